@@ -1,0 +1,6 @@
+#include <cstdio>
+
+int main() {
+  std::printf("hedgewatch\n");
+  return 0;
+}
