@@ -43,6 +43,8 @@ class GameObject final : public Object {
   void SetActive(bool active);
 
   Transform* transform() const { return transform_; }
+  /// Part of the level's fixed geometry: the navigation mesh is built from static meshes.
+  bool isStatic = false;
   /// Kept across scene loads.
   bool persistent() const { return persistent_; }
   int sceneHandle() const { return sceneHandle_; }
