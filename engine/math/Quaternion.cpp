@@ -115,9 +115,10 @@ Vector3 Quaternion::eulerAngles() const {
   const float r12 = 2.0f * (y * z - w * x);
   const float r00 = 1.0f - 2.0f * (y * y + z * z), r20 = 2.0f * (x * z - w * y);
   float ex, ey, ez;
-  const float sx = Mathf::Clamp(-r12, -1.0f, 1.0f);
-  ex = std::asin(sx);
-  if (std::fabs(sx) < 0.99999f) {
+  // atan2 of sine and cosine stays exact near the poles, where asin loses digits.
+  const float cx = std::sqrt(r10 * r10 + r11 * r11);
+  ex = std::atan2(-r12, cx);
+  if (cx > 1e-5f) {
     ey = std::atan2(r02, r22);
     ez = std::atan2(r10, r11);
   } else {

@@ -1,0 +1,108 @@
+#include "tests/support/WorldFixture.h"
+
+namespace hw::test {
+namespace {
+
+void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-4f) {
+  EXPECT_NEAR(a.x, b.x, eps);
+  EXPECT_NEAR(a.y, b.y, eps);
+  EXPECT_NEAR(a.z, b.z, eps);
+}
+
+TEST_F(WorldFixture, FindByTagListsActiveObjectsInSceneOrder) {
+  GameObject* a = Make("a");
+  GameObject* b = Make("b");
+  GameObject* a1 = Make("a1", a->transform());
+  GameObject* hidden = Make("hidden");
+  for (GameObject* g : {b, a1, a, hidden}) g->SetTag("Zombie");
+  hidden->SetActive(false);
+  EXPECT_EQ(world().FindGameObjectsWithTag("Zombie"), (std::vector<GameObject*>{a, a1, b}));
+  EXPECT_EQ(world().FindWithTag("Zombie"), a);
+  a->SetTag("Untagged");
+  EXPECT_EQ(world().FindGameObjectsWithTag("Zombie"), (std::vector<GameObject*>{a1, b}));
+  world().Destroy(a);
+  StepFrames(1);
+  EXPECT_EQ(world().FindGameObjectsWithTag("Zombie"), (std::vector<GameObject*>{b}));
+}
+
+TEST_F(WorldFixture, FindByNameActiveOnlyOrInactiveTooAndByPath) {
+  GameObject* root = Make("Canvas");
+  GameObject* panel = Make("Panel", root->transform());
+  panel->SetActive(false);
+  EXPECT_EQ(world().Find("Panel"), nullptr);
+  EXPECT_EQ(world().FindIncludingInactive("Panel"), panel);
+  EXPECT_EQ(root->transform()->Find("Panel"), panel->transform());
+  panel->SetActive(true);
+  EXPECT_EQ(world().Find("Canvas/Panel"), panel);
+}
+
+TEST_F(WorldFixture, FindByTypeAndComponentsUpAndDownTheHierarchy) {
+  struct Health : Component {};
+  struct Head : Component {};
+  GameObject* body = Make("body");
+  GameObject* head = Make("head", body->transform());
+  auto* health = body->AddComponent<Health>();
+  auto* headPart = head->AddComponent<Head>();
+  EXPECT_EQ(head->GetComponentInParent<Health>(), health);
+  EXPECT_EQ(body->GetComponentInChildren<Head>(), headPart);
+  head->SetActive(false);
+  EXPECT_EQ(body->GetComponentInChildren<Head>(), nullptr);
+  EXPECT_EQ(body->GetComponentInChildren<Head>(true), headPart);
+  EXPECT_EQ(world().FindObjectOfType<Head>(), nullptr);
+  EXPECT_EQ(world().FindObjectOfType<Head>(true), headPart);
+  EXPECT_EQ(world().FindObjectsOfType<Health>().size(), 1u);
+}
+
+TEST_F(WorldFixture, ReparentingKeepsTheWorldPoseUnlessAskedNotTo) {
+  GameObject* p = Make("p");
+  p->transform()->SetPosition({10, 0, 0});
+  p->transform()->SetRotation(Quaternion::Euler(0, 90, 0));
+  p->transform()->SetLocalScale({2, 2, 2});
+  GameObject* c = Make("c");
+  c->transform()->SetPosition({1, 2, 3});
+  c->transform()->SetRotation(Quaternion::Euler(10, 20, 30));
+  c->transform()->SetParent(p->transform());
+  ExpectNear(c->transform()->position(), {1, 2, 3});
+  EXPECT_LT(Quaternion::Angle(c->transform()->rotation(), Quaternion::Euler(10, 20, 30)), 0.01f);
+  ExpectNear(c->transform()->lossyScale(), {1, 1, 1});
+
+  GameObject* d = Make("d");
+  d->transform()->SetLocalPosition({1, 0, 0});
+  d->transform()->SetParent(p->transform(), false);
+  ExpectNear(d->transform()->localPosition(), {1, 0, 0});
+  // Y rotated 90 degrees turns local +X into world -Z, scaled by 2.
+  ExpectNear(d->transform()->position(), {10, 0, -2});
+  ExpectNear(p->transform()->InverseTransformPoint(d->transform()->position()), {1, 0, 0});
+  ExpectNear(p->transform()->InverseTransformDirection(Vector3{0, 0, -1}), {1, 0, 0});
+  ExpectNear(p->transform()->forward(), {1, 0, 0});
+  ExpectNear(p->transform()->right(), {0, 0, -1});
+
+  d->transform()->SetParent(d->transform());
+  EXPECT_EQ(d->transform()->parent(), p->transform());
+}
+
+TEST_F(WorldFixture, DeactivatingAParentHidesChildrenAndReparentingUnderAHiddenOneToo) {
+  GameObject* p = Make("p");
+  GameObject* c = Make("c", p->transform());
+  p->SetActive(false);
+  EXPECT_TRUE(c->activeSelf());
+  EXPECT_FALSE(c->activeInHierarchy());
+  GameObject* loose = Make("loose");
+  loose->transform()->SetParent(p->transform());
+  EXPECT_FALSE(loose->activeInHierarchy());
+  loose->transform()->SetParent(nullptr);
+  EXPECT_TRUE(loose->activeInHierarchy());
+}
+
+TEST_F(WorldFixture, DeadReferencesReadAsGone) {
+  Ref<GameObject> r(Make("x"));
+  Ref<Transform> t(r->transform());
+  world().Destroy(r.get());
+  StepFrames(1);
+  EXPECT_TRUE(r == nullptr);
+  EXPECT_FALSE(t);
+  EXPECT_EQ(t.get(), nullptr);
+}
+
+}  // namespace
+}  // namespace hw::test
