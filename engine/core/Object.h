@@ -27,7 +27,7 @@ class Object {
   World& world() const { return *world_; }
   std::int64_t GetInstanceID() const { return instanceId_; }
   const std::shared_ptr<Liveness>& liveness() const { return life_; }
-  bool IsAlive() const { return life_->alive; }
+  bool IsAlive() const { return !dead_; }
   /// True once Destroy was asked for, even while the object still lives to the end of the frame.
   bool IsDestroyRequested() const { return destroyRequested_; }
 
@@ -36,9 +36,14 @@ class Object {
 
  private:
   friend class World;
+  void MarkDead() {
+    dead_ = true;
+    life_->alive = false;
+  }
   std::shared_ptr<Liveness> life_ = std::make_shared<Liveness>();
   std::int64_t instanceId_;
   bool destroyRequested_ = false;
+  bool dead_ = false;  ///< Mirrors !life_->alive without the pointer chase, for hot loops.
 };
 
 /// A reference to an Object that turns null when the object is destroyed.

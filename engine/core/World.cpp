@@ -383,13 +383,13 @@ void World::DestroyNow(GameObject* g) {
   for (GameObject* o : subtree) {
     for (auto& c : o->components_) {
       StopRoutinesOf(c.get());
-      c->life_->alive = false;
+      c->MarkDead();
     }
     if (o->tag_ != kUntagged) {
       auto& tagged = tagIndex_[o->tag_];
       tagged.erase(std::remove(tagged.begin(), tagged.end(), o), tagged.end());
     }
-    o->life_->alive = false;
+    o->MarkDead();
     --liveObjects_;
   }
   ++hierarchyVersion_;
@@ -401,7 +401,7 @@ void World::DestroyComponentNow(Component* c) {
   SendDisable(c);
   if (c->awoken_) Guarded(c, "OnDestroy", [c] { c->OnDestroy(); });
   StopRoutinesOf(c);
-  c->life_->alive = false;
+  c->MarkDead();
   auto& comps = c->gameObject_->components_;
   for (auto it = comps.begin(); it != comps.end(); ++it) {
     if (it->get() == c) {
