@@ -49,4 +49,47 @@ RoutineHandle Component::InvokeRepeating(std::function<void()> fn, float delay, 
   return StartCoroutine(RepeatingCall(std::move(fn), delay, interval));
 }
 
+void Component::RegisterMessage(const std::string& name, MessageHandler handler) {
+  for (auto& [n, h] : messageHandlers_) {
+    if (n == name) {
+      h = std::move(handler);
+      return;
+    }
+  }
+  messageHandlers_.emplace_back(name, std::move(handler));
+}
+
+void Component::UnregisterMessage(const std::string& name) {
+  for (auto it = messageHandlers_.begin(); it != messageHandlers_.end(); ++it) {
+    if (it->first == name) {
+      messageHandlers_.erase(it);
+      return;
+    }
+  }
+}
+
+void Component::RegisterAnimationEvent(const std::string& functionName, std::function<void()> handler) {
+  RegisterMessage(functionName, [h = std::move(handler)](const MessageArgument&) { h(); });
+}
+
+void Component::RegisterAnimationEvent(const std::string& functionName, MessageHandler handler) {
+  RegisterMessage(functionName, std::move(handler));
+}
+
+bool Component::ReceivesMessage(const std::string& name) const {
+  for (const auto& entry : messageHandlers_) if (entry.first == name) return true;
+  return false;
+}
+
+bool Component::ReceiveMessage(const std::string& name, const MessageArgument& arg) {
+  for (const auto& entry : messageHandlers_) {
+    if (entry.first != name) continue;
+    // A copy: the handler may replace or remove itself.
+    const MessageHandler handler = entry.second;
+    handler(arg);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace hw

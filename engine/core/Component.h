@@ -4,8 +4,11 @@
 // architecture notes.
 #include <functional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
+#include "engine/core/Message.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 
@@ -69,6 +72,22 @@ class Component : public Object {
   /// Calls `fn` after `delay`, then every `interval` game seconds.
   RoutineHandle InvokeRepeating(std::function<void()> fn, float delay, float interval);
 
+  // ---- Named messages (animation events, SendMessage) ----
+  using MessageHandler = std::function<void(const MessageArgument&)>;
+  /// Receives the message `name` sent to this object; a second registration under the same name replaces the first.
+  void RegisterMessage(const std::string& name, MessageHandler handler);
+  void UnregisterMessage(const std::string& name);
+  /// An animation event handler: the clip's function name, with no argument, the whole argument,
+  /// or (as RegisterAnimationEvent<int>, <float>, <std::string>) the one parameter it takes.
+  void RegisterAnimationEvent(const std::string& functionName, std::function<void()> handler);
+  void RegisterAnimationEvent(const std::string& functionName, MessageHandler handler);
+  template <class Arg>
+  void RegisterAnimationEvent(const std::string& functionName, std::function<void(Arg)> handler);
+  bool ReceivesMessage(const std::string& name) const;
+  /// Runs the handler registered under `name`; false when there is none. Disabled components
+  /// receive messages too, so a switched-off copy still plays its animation events.
+  bool ReceiveMessage(const std::string& name, const MessageArgument& arg);
+
   bool awoken() const { return awoken_; }
   bool started() const { return started_; }
 
@@ -82,6 +101,19 @@ class Component : public Object {
   bool enableNotified_ = false;  ///< OnEnable sent and OnDisable not yet.
   unsigned hooks_ = 0;           ///< Which of Update, FixedUpdate, LateUpdate the class overrides.
   std::int64_t order_ = 0;       ///< Creation order, for stable update order.
+  std::vector<std::pair<std::string, MessageHandler>> messageHandlers_;
 };
+
+template <class Arg>
+void Component::RegisterAnimationEvent(const std::string& functionName, std::function<void(Arg)> handler) {
+  static_assert(std::is_same_v<Arg, int> || std::is_same_v<Arg, float> || std::is_same_v<Arg, std::string> ||
+                    std::is_same_v<Arg, const std::string&>,
+                "an animation event takes an int, a float or a string");
+  RegisterMessage(functionName, [h = std::move(handler)](const MessageArgument& a) {
+    if constexpr (std::is_same_v<Arg, int>) h(a.intParameter);
+    else if constexpr (std::is_same_v<Arg, float>) h(a.floatParameter);
+    else h(a.stringParameter);
+  });
+}
 
 }  // namespace hw

@@ -1,5 +1,7 @@
 #include "engine/core/GameObject.h"
 
+#include <exception>
+
 #include "engine/core/World.h"
 
 namespace hw {
@@ -33,6 +35,26 @@ void GameObject::AttachComponent(std::unique_ptr<Component> c, unsigned hooks) {
   raw->hooks_ = hooks;
   components_.push_back(std::move(c));
   world_->OnComponentAttached(this, raw);
+}
+
+int GameObject::SendMessage(const std::string& name, const MessageArgument& arg) {
+  if (!IsAlive() || !activeInHierarchy_) return 0;
+  // Snapshot: a receiver may add or destroy components.
+  std::vector<Ref<Component>> receivers;
+  for (const auto& c : components_) {
+    if (c->IsAlive() && c->ReceivesMessage(name)) receivers.emplace_back(c.get());
+  }
+  int received = 0;
+  for (const auto& ref : receivers) {
+    Component* c = ref.get();
+    if (!c) continue;
+    try {
+      if (c->ReceiveMessage(name, arg)) ++received;
+    } catch (const std::exception& e) {
+      world_->log().Error("exception in message " + name + " of " + name_ + ": " + e.what());
+    }
+  }
+  return received;
 }
 
 }  // namespace hw

@@ -60,6 +60,9 @@ class GameObject final : public Object {
   template <class T> T* GetComponentInParent(bool includeInactive = false) const;
   template <class T> std::vector<T*> GetComponentsInParent(bool includeInactive = false) const;
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  /// Delivers a named message to every live component of this object that receives it
+  /// (disabled ones included); nothing reaches an inactive object. Returns how many received it.
+  int SendMessage(const std::string& name, const MessageArgument& arg = {});
 
  private:
   friend class World;

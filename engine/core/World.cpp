@@ -52,6 +52,7 @@ void World::Step(float deltaTime) {
 
   for (WorldSystem* s : systems_) s->OnFrameStart(time_.deltaTime);
   input_.BeginFrame(deltaTime);
+  for (WorldSystem* s : systems_) s->OnAfterInput(time_.deltaTime);
 
   // Fixed steps catch up with game time; at most a few per frame so a slow
   // frame cannot snowball.

@@ -11,6 +11,8 @@ class WorldSystem {
   virtual ~WorldSystem() = default;
   /// Before input: deliver network events and remote calls that have arrived.
   virtual void OnFrameStart(float /*deltaTime*/) {}
+  /// Right after this frame's input is latched, before the fixed steps: pointer events for the interface.
+  virtual void OnAfterInput(float /*deltaTime*/) {}
   /// After every component's FixedUpdate in one fixed step: step physics, raise contacts.
   virtual void OnFixedStep(float /*fixedDeltaTime*/) {}
   /// After Update and the timed routines: navigation agents, then animation.
