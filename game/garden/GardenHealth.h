@@ -1,0 +1,68 @@
+#pragma once
+// The garden's hit points. The master client (or the lone client) applies all
+// damage and mirrors it to everyone; the health and the perfect-wave flag also
+// live in the room's properties so that a client joining later starts from
+// the room's values. A dead garden turns into a tombstone and stops being a
+// zombie target; the match goes on.
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "game/common/ZombieTarget.h"
+
+namespace hw {
+
+class Image;
+class Animator;
+class ParticleSystem;
+struct NetworkMessageInfo;
+
+class GardenHealth : public Component, public ZombieTarget {
+ public:
+  float maxHealth = 1000.0f;   ///< [Limit: > 0]
+  bool isDie = false;
+  Ref<Image> hpImage;          ///< The bar's fill image, found by the name "GardenHealthIBar".
+  Ref<Animator> animator;      ///< Bool "IsDie".
+  Ref<ParticleSystem> particleSystem;
+  Ref<GameObject> scareScrowObj;  ///< The living garden's decoration.
+  Ref<GameObject> tombstoneObj;   ///< The dead garden's look.
+  bool isPerfectWave = true;   ///< Cleared for the rest of the match by the first damage.
+  int coinsReward = 10;
+  std::string killNotification;
+
+  /// Room properties written by the master.
+  static constexpr const char* kHealthKey = "GardenHP";
+  static constexpr const char* kPerfectWaveKey = "sPerfectWaveKey";
+
+  float health() const { return health_; }
+
+  void Awake() override;
+  void Start() override;
+  void OnDestroy() override;
+
+  /// The garden's only damage entry.
+  void TakeDamage(float damage);
+  void TakeDamage_Rpc(float damage, const NetworkMessageInfo& info);
+  void TakeDamage_Offline(float damage);
+  void Die();
+  void Die_RPC(const NetworkMessageInfo& info);
+  void Die_Offline();
+  void DieAnim();
+  void DieAnim_RPC(const NetworkMessageInfo& info);
+  /// Called by the wave director at the start of every countdown after a wave.
+  void EventEndWave();
+
+  void TakeZombieHit(float damage, int damageDealerID, bool isMyNPC) override;
+
+ private:
+  void UpdateBar();
+  void PublishToRoom();
+  void AdoptRoomState();
+  bool AcceptFromMaster(const NetworkMessageInfo& info, const char* method) const;
+
+  float health_ = 0.0f;
+  bool started_ = false;
+  int roomCallbackId_ = 0;
+};
+
+}  // namespace hw

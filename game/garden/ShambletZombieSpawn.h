@@ -1,0 +1,145 @@
+#pragma once
+// The wave director of the garden defence mode: countdown -> wave -> countdown
+// for `maxWave` waves, then one evacuation zone. Alone it runs everything
+// locally; the room's master client owns the clock, the spawns and the zombie
+// count and tells the others by remote calls; the others mirror it and only
+// notice wave ends for their own display and the garden's end-of-wave event.
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Routine.h"
+#include "game/common/NetRole.h"
+
+namespace hw {
+
+class Text;
+class Animator;
+class AudioSource;
+class AudioClip;
+class GardenHealth;
+class PotController;
+class NetworkView;
+struct NetworkMessageInfo;
+
+class ShambletZombieSpawn : public Component {
+ public:
+  /// Kind of the current wave.
+  enum class State { defaultWave = 0, bossWave = 1, challangeWave = 2 };
+  enum class Special { pylonade = 0, maraphon = 1 };
+
+  // ---- Tunables ----
+  int initialSpawnCount = 10;       ///< Every wave needs this + 1 zombies. [Limit: >= 0]
+  int maxWave = 10;                 ///< Waves before evacuation. [Limit: >= 1]
+  float initialWaveCooldown = 20.0f;  ///< Seconds on the clock before wave 1. [Limit: >= 0]
+  float minWaveCooldown = 13.0f;    ///< Floor of the countdown length. [Limit: >= 0]
+  float minDelay = 0.5f;            ///< Shortest pause between two spawns. [Limit: >= 0]
+  float maxDelay = 1.5f;            ///< Longest pause between two spawns. [Limit: >= minDelay]
+  float fadeDuration = 2.0f;        ///< Length of a music fade. [Limit: > 0]
+
+  // ---- Links set by the scene ----
+  std::vector<Ref<Transform>> spawnPositions;
+  /// Template names; slots 0..4 are used, slot 0 is the basic zombie.
+  std::vector<std::string> zombiePrefabs;
+  std::vector<Ref<GameObject>> mainSpawnPoses;
+  std::vector<Ref<GameObject>> startWaveObjs;
+  Ref<Text> timerText;
+  Ref<Text> waveText;
+  Ref<Text> waveNameText;
+  Ref<Animator> waveAnimator;  ///< Triggers "FirstWave" and "StartDefWave".
+  Ref<GameObject> timeObj;
+  Ref<GameObject> currentWaveObj;
+  Ref<GameObject> modeCanvas;  ///< The garden mode's canvas, switched on at start.
+  Ref<GameObject> perfectWaveObj;
+  Ref<GameObject> evoUIHolderObj;
+  Ref<AudioSource> waveSource;
+  const AudioClip* firstWave = nullptr;
+  const AudioClip* newWave = nullptr;
+  Ref<AudioSource> tickSource;
+  Ref<AudioSource> melodySourse;
+  std::vector<const AudioClip*> melodyClips;
+  std::vector<Ref<GameObject>> evoZones;
+
+  // ---- Run-time state ----
+  int currentWave = 0;          ///< The wave that runs or ran last; maxWave + 1 once all are cleared.
+  int needZombie = 0;           ///< Zombies the current spawn run has still to make.
+  int zombieOnSceneCount = 0;   ///< Live zombies the wave waits for. [Limit: >= 0]
+  bool isSpawning = false;
+  bool isInCooldown = false;
+  bool isCanEndWave = false;
+  bool isEvoState = false;
+  int currentEvo = -1;
+  float currentWaveCooldown = 0.0f;
+  float waveTimer = 0.0f;
+  State stateWave = State::defaultWave;
+  bool isSpecialWave = false;
+  int currentZombieForSpawn = 0;
+  std::vector<PotController*> plantSystems;
+  Ref<GardenHealth> gardenHealth;
+
+  // ---- Lifecycle ----
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void OnDestroy() override;
+
+  // ---- Interface ----
+  void StartWaveCooldown();
+  void RPC_StartWaveCooldown(const NetworkMessageInfo& info);
+  void StartNextWave();
+  void RPC_StartNextWave(const NetworkMessageInfo& info);
+  /// A zombie of the wave died (called on every client).
+  void OnZombieDied();
+  void RPCSyncZombiesOnScene(int count, const NetworkMessageInfo& info);
+  void RPCSyncWaveTimer(float serverTime, const NetworkMessageInfo& info);
+  void RPCSetMusicClip(int clipIndex, const NetworkMessageInfo& info);
+  void RequestRandomValueZone();
+  void StartEvocuation_RPC(int numberEvoZone, const NetworkMessageInfo& info);
+  void StartEvocuation_Offline(int numberEvoZone);
+  void FadeIn();
+  void FadeOut();
+  void RPCFadeOut(const NetworkMessageInfo& info);
+  void FindAllPotControllers();
+  void DisplayTime(float time);
+  void SpawnZombie();
+  void FadeAudio(float startVolume, float targetVolume, float duration);
+
+  /// The template slot of a kind roll in 0..99 (waves 2 and later).
+  static int SlotForRoll(int roll);
+  /// The countdown label for `time` seconds left: ":07" for 7.9.
+  static std::string CountdownLabel(float time);
+  int CalculateZombiesForWave() const { return initialSpawnCount + 1; }
+  /// Which role this client plays now.
+  NetRole role() const;
+  /// True while a non-master client's countdown waits for the master's clock.
+  bool isWaitingForMasterTimer() const { return waitingForMasterTimer_; }
+
+ private:
+  Routine WaveCooldownRoutine();
+  Routine SpawnZombiesRoutine();
+  Routine DisablePerfectWave();
+  Routine DisableStartObjs();
+  Routine FadeAudioRoutine(float startVolume, float targetVolume, float duration);
+  void CheckWaveState();
+  void ChooseSpecialWave();
+  void CheckEndOfWave();
+  void RaiseEndOfWaveOnce();
+  void BeginClock();
+  void ChooseMusicClip();
+  void SetMusicClip(int clipIndex);
+  void SpawnAt(const std::string& templateName, int slot, const Transform& point);
+  void SyncZombieCount();
+  void OnBecameMaster();
+  void RecordCountdown();
+  bool AcceptFromMaster(const NetworkMessageInfo& info, const char* method) const;
+  NetworkView* view() const;
+
+  RoutineHandle countdown_;
+  bool hasMasterTimer_ = false;        ///< The master's clock for the coming countdown has arrived.
+  bool waitingForMasterTimer_ = false;
+  int endOfWaveRaisedFor_ = -1;        ///< Wave whose end-of-wave event this client has raised.
+  int masterCallbackId_ = 0;
+};
+
+}  // namespace hw
