@@ -67,3 +67,13 @@ class NetworkStream {
 };
 
 }  // namespace hw
+
+#include "net/protocol/Result.h"
+
+namespace hw {
+
+/// The bytes of one view's stream update, and back. Decoding refuses damaged input.
+net::Result<net::ByteArray> EncodeStreamValues(const std::vector<NetValue>& values);
+net::Result<std::vector<NetValue>> DecodeStreamValues(const net::ByteArray& bytes);
+
+}  // namespace hw

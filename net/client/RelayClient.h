@@ -14,8 +14,10 @@
 // one-player room in which this client is the master; calls to All, AllBuffered,
 // MasterClient and to itself run at once, calls to Others reach nobody, and
 // Instantiate creates locally.
+#include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <map>
 #include <memory>
 #include <optional>
@@ -219,6 +221,9 @@ class RelayClient final : public WorldSystem {
 
   // Rooms.
   bool CanStartRoomOperation(const char* operation);
+  /// Sends `request`, or in offline mode enters the offline room at once.
+  bool StartRoomOperation(const char* operation, const net::Message& request, const std::string& offlineRoomName,
+                          const RoomOptions& offlineOptions);
   void EnterRoom(const net::JoinRoomResultMsg& m);
   void EnterOfflineRoom(const std::string& roomName, const RoomOptions& options);
   void LeaveRoomLocally();
@@ -228,7 +233,9 @@ class RelayClient final : public WorldSystem {
   // Objects.
   GameObject* InstantiateNetworked(const std::string& templateName, Vector3 position, Quaternion rotation,
                                    std::uint8_t group, std::vector<NetValue> data, bool roomObject);
-  GameObject* BuildNetworkedObject(const net::InstantiateMsg& m, int ownerActor);
+  /// Builds the object of `m` with its views identified; `local` allocates the ids into `m`.
+  GameObject* BuildNetworkedObject(net::InstantiateMsg& m, bool local);
+  int SceneViewOwner(int viewId) const;
   void DestroyViewObject(NetworkView* view);
   void DestroyAllNetworkedObjects();
   int AllocateViewNumber();
@@ -273,22 +280,37 @@ class RelayClient final : public WorldSystem {
   std::unique_ptr<Room> room_;
 
   std::map<int, Ref<NetworkView>> views_;  ///< Live views by id, scene views included.
+  std::map<int, int> sceneViewOwners_;     ///< Scene views the room gave to a player.
   int nextViewNumber_ = 1;
   std::vector<RelayCallbacks*> callbackTargets_;
 };
 
 template <class F>
 void RelayClient::Notify(F&& fn) {
-  // Components hear events while enabled and active; explicit targets always.
-  std::vector<RelayCallbacks*> targets = callbackTargets_;
+  // Components hear events while enabled and active, in scene order; explicit
+  // targets always. A listener removed by an earlier one is skipped.
+  std::vector<std::pair<Ref<Component>, RelayCallbacks*>> components;
   world_.ForEachObject([&](GameObject* g) {
     if (!g->activeInHierarchy()) return;
     for (const auto& c : g->components()) {
       if (!c->IsAlive() || !c->enabled()) continue;
-      if (auto* cb = dynamic_cast<RelayCallbacks*>(c.get())) targets.push_back(cb);
+      if (auto* cb = dynamic_cast<RelayCallbacks*>(c.get())) components.emplace_back(Ref<Component>(c.get()), cb);
     }
   });
-  for (RelayCallbacks* t : targets) fn(*t);
+  const std::vector<RelayCallbacks*> explicitTargets = callbackTargets_;
+  auto guarded = [&](RelayCallbacks& target) {
+    try {
+      fn(target);
+    } catch (const std::exception& e) {
+      world_.log().Error(std::string("Relay: a callback threw: ") + e.what());
+    }
+  };
+  for (RelayCallbacks* t : explicitTargets) {
+    if (std::find(callbackTargets_.begin(), callbackTargets_.end(), t) != callbackTargets_.end()) guarded(*t);
+  }
+  for (auto& [ref, cb] : components) {
+    if (ref && ref->enabled()) guarded(*cb);
+  }
 }
 
 }  // namespace hw

@@ -92,7 +92,7 @@ class NetworkView : public Component {
   /// To one player (this client runs it at once when that player is itself).
   template <class... Args>
   void RPC(const std::string& methodName, const Player* targetPlayer, const Args&... args) {
-    SendRpc(methodName, RpcTarget::Others, TargetActor(targetPlayer), {ToNetValue(args)...});
+    SendRpc(methodName, RpcTarget::Player, TargetActor(targetPlayer), {ToNetValue(args)...});
   }
 
   template <class C, class... A>
@@ -127,6 +127,8 @@ class NetworkView : public Component {
   /// Last values streamed, for UnreliableOnChange.
   std::vector<NetValue>& lastStreamed() { return lastStreamed_; }
   bool& registeredWithClient() { return registered_; }
+  /// The last streamed state was repeated reliably after it stopped changing.
+  bool& streamSettled() { return streamSettled_; }
 
  private:
   struct Binding {
@@ -175,6 +177,7 @@ class NetworkView : public Component {
   int creatorActorNr_ = 0;
   bool isSceneView_ = false;
   bool registered_ = false;
+  bool streamSettled_ = false;
   std::string templateName_;
   std::vector<NetValue> instantiationData_;
   std::vector<NetValue> lastStreamed_;
