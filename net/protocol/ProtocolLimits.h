@@ -39,6 +39,8 @@ inline constexpr std::size_t kMaxStreamEntries = 256;
 inline constexpr std::size_t kMaxPlayersPerRoom = 64;
 /// Rooms in one room-list message; longer lists come in several parts.
 inline constexpr std::size_t kMaxRoomListEntries = 512;
+/// Scene views listed with an owner other than the room in a join result.
+inline constexpr std::size_t kMaxSceneViewOwners = 4096;
 /// Encoded size of one player's or one room's whole property table, kept by the server.
 inline constexpr std::size_t kMaxPropertiesBytes = 3 * 1024;
 /// Encoded size of a room's lobby-visible properties as listed in the lobby.
