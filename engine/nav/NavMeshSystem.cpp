@@ -1,0 +1,123 @@
+#include "engine/nav/NavMeshSystem.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/core/World.h"
+#include "engine/nav/NavMeshBuilder.h"
+#include "engine/nav/NavMeshGeometry.h"
+
+namespace hw {
+
+namespace {
+std::string Milliseconds(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", seconds * 1000.0);
+  return text;
+}
+}  // namespace
+
+NavMeshSystem::NavMeshSystem(World& world) : world_(world), crowd_(world.log(), settings.agentRadius) {
+  sceneLoadedHandler_ = world_.sceneLoaded.Add([this](const std::string&) { Build(); });
+  // Made after a scene was loaded: that scene's mesh is built at first need.
+  buildPending_ = world_.sceneHandle() > 0;
+}
+
+NavMeshSystem::~NavMeshSystem() { world_.sceneLoaded.Remove(sceneLoadedHandler_); }
+
+bool NavMeshSystem::Build() {
+  buildPending_ = false;
+  const double started = world_.clock().RealtimeSeconds();
+  const NavMeshGeometry geometry = NavMeshGeometry::CollectStatic(world_);
+  NavMeshBuildResult result = NavMeshBuilder::Build(geometry, settings);
+  if (!result.ok()) {
+    world_.log().Error("Navigation mesh not built, the previous one is kept: " + result.error);
+    return false;
+  }
+  const int polygons = result.polygonCount;
+  Install(std::move(result));
+  const double seconds = world_.clock().RealtimeSeconds() - started;
+  world_.log().Info("Navigation mesh built: " + std::to_string(polygons) + " polygons from " +
+                    std::to_string(geometry.triangleCount()) + " static triangles in " + Milliseconds(seconds) + " ms");
+  return true;
+}
+
+Vector3 NavMeshSystem::PlacementExtents() const {
+  // An agent pressed against a wall stands up to its radius off the eroded
+  // mesh; a spawn point may sit a little above or below the ground.
+  const float across = std::max(2.0f * settings.agentRadius, 1.0f);
+  return {across, settings.agentHeight, across};
+}
+
+void NavMeshSystem::Install(NavMeshBuildResult result) {
+  std::unique_ptr<NavMeshQuery> query;
+  if (result.mesh) {
+    query = std::make_unique<NavMeshQuery>(*result.mesh, result.bounds, PlacementExtents());
+    if (!query->valid()) {
+      world_.log().Error("Navigation mesh queries could not be set up; the mesh is left empty");
+      query.reset();
+      result.mesh.reset();
+    }
+  }
+  crowd_.Attach(result.mesh.get(), query.get(), settings.agentRadius);
+  query_ = std::move(query);
+  mesh_ = std::move(result.mesh);
+  polygonCount_ = mesh_ ? result.polygonCount : 0;
+  bounds_ = mesh_ ? result.bounds : Bounds{};
+}
+
+void NavMeshSystem::EnsureBuilt() {
+  if (buildPending_) Build();
+}
+
+bool NavMeshSystem::hasNavMesh() {
+  EnsureBuilt();
+  return query_ != nullptr;
+}
+
+int NavMeshSystem::polygonCount() {
+  EnsureBuilt();
+  return polygonCount_;
+}
+
+Bounds NavMeshSystem::bounds() {
+  EnsureBuilt();
+  return bounds_;
+}
+
+bool NavMeshSystem::SamplePosition(Vector3 point, float maxDistance, NavMeshHit* hit) {
+  EnsureBuilt();
+  if (hit) *hit = NavMeshHit{point};
+  return query_ && query_->SamplePosition(point, maxDistance, hit);
+}
+
+bool NavMeshSystem::CalculatePath(Vector3 from, Vector3 to, NavMeshPath* path) {
+  EnsureBuilt();
+  if (path) path->ClearCorners();
+  return query_ && query_->CalculatePath(from, to, path);
+}
+
+bool NavMeshSystem::Raycast(Vector3 from, Vector3 to, NavMeshHit* hit) {
+  EnsureBuilt();
+  if (query_) return query_->Raycast(from, to, hit);
+  if (hit) *hit = NavMeshHit{from, Vector3::zero(), 0.0f, 0, true};
+  return true;
+}
+
+bool NavMeshSystem::FindClosestEdge(Vector3 point, NavMeshHit* hit) {
+  EnsureBuilt();
+  if (hit) *hit = NavMeshHit{point};
+  return query_ && query_->FindClosestEdge(point, hit);
+}
+
+void NavMeshSystem::OnAfterUpdate(float deltaTime) {
+  EnsureBuilt();
+  crowd_.Step(deltaTime);
+}
+
+void NavMeshSystem::HashState(StateHasher& h) const {
+  h.Add(polygonCount_);
+  crowd_.HashState(h);
+}
+
+}  // namespace hw
