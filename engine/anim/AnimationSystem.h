@@ -1,0 +1,34 @@
+#pragma once
+// Advances every enabled Animator of a World once a frame, after Update and the
+// timed routines and before LateUpdate, in the order the animators were created.
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/core/WorldSystem.h"
+
+namespace hw {
+
+class Animator;
+class World;
+
+class AnimationSystem final : public WorldSystem {
+ public:
+  /// After navigation (which moves the agents the animators read) in the after-update phase.
+  static constexpr int kOrder = 100;
+
+  explicit AnimationSystem(World& world) : world_(world) {}
+
+  void Register(Animator* a);
+  void Unregister(Animator* a);
+  int animatorCount() const;
+
+  void OnAfterUpdate(float deltaTime) override;
+  void HashState(StateHasher& h) const override;
+  int systemOrder() const override { return kOrder; }
+
+ private:
+  World& world_;
+  std::vector<Ref<Animator>> animators_;  ///< By creation order.
+};
+
+}  // namespace hw
