@@ -1,0 +1,30 @@
+#pragma once
+#include "engine/math/Vector2.h"
+
+namespace hw {
+
+/// An axis-aligned rectangle: `x`, `y` is its lower-left corner (y grows upwards).
+struct Rect {
+  float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;
+
+  constexpr Rect() = default;
+  constexpr Rect(float x_, float y_, float w, float h) : x(x_), y(y_), width(w), height(h) {}
+  static constexpr Rect MinMax(float xMin, float yMin, float xMax, float yMax) {
+    return {xMin, yMin, xMax - xMin, yMax - yMin};
+  }
+
+  constexpr float xMin() const { return x; }
+  constexpr float yMin() const { return y; }
+  constexpr float xMax() const { return x + width; }
+  constexpr float yMax() const { return y + height; }
+  constexpr Vector2 min() const { return {x, y}; }
+  constexpr Vector2 max() const { return {x + width, y + height}; }
+  constexpr Vector2 position() const { return {x, y}; }
+  constexpr Vector2 size() const { return {width, height}; }
+  constexpr Vector2 center() const { return {x + width * 0.5f, y + height * 0.5f}; }
+  /// Edges included; a rectangle of negative size contains nothing.
+  constexpr bool Contains(Vector2 p) const { return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height; }
+  constexpr bool operator==(const Rect&) const = default;
+};
+
+}  // namespace hw
