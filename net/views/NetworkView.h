@@ -188,12 +188,15 @@ template <class C, class... A>
 void NetworkView::RegisterRpc(const std::string& methodName, C* target, void (C::*method)(A...)) {
   static_assert(std::is_base_of_v<Component, C>, "remote-call receivers are components");
   using All = std::tuple<A...>;
+  using Method = void (C::*)(A...);
   constexpr size_t n = sizeof...(A);
-  if constexpr (n > 0 && std::is_same_v<NetArgType<std::tuple_element_t<n - 1, All>>, NetworkMessageInfo>) {
+  if constexpr (n == 0) {
+    rpcs_[methodName].push_back(Binder<C, Method, All, false>::Make(target, method));
+  } else if constexpr (std::is_same_v<NetArgType<std::tuple_element_t<n - 1, All>>, NetworkMessageInfo>) {
     using Wire = typename WirePrefix<All, std::make_index_sequence<n - 1>>::type;
-    rpcs_[methodName].push_back(Binder<C, void (C::*)(A...), Wire, true>::Make(target, method));
+    rpcs_[methodName].push_back(Binder<C, Method, Wire, true>::Make(target, method));
   } else {
-    rpcs_[methodName].push_back(Binder<C, void (C::*)(A...), All, false>::Make(target, method));
+    rpcs_[methodName].push_back(Binder<C, Method, All, false>::Make(target, method));
   }
 }
 
