@@ -1,0 +1,38 @@
+#pragma once
+// Advances every audio source of a World at the start of each frame, by the
+// frame's game time, so a source asked about during Update has caught up with
+// the frame's clock. A source that began playing in the frame being counted is
+// left alone until the next one.
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/core/WorldSystem.h"
+
+namespace hw {
+
+class AudioSource;
+class World;
+
+class AudioSystem final : public WorldSystem {
+ public:
+  /// Before the network delivers this frame's remote calls, which may start sounds.
+  static constexpr int kOrder = -100;
+
+  explicit AudioSystem(World& world) : world_(world) {}
+
+  float listenerVolume = 1.0f;  ///< The master volume of everything heard. [Limit: 0..1]
+
+  void Register(AudioSource* s);
+  void Unregister(AudioSource* s);
+  int sourceCount() const;
+
+  void OnFrameStart(float deltaTime) override;
+  void HashState(StateHasher& h) const override;
+  int systemOrder() const override { return kOrder; }
+
+ private:
+  World& world_;
+  std::vector<Ref<AudioSource>> sources_;  ///< By creation order.
+};
+
+}  // namespace hw
