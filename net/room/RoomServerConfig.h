@@ -23,6 +23,8 @@ struct RoomServerLimits {
   double messageBurst = 400.0;         ///< Token-bucket size per client. [Limit: >= 1]
   int strikesBeforeKick = 50;          ///< Refused messages (malformed, oversized, over rate) before the client is disconnected. [Limit: >= 1]
   double strikeWindowSeconds = 10.0;   ///< Strikes older than this are forgotten. [Limit: > 0]
+  int maxCachedEventsPerRoom = 20000;  ///< Buffered calls and instantiations kept for later joiners. [Limit: >= 1]
+  int maxObjectsPerRoom = 20000;       ///< Live instantiated objects. [Limit: >= 1]
 };
 
 struct RoomServerConfig {

@@ -1,0 +1,332 @@
+#include "net/room/RoomServer.h"
+
+#include <algorithm>
+
+#include "net/protocol/ViewIds.h"
+#include "net/room/RoomServerImpl.h"
+
+namespace hw::net {
+namespace {
+
+constexpr std::size_t kServerLogLines = 10000;
+// A room list part is cut before it grows past this, well below the whole-message limit.
+constexpr std::size_t kRoomListPartBytes = 64 * 1024;
+
+bool IsClientKind(MessageKind kind) { return static_cast<std::uint8_t>(kind) < 64; }
+
+template <class T>
+T& As(Message& m) {
+  return std::get<T>(m);
+}
+
+}  // namespace
+
+std::vector<Room*> Partition::RoomsByAge() const {
+  std::vector<Room*> out;
+  out.reserve(rooms.size());
+  for (const auto& [name, room] : rooms) out.push_back(room.get());
+  std::sort(out.begin(), out.end(), [](Room* a, Room* b) { return a->creationOrder() < b->creationOrder(); });
+  return out;
+}
+
+RoomServer::Impl::Impl(RoomServerConfig cfg, ServerLink& l, Clock& c) : config(std::move(cfg)), link(l), clock(c) {
+  log.SetCaptureLimit(kServerLogLines);
+}
+
+int RoomServer::Impl::roomCount() const {
+  std::size_t n = 0;
+  for (const auto& [key, p] : partitions) n += p->rooms.size();
+  return static_cast<int>(n);
+}
+
+// ------------------------------------------------------------------ sending
+
+void RoomServer::Impl::SendBytes(ConnectionId to, std::span<const std::uint8_t> bytes, Delivery d) {
+  ++stats.messagesOut;
+  stats.bytesOut += static_cast<std::int64_t>(bytes.size());
+  link.Send(to, bytes, d);
+}
+
+void RoomServer::Impl::Send(ConnectionId to, const Message& m, Delivery d) {
+  EncodeInto(m, scratch);
+  SendBytes(to, scratch, d);
+}
+
+void RoomServer::Impl::SendToMany(const std::vector<ConnectionId>& to, std::span<const std::uint8_t> bytes,
+                                  Delivery d) {
+  if (to.empty()) return;
+  stats.messagesOut += static_cast<std::int64_t>(to.size());
+  stats.bytesOut += static_cast<std::int64_t>(bytes.size() * to.size());
+  link.SendToMany(to, bytes, d);
+}
+
+void RoomServer::Impl::Broadcast(Room& room, const Message& m, std::int32_t exceptActor, Delivery d) {
+  EncodeInto(m, scratch);
+  SendToMany(room.ActiveConnections(exceptActor), scratch, d);
+}
+
+void RoomServer::Impl::Refuse(ClientConnection& c, MessageKind request, ErrorCode code, const std::string& why) {
+  ++stats.refused;
+  log.Warning("refused " + std::string(MessageKindName(request)) + " from " + c.userId + " (actor " +
+              std::to_string(c.actor) + "): " + why);
+  Send(c.id, OperationRefusedMsg{request, code, why});
+}
+
+void RoomServer::Impl::Kick(ClientConnection& c, ErrorCode code, const std::string& why) {
+  ++stats.kicked;
+  log.Warning("disconnecting " + c.peer + " (" + (c.userId.empty() ? "not signed in" : c.userId) + "): " + why);
+  Send(c.id, KickedMsg{code, why});
+  link.Close(c.id, why);
+  ForgetConnection(c);
+}
+
+void RoomServer::Impl::Strike(ClientConnection& c, ErrorCode code, const std::string& why) {
+  if (c.strikes.Strike(now())) {
+    Kick(c, code, "too many refused messages, last: " + why);
+  }
+}
+
+// ------------------------------------------------------------------ events
+
+RoomServer::RoomServer(RoomServerConfig config, ServerLink& link, Clock& clock)
+    : impl_(std::make_unique<Impl>(std::move(config), link, clock)) {}
+
+RoomServer::~RoomServer() = default;
+
+void RoomServer::OnConnected(ConnectionId connection, std::string_view peer) {
+  Impl& s = *impl_;
+  const auto& limits = s.config.limits;
+  const double now = s.now();
+  auto [it, inserted] = s.connections.try_emplace(
+      connection, ClientConnection{connection, std::string(peer), now, false, {}, {}, nullptr, nullptr, 0, false,
+                                   TokenBucket(limits.messagesPerSecond, limits.messageBurst, now),
+                                   StrikeCounter(limits.strikesBeforeKick, limits.strikeWindowSeconds)});
+  if (!inserted) return;
+  if (static_cast<int>(s.connections.size()) > limits.maxConnections) {
+    s.Kick(it->second, ErrorCode::ServerFull, "the server is full");
+  }
+}
+
+void RoomServer::OnReceived(ConnectionId connection, std::span<const std::uint8_t> bytes, Delivery delivery) {
+  Impl& s = *impl_;
+  auto it = s.connections.find(connection);
+  if (it == s.connections.end()) return;
+  ClientConnection& c = it->second;
+  ++s.stats.messagesIn;
+  s.stats.bytesIn += static_cast<std::int64_t>(bytes.size());
+
+  if (!c.bucket.Take(s.now())) {
+    ++s.stats.rateLimited;
+    s.Strike(c, ErrorCode::RateLimited, "message rate above " + std::to_string(s.config.limits.messagesPerSecond) + "/s");
+    return;
+  }
+  auto decoded = Decode(bytes, s.config.limits.maxMessageBytes);
+  if (!decoded.ok()) {
+    ++s.stats.malformed;
+    s.log.Warning("dropped a message from " + c.peer + ": " + decoded.error());
+    const bool tooLarge = bytes.size() > s.config.limits.maxMessageBytes;
+    s.Strike(c, tooLarge ? ErrorCode::MessageTooLarge : ErrorCode::MalformedMessage, decoded.error());
+    return;
+  }
+  if (!IsClientKind(KindOf(*decoded))) {
+    ++s.stats.malformed;
+    s.log.Warning("dropped a " + std::string(MessageKindName(KindOf(*decoded))) + " from " + c.peer +
+                  ": only the server sends those");
+    s.Strike(c, ErrorCode::MalformedMessage, "server message kind sent by a client");
+    return;
+  }
+  s.Dispatch(c, *decoded, delivery);
+}
+
+void RoomServer::OnDisconnected(ConnectionId connection, std::string_view reason) {
+  Impl& s = *impl_;
+  auto it = s.connections.find(connection);
+  if (it == s.connections.end()) return;
+  s.log.Info("connection " + it->second.peer + " (" + it->second.userId + ") gone: " + std::string(reason));
+  s.ForgetConnection(it->second);
+}
+
+void RoomServer::Impl::Dispatch(ClientConnection& c, Message& m, Delivery) {
+  const MessageKind kind = KindOf(m);
+  if (kind == MessageKind::Ping) {
+    Send(c.id, PongMsg{As<PingMsg>(m).clientTime, now()});
+    return;
+  }
+  if (kind == MessageKind::Connect) {
+    OnConnect(c, As<ConnectMsg>(m));
+    return;
+  }
+  if (!c.authenticated) {
+    Refuse(c, kind, ErrorCode::NotConnected, "send Connect first");
+    return;
+  }
+  switch (kind) {
+    case MessageKind::JoinLobby: OnJoinLobby(c); break;
+    case MessageKind::LeaveLobby: OnLeaveLobby(c); break;
+    case MessageKind::CreateRoom: OnCreateRoom(c, As<CreateRoomMsg>(m)); break;
+    case MessageKind::JoinRoom: OnJoinRoom(c, As<JoinRoomMsg>(m)); break;
+    case MessageKind::JoinOrCreateRoom: OnJoinOrCreateRoom(c, As<JoinOrCreateRoomMsg>(m)); break;
+    case MessageKind::JoinRandomRoom: OnJoinRandomRoom(c, As<JoinRandomRoomMsg>(m)); break;
+    case MessageKind::LeaveRoom: OnLeaveRoom(c, As<LeaveRoomMsg>(m)); break;
+    case MessageKind::SetRoomProperties: OnSetRoomProperties(c, As<SetRoomPropertiesMsg>(m)); break;
+    case MessageKind::SetPlayerProperties: OnSetPlayerProperties(c, As<SetPlayerPropertiesMsg>(m)); break;
+    case MessageKind::SetNickname: OnSetNickname(c, As<SetNicknameMsg>(m)); break;
+    case MessageKind::SetRoomFlags: OnSetRoomFlags(c, As<SetRoomFlagsMsg>(m)); break;
+    case MessageKind::RequestOwnership: OnRequestOwnership(c, As<RequestOwnershipMsg>(m)); break;
+    case MessageKind::TransferOwnership: OnTransferOwnership(c, As<TransferOwnershipMsg>(m)); break;
+    case MessageKind::Destroy: OnDestroy(c, As<DestroyMsg>(m)); break;
+    case MessageKind::Instantiate: OnInstantiate(c, As<InstantiateMsg>(m)); break;
+    case MessageKind::Rpc: OnRpc(c, As<RpcMsg>(m)); break;
+    case MessageKind::ViewStream: OnViewStream(c, As<ViewStreamMsg>(m)); break;
+    case MessageKind::LoadLevel: OnLoadLevel(c, As<LoadLevelMsg>(m)); break;
+    default: break;
+  }
+}
+
+// ------------------------------------------------------------------ timers
+
+void RoomServer::Tick() {
+  impl_->ExpireConnects();
+  impl_->ExpirePlayersAndRooms();
+  impl_->PushLobbies();
+}
+
+void RoomServer::Impl::ExpireConnects() {
+  const double deadline = now() - config.connectTimeoutSeconds;
+  std::vector<ConnectionId> late;
+  for (const auto& [id, c] : connections) {
+    if (!c.authenticated && c.connectedAt < deadline) late.push_back(id);
+  }
+  for (ConnectionId id : late) Kick(connections.at(id), ErrorCode::NotConnected, "no Connect in time");
+}
+
+void RoomServer::Impl::ExpirePlayersAndRooms() {
+  const double t = now();
+  for (auto& [key, p] : partitions) {
+    std::vector<std::string> emptyRooms;
+    for (auto& [name, room] : p->rooms) {
+      const double ttl = room->options().playerTtlMs / 1000.0;
+      bool someoneMayReturn = false;
+      for (RoomPlayer* player : room->InactivePlayers()) {
+        if (ttl >= 0 && t - player->inactiveSince >= ttl) {
+          log.Info("player " + player->userId + " (actor " + std::to_string(player->actor) + ") of room " + name +
+                   " did not come back in time");
+          RemovePlayerForGood(*room, player->actor);
+        } else if (ttl >= 0) {
+          someoneMayReturn = true;
+        }
+      }
+      const auto empty = room->emptySince();
+      if (empty && !someoneMayReturn && t - *empty >= room->options().emptyRoomTtlMs / 1000.0) {
+        emptyRooms.push_back(name);
+      }
+    }
+    for (const std::string& name : emptyRooms) RemoveRoom(*p, name);
+  }
+}
+
+void RoomServer::Impl::PushLobbies() {
+  const double t = now();
+  for (auto& [key, p] : partitions) {
+    if (!p->lobbyDirty || t - p->lastLobbyPush < config.lobbyUpdateInterval) continue;
+    p->lobbyDirty = false;
+    p->lastLobbyPush = t;
+    if (p->lobbyMembers.empty()) continue;
+    PushLobbyTo(*p, std::vector<ConnectionId>(p->lobbyMembers.begin(), p->lobbyMembers.end()));
+  }
+}
+
+void RoomServer::Impl::PushLobbyTo(Partition& p, const std::vector<ConnectionId>& to) {
+  EncodeInto(LobbyStatsMsg{p.playersOnline, p.playersInRooms, static_cast<std::int32_t>(p.rooms.size())}, scratch);
+  SendToMany(to, scratch);
+
+  RoomListMsg part;
+  std::size_t partBytes = 0;
+  auto flush = [&](bool last) {
+    part.last = last;
+    EncodeInto(part, scratch);
+    SendToMany(to, scratch);
+    part = RoomListMsg{false, true, {}};
+    partBytes = 0;
+  };
+  for (Room* room : p.RoomsByAge()) {
+    if (!room->options().isVisible) continue;
+    RoomListEntry entry = room->ListEntry();
+    const std::size_t size = entry.name.size() + EncodedSize(entry.properties) + 16;
+    if (!part.rooms.empty() && (part.rooms.size() >= kMaxRoomListEntries || partBytes + size > kRoomListPartBytes)) {
+      flush(false);
+    }
+    part.rooms.push_back(std::move(entry));
+    partBytes += size;
+  }
+  flush(true);
+}
+
+// ------------------------------------------------------------------ inspection
+
+const RoomServerStats& RoomServer::stats() const { return impl_->stats; }
+int RoomServer::connectionCount() const { return static_cast<int>(impl_->connections.size()); }
+Log& RoomServer::log() { return impl_->log; }
+int RoomServer::roomCount() const { return impl_->roomCount(); }
+
+int RoomServer::playerCount() const {
+  return static_cast<int>(std::count_if(impl_->connections.begin(), impl_->connections.end(),
+                                        [](const auto& e) { return e.second.authenticated; }));
+}
+
+int RoomServer::playersInRooms() const {
+  return static_cast<int>(std::count_if(impl_->connections.begin(), impl_->connections.end(),
+                                        [](const auto& e) { return e.second.room != nullptr; }));
+}
+
+std::vector<RoomSummary> RoomServer::Rooms() const {
+  std::vector<RoomSummary> out;
+  for (const auto& [key, p] : impl_->partitions) {
+    for (Room* room : p->RoomsByAge()) {
+      const int active = room->activeCount();
+      out.push_back(RoomSummary{p->appId, p->gameVersion, p->region, room->name(), active,
+                                room->seatedCount() - active, room->masterActor(), room->objectCount(),
+                                static_cast<int>(room->cache().size()), room->levelName()});
+    }
+  }
+  return out;
+}
+
+std::optional<ConnectionId> RoomServer::FindConnection(std::string_view userId) const {
+  for (const auto& [id, c] : impl_->connections) {
+    if (c.authenticated && c.userId == userId) return id;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> RoomServer::ValidateConfig(const RoomServerConfig& config) {
+  std::vector<std::string> problems;
+  const auto& l = config.limits;
+  if (config.regions.empty()) problems.push_back("no region is configured");
+  for (const auto& r : config.regions) {
+    if (r.empty() || r.size() > kMaxNameBytes) problems.push_back("region code \"" + r + "\" is empty or too long");
+  }
+  if (config.applications.empty()) problems.push_back("no application is configured");
+  for (const auto& a : config.applications) {
+    if (a.appId.empty() || a.appId.size() > kMaxNameBytes) problems.push_back("an application id is empty or too long");
+  }
+  if (l.maxRooms < 1) problems.push_back("max rooms must be at least 1");
+  if (l.maxPlayersPerRoom < 1 || l.maxPlayersPerRoom > static_cast<int>(kMaxPlayersPerRoom)) {
+    problems.push_back("max players per room must be 1 to " + std::to_string(kMaxPlayersPerRoom));
+  }
+  if (l.maxConnections < 1) problems.push_back("max connections must be at least 1");
+  if (l.maxMessageBytes < 16 || l.maxMessageBytes > kMaxMessageBytes) {
+    problems.push_back("message size limit must be 16 to " + std::to_string(kMaxMessageBytes) + " bytes");
+  }
+  if (!(l.messagesPerSecond > 0)) problems.push_back("message rate must be above 0");
+  if (!(l.messageBurst >= 1)) problems.push_back("message burst must be at least 1");
+  if (l.strikesBeforeKick < 1) problems.push_back("strikes before kick must be at least 1");
+  if (!(l.strikeWindowSeconds > 0)) problems.push_back("strike window must be above 0 seconds");
+  if (l.maxCachedEventsPerRoom < 1) problems.push_back("cached events per room must be at least 1");
+  if (l.maxObjectsPerRoom < 1) problems.push_back("objects per room must be at least 1");
+  if (!(config.lobbyUpdateInterval > 0)) problems.push_back("lobby update interval must be above 0 seconds");
+  if (!(config.connectTimeoutSeconds > 0)) problems.push_back("connect timeout must be above 0 seconds");
+  return problems;
+}
+
+}  // namespace hw::net

@@ -1,0 +1,134 @@
+#pragma once
+// Internals of RoomServer, shared by its source files: RoomServer.cpp
+// (connections, dispatch, sending, timers), RoomJoining.cpp (handshake,
+// joining and leaving) and RoomOperations.cpp (everything done inside a room).
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+#include "net/protocol/MessageCodec.h"
+#include "net/room/Room.h"
+#include "net/room/RoomServer.h"
+#include "net/room/TokenBucket.h"
+
+namespace hw::net {
+
+/// Rooms, lobby and counts of one application, game version and region.
+struct Partition {
+  std::string appId, gameVersion, region;
+  const ApplicationSettings* application = nullptr;
+  std::map<std::string, std::unique_ptr<Room>> rooms;
+  std::set<ConnectionId> lobbyMembers;
+  int playersOnline = 0;
+  int playersInRooms = 0;
+  std::uint64_t nextRoomNumber = 1;
+  bool lobbyDirty = true;
+  double lastLobbyPush = -1e9;
+  /// Rooms oldest first, as join-random fills them.
+  std::vector<Room*> RoomsByAge() const;
+};
+
+struct ClientConnection {
+  ConnectionId id = 0;
+  std::string peer;
+  double connectedAt = 0.0;
+  bool authenticated = false;
+  std::string userId;
+  std::string nickname;
+  Partition* partition = nullptr;
+  Room* room = nullptr;
+  std::int32_t actor = 0;
+  bool inLobby = false;
+  TokenBucket bucket;
+  StrikeCounter strikes;
+};
+
+struct RoomServer::Impl {
+  Impl(RoomServerConfig config, ServerLink& link, Clock& clock);
+
+  RoomServerConfig config;
+  ServerLink& link;
+  Clock& clock;
+  Log log;
+  RoomServerStats stats;
+  std::map<ConnectionId, ClientConnection> connections;
+  std::map<std::tuple<std::string, std::string, std::string>, std::unique_ptr<Partition>> partitions;
+  std::uint64_t nextRoomOrder = 1;
+  std::vector<std::uint8_t> scratch;  ///< Reused encode buffer.
+
+  double now() const { return clock.RealtimeSeconds(); }
+  int roomCount() const;
+
+  // ---- Sending (RoomServer.cpp) ----
+  void Send(ConnectionId to, const Message& m, Delivery d = Delivery::Reliable);
+  void SendBytes(ConnectionId to, std::span<const std::uint8_t> bytes, Delivery d = Delivery::Reliable);
+  void SendToMany(const std::vector<ConnectionId>& to, std::span<const std::uint8_t> bytes,
+                  Delivery d = Delivery::Reliable);
+  /// To every active player of `room` but `exceptActor` (-1: all).
+  void Broadcast(Room& room, const Message& m, std::int32_t exceptActor = -1, Delivery d = Delivery::Reliable);
+  void Refuse(ClientConnection& c, MessageKind request, ErrorCode code, const std::string& why);
+  /// Tells the client why, closes it and handles it as vanished.
+  void Kick(ClientConnection& c, ErrorCode code, const std::string& why);
+  void Dispatch(ClientConnection& c, Message& m, Delivery d);
+  /// Counts a dropped message; too many in the window disconnect.
+  void Strike(ClientConnection& c, ErrorCode code, const std::string& why);
+
+  // ---- Handshake, joining and leaving (RoomJoining.cpp) ----
+  void OnConnect(ClientConnection& c, ConnectMsg& m);
+  void OnCreateRoom(ClientConnection& c, CreateRoomMsg& m);
+  void OnJoinRoom(ClientConnection& c, JoinRoomMsg& m);
+  void OnJoinOrCreateRoom(ClientConnection& c, JoinOrCreateRoomMsg& m);
+  void OnJoinRandomRoom(ClientConnection& c, JoinRandomRoomMsg& m);
+  void OnLeaveRoom(ClientConnection& c, const LeaveRoomMsg& m);
+  void OnJoinLobby(ClientConnection& c);
+  void OnLeaveLobby(ClientConnection& c);
+  /// Leaves the room as a vanished client does: inactive when the room keeps seats.
+  void DropFromRoom(ClientConnection& c);
+  void ForgetConnection(ClientConnection& c);
+  /// Empty when the options can be used; otherwise why not.
+  std::string CheckRoomOptions(RoomOptions& options) const;
+  std::string CheckPlayerProperties(const Hashtable& properties) const;
+  Room* CreateRoom(ClientConnection& c, std::string name, RoomOptions options, MessageKind request,
+                   Hashtable playerProperties);
+  void SeatPlayer(ClientConnection& c, Room& room, MessageKind request, bool created, Hashtable playerProperties);
+  void Rejoin(ClientConnection& c, Room& room, RoomPlayer& player, MessageKind request);
+  void FailJoin(ClientConnection& c, MessageKind request, ErrorCode code, const std::string& why);
+  void SendJoinResult(ClientConnection& c, Room& room, MessageKind request, bool created, bool rejoined);
+  void ReplayCache(ClientConnection& c, Room& room);
+  /// The player leaves for good: its objects and calls handled per the room's options.
+  void RemovePlayerForGood(Room& room, std::int32_t actor);
+  void MakeInactive(Room& room, RoomPlayer& player);
+  void HandOverMasterIfNeeded(Room& room, std::int32_t leaver);
+  void RemoveRoom(Partition& p, const std::string& name);
+
+  // ---- In-room operations (RoomOperations.cpp) ----
+  void OnSetRoomProperties(ClientConnection& c, SetRoomPropertiesMsg& m);
+  void OnSetPlayerProperties(ClientConnection& c, SetPlayerPropertiesMsg& m);
+  void OnSetNickname(ClientConnection& c, SetNicknameMsg& m);
+  void OnSetRoomFlags(ClientConnection& c, const SetRoomFlagsMsg& m);
+  void OnInstantiate(ClientConnection& c, InstantiateMsg& m);
+  void OnDestroy(ClientConnection& c, const DestroyMsg& m);
+  void OnRequestOwnership(ClientConnection& c, const RequestOwnershipMsg& m);
+  void OnTransferOwnership(ClientConnection& c, const TransferOwnershipMsg& m);
+  void OnRpc(ClientConnection& c, RpcMsg& m);
+  void OnViewStream(ClientConnection& c, ViewStreamMsg& m);
+  void OnLoadLevel(ClientConnection& c, LoadLevelMsg& m);
+  /// Removes an object and tells every active player but `exceptActor`.
+  void DestroyObject(Room& room, std::int32_t rootViewId, std::int32_t sender, std::int32_t exceptActor);
+  bool InRoom(ClientConnection& c, MessageKind request);
+
+  // ---- Timers and lobby (RoomServer.cpp) ----
+  void ExpireConnects();
+  void ExpirePlayersAndRooms();
+  void PushLobbies();
+  void PushLobbyTo(Partition& p, const std::vector<ConnectionId>& to);
+  void MarkLobbyDirty(Partition* p) {
+    if (p) p->lobbyDirty = true;
+  }
+};
+
+}  // namespace hw::net

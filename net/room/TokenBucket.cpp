@@ -1,0 +1,23 @@
+#include "net/room/TokenBucket.h"
+
+#include <algorithm>
+
+namespace hw::net {
+
+bool TokenBucket::Take(double now) {
+  if (now > last_) {
+    tokens_ = std::min(burst_, tokens_ + (now - last_) * rate_);
+    last_ = now;
+  }
+  if (tokens_ < 1.0) return false;
+  tokens_ -= 1.0;
+  return true;
+}
+
+bool StrikeCounter::Strike(double now) {
+  times_.push_back(now);
+  while (!times_.empty() && times_.front() <= now - window_) times_.pop_front();
+  return static_cast<int>(times_.size()) >= limit_;
+}
+
+}  // namespace hw::net
