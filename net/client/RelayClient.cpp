@@ -7,6 +7,7 @@
 #include "net/protocol/MessageCodec.h"
 #include "net/protocol/ProtocolLimits.h"
 #include "net/protocol/ViewIds.h"
+#include "net/views/AnimatorView.h"
 #include "net/views/NetworkView.h"
 
 namespace hw {
@@ -1025,6 +1026,24 @@ void RelayClient::On(const net::RpcMsg& m) {
 }
 
 // ---------------------------------------------------------------- view streams
+
+void RelayClient::AddAnimatorView(AnimatorView* view) {
+  for (const auto& v : animatorViews_) {
+    if (v.get() == view) return;
+  }
+  animatorViews_.emplace_back(view);
+}
+
+void RelayClient::RemoveAnimatorView(AnimatorView* view) {
+  std::erase_if(animatorViews_, [view](const Ref<AnimatorView>& v) { return !v || v.get() == view; });
+}
+
+void RelayClient::OnAfterUpdate(float /*deltaTime*/) {
+  if (!InRoom() || offline_) return;
+  for (const auto& v : animatorViews_) {
+    if (AnimatorView* view = v.get()) view->SampleTriggers();
+  }
+}
 
 void RelayClient::OnEndOfFrame() {
   SendPingIfDue();

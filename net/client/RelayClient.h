@@ -37,6 +37,7 @@
 namespace hw {
 
 class NetworkView;
+class AnimatorView;
 
 /// Where the client is in its connection.
 enum class ClientState {
@@ -171,14 +172,19 @@ class RelayClient final : public WorldSystem {
   void TransferOwnership(NetworkView& view, int newOwner);
   void RegisterSceneView(NetworkView& view);
   void OnViewDestroyed(NetworkView& view);
+  /// Animator views whose triggers are collected each frame before the animators advance.
+  void AddAnimatorView(AnimatorView* view);
+  void RemoveAnimatorView(AnimatorView* view);
   // ---- For Player and Room ----
   bool SetPlayerProperties(Player& player, const Properties& changed);
   bool SetRoomProperties(const Properties& changed);
 
   // ---- WorldSystem ----
   void OnFrameStart(float deltaTime) override;
+  void OnAfterUpdate(float deltaTime) override;
   void OnEndOfFrame() override;
   void HashState(StateHasher& h) const override;
+  /// First in every phase: messages before input, and trigger sampling before the animators advance.
   int systemOrder() const override { return -1000; }
 
   World& world() const { return world_; }
@@ -283,6 +289,7 @@ class RelayClient final : public WorldSystem {
   std::map<int, int> sceneViewOwners_;     ///< Scene views the room gave to a player.
   int nextViewNumber_ = 1;
   std::vector<RelayCallbacks*> callbackTargets_;
+  std::vector<Ref<AnimatorView>> animatorViews_;
 };
 
 template <class F>
