@@ -1,9 +1,7 @@
 #pragma once
 // Advances every enabled Animator of a World once a frame, after Update and the
 // timed routines and before LateUpdate, in the order the animators were created.
-#include <vector>
-
-#include "engine/core/Object.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/WorldSystem.h"
 
 namespace hw {
@@ -18,9 +16,9 @@ class AnimationSystem final : public WorldSystem {
 
   explicit AnimationSystem(World& world) : world_(world) {}
 
-  void Register(Animator* a);
-  void Unregister(Animator* a);
-  int animatorCount() const;
+  void Register(Animator* a) { animators_.Add(a); }
+  void Unregister(Animator* a) { animators_.Remove(a); }
+  int animatorCount() const { return animators_.count(); }
 
   void OnAfterUpdate(float deltaTime) override;
   void HashState(StateHasher& h) const override;
@@ -28,7 +26,7 @@ class AnimationSystem final : public WorldSystem {
 
  private:
   World& world_;
-  std::vector<Ref<Animator>> animators_;  ///< By creation order.
+  ComponentRegistry<Animator> animators_;
 };
 
 }  // namespace hw

@@ -3,9 +3,7 @@
 // frame's game time, so a source asked about during Update has caught up with
 // the frame's clock. A source that began playing in the frame being counted is
 // left alone until the next one.
-#include <vector>
-
-#include "engine/core/Object.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/WorldSystem.h"
 
 namespace hw {
@@ -22,9 +20,9 @@ class AudioSystem final : public WorldSystem {
 
   float listenerVolume = 1.0f;  ///< The master volume of everything heard. [Limit: 0..1]
 
-  void Register(AudioSource* s);
-  void Unregister(AudioSource* s);
-  int sourceCount() const;
+  void Register(AudioSource* s) { sources_.Add(s); }
+  void Unregister(AudioSource* s) { sources_.Remove(s); }
+  int sourceCount() const { return sources_.count(); }
 
   void OnFrameStart(float deltaTime) override;
   void HashState(StateHasher& h) const override;
@@ -32,7 +30,7 @@ class AudioSystem final : public WorldSystem {
 
  private:
   World& world_;
-  std::vector<Ref<AudioSource>> sources_;  ///< By creation order.
+  ComponentRegistry<AudioSource> sources_;
 };
 
 }  // namespace hw
