@@ -9,6 +9,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "game/common/ZombieTarget.h"
+#include "net/client/RelayCallbacks.h"
 
 namespace hw {
 
@@ -17,7 +18,7 @@ class Animator;
 class ParticleSystem;
 struct NetworkMessageInfo;
 
-class GardenHealth : public Component, public ZombieTarget {
+class GardenHealth : public Component, public ZombieTarget, public RelayCallbacks {
  public:
   float maxHealth = 1000.0f;   ///< [Limit: > 0]
   bool isDie = false;
@@ -38,7 +39,6 @@ class GardenHealth : public Component, public ZombieTarget {
 
   void Awake() override;
   void Start() override;
-  void OnDestroy() override;
 
   /// The garden's only damage entry.
   void TakeDamage(float damage);
@@ -51,18 +51,17 @@ class GardenHealth : public Component, public ZombieTarget {
   void DieAnim_RPC(const NetworkMessageInfo& info);
   /// Called by the wave director at the start of every countdown after a wave.
   void EventEndWave();
+  void OnRoomPropertiesUpdate(const Properties& propertiesThatChanged) override;
 
   void TakeZombieHit(float damage, int damageDealerID, bool isMyNPC) override;
 
  private:
   void UpdateBar();
+  void FindHealthBar();
   void PublishToRoom();
-  void AdoptRoomState();
-  bool AcceptFromMaster(const NetworkMessageInfo& info, const char* method) const;
+  void AdoptRoomState(const Properties& properties);
 
   float health_ = 0.0f;
-  bool started_ = false;
-  int roomCallbackId_ = 0;
 };
 
 }  // namespace hw

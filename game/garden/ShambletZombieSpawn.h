@@ -11,6 +11,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Routine.h"
 #include "game/common/NetRole.h"
+#include "net/client/RelayCallbacks.h"
 
 namespace hw {
 
@@ -21,9 +22,8 @@ class AudioClip;
 class GardenHealth;
 class PotController;
 class NetworkView;
-struct NetworkMessageInfo;
 
-class ShambletZombieSpawn : public Component {
+class ShambletZombieSpawn : public Component, public RelayCallbacks {
  public:
   /// Kind of the current wave.
   enum class State { defaultWave = 0, bossWave = 1, challangeWave = 2 };
@@ -104,6 +104,12 @@ class ShambletZombieSpawn : public Component {
   void DisplayTime(float time);
   void SpawnZombie();
   void FadeAudio(float startVolume, float targetVolume, float duration);
+  /// A zombie created by the master has arrived on this client: other clients
+  /// record its spawn from here, since only the master makes zombies.
+  void NoteZombieArrived(const NetworkView& zombieView);
+
+  /// A new master takes the director's view over.
+  void OnMasterClientSwitched(Player& newMasterClient) override;
 
   /// The template slot of a kind roll in 0..99 (waves 2 and later).
   static int SlotForRoll(int roll);
@@ -130,16 +136,13 @@ class ShambletZombieSpawn : public Component {
   void SetMusicClip(int clipIndex);
   void SpawnAt(const std::string& templateName, int slot, const Transform& point);
   void SyncZombieCount();
-  void OnBecameMaster();
   void RecordCountdown();
-  bool AcceptFromMaster(const NetworkMessageInfo& info, const char* method) const;
   NetworkView* view() const;
 
   RoutineHandle countdown_;
   bool hasMasterTimer_ = false;        ///< The master's clock for the coming countdown has arrived.
   bool waitingForMasterTimer_ = false;
   int endOfWaveRaisedFor_ = -1;        ///< Wave whose end-of-wave event this client has raised.
-  int masterCallbackId_ = 0;
 };
 
 }  // namespace hw

@@ -1,0 +1,42 @@
+#include "game/garden/GardenPresentation.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/core/GameObject.h"
+
+namespace hw {
+
+void SetObjectActive(GameObject* g, bool on) {
+  if (g) g->SetActive(on);
+}
+
+void SetLabelObjectActive(Text* /*label*/, bool /*on*/) {}
+
+void SetLabel(Text* /*label*/, const std::string& /*text*/) {}
+
+void SetFillAmount(Image* /*image*/, float /*amount*/) {}
+
+Image* ImageOn(const GameObject* /*g*/) { return nullptr; }
+
+GameObject* ObjectOf(const Image* /*image*/) { return nullptr; }
+
+void PlayParticles(ParticleSystem* /*particles*/) {}
+
+void SetAnimatorTrigger(Animator* animator, const std::string& name) {
+  if (animator) animator->SetTrigger(name);
+}
+
+void SetAnimatorBool(Animator* animator, const std::string& name, bool value) {
+  if (animator) animator->SetBool(name, value);
+}
+
+void PlayAudio(AudioSource* /*source*/, const AudioClip* /*clip*/) {}
+
+void StopAudio(AudioSource* /*source*/) {}
+
+bool IsAudioPlaying(const AudioSource* /*source*/) { return false; }
+
+void SetAudioVolume(AudioSource* /*source*/, float /*volume*/) {}
+
+void SetAudioClip(AudioSource* /*source*/, const AudioClip* /*clip*/) {}
+
+}  // namespace hw

@@ -1,0 +1,492 @@
+#include "game/garden/ShambletZombieSpawn.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/core/World.h"
+#include "game/common/PotSpawner.h"
+#include "game/garden/GardenHealth.h"
+#include "game/garden/GardenPresentation.h"
+#include "game/trace/MatchTrace.h"
+#include "net/client/Player.h"
+#include "net/client/RelayClient.h"
+#include "net/views/NetworkView.h"
+
+namespace hw {
+
+namespace {
+
+constexpr float kCountdownLead = 2.0f;        ///< The clock stands still this long at every countdown start.
+constexpr float kPerfectWaveBannerTime = 2.0f;
+constexpr float kStartObjectsTime = 3.4f;
+constexpr float kCooldownStep = 0.5f;         ///< Each wave shortens the next countdown by this much.
+constexpr float kMusicVolume = 0.8f;
+constexpr int kRollCount = 100;
+
+void SetAllActive(const std::vector<Ref<GameObject>>& objects, bool on) {
+  for (const auto& g : objects) SetObjectActive(g.get(), on);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- lifecycle
+
+void ShambletZombieSpawn::Awake() {
+  world().SetInstance<ShambletZombieSpawn>(this);
+  if (NetworkView* v = view()) {
+    v->RegisterRpc("RPC_StartWaveCooldown", this, &ShambletZombieSpawn::RPC_StartWaveCooldown);
+    v->RegisterRpc("RPCSyncWaveTimer", this, &ShambletZombieSpawn::RPCSyncWaveTimer);
+    v->RegisterRpc("RPC_StartNextWave", this, &ShambletZombieSpawn::RPC_StartNextWave);
+    v->RegisterRpc("RPCSyncZombiesOnScene", this, &ShambletZombieSpawn::RPCSyncZombiesOnScene);
+    v->RegisterRpc("RPCSetMusicClip", this, &ShambletZombieSpawn::RPCSetMusicClip);
+    v->RegisterRpc("StartEvocuation_RPC", this, &ShambletZombieSpawn::StartEvocuation_RPC);
+    v->RegisterRpc("RPCFadeOut", this, &ShambletZombieSpawn::RPCFadeOut);
+  }
+}
+
+void ShambletZombieSpawn::Start() {
+  SetAllActive(mainSpawnPoses, true);
+  SetObjectActive(modeCanvas.get(), true);
+  SetObjectActive(timeObj.get(), false);
+  SetObjectActive(currentWaveObj.get(), false);
+  SetObjectActive(perfectWaveObj.get(), false);
+  SetObjectActive(evoUIHolderObj.get(), false);
+  SetAllActive(startWaveObjs, false);
+  SetLabelObjectActive(waveText.get(), true);
+  SetLabelObjectActive(timerText.get(), true);
+
+  currentWaveCooldown = initialWaveCooldown;
+  FindAllPotControllers();
+
+  switch (role()) {
+    case NetRole::Alone:
+      StartWaveCooldown();
+      break;
+    case NetRole::Master:
+      zombieOnSceneCount = 0;
+      StartWaveCooldown();
+      if (NetworkView* v = view()) v->RPC("RPC_StartWaveCooldown", RpcTarget::Others);
+      break;
+    case NetRole::Other:
+      break;  // The master's calls start this client's countdown.
+  }
+  gardenHealth = world().FindObjectOfType<GardenHealth>(true);
+}
+
+void ShambletZombieSpawn::Update() { CheckEndOfWave(); }
+
+void ShambletZombieSpawn::OnDestroy() {
+  if (world().Instance<ShambletZombieSpawn>() == this) world().SetInstance<ShambletZombieSpawn>(nullptr);
+}
+
+void ShambletZombieSpawn::OnMasterClientSwitched(Player& newMasterClient) {
+  if (!newMasterClient.IsLocal()) return;
+  // Acts as master at the next decision of its own routines from here on.
+  if (NetworkView* v = view()) v->RequestOwnership();
+}
+
+NetRole ShambletZombieSpawn::role() const { return RoleOf(world()); }
+
+NetworkView* ShambletZombieSpawn::view() const { return GetComponent<NetworkView>(); }
+
+// ---------------------------------------------------------------- countdown
+
+void ShambletZombieSpawn::StartWaveCooldown() {
+  if (countdown_) StopCoroutine(countdown_);
+  waitingForMasterTimer_ = false;
+  countdown_ = StartCoroutine(WaveCooldownRoutine());
+}
+
+void ShambletZombieSpawn::RPC_StartWaveCooldown(const NetworkMessageInfo& info) {
+  if (!AcceptOnlyFromMaster(world(), info, "RPC_StartWaveCooldown")) return;
+  StartWaveCooldown();
+}
+
+Routine ShambletZombieSpawn::WaveCooldownRoutine() {
+  SetAllActive(mainSpawnPoses, true);
+  isSpecialWave = false;
+  FindAllPotControllers();
+  currentZombieForSpawn = 0;
+  isInCooldown = true;
+  // The wave's end has been noticed: a mirror whose clock runs out before the
+  // master starts the next wave must not take the empty field for a new end.
+  isCanEndWave = false;
+  if (role() != NetRole::Other) {
+    waveTimer = currentWaveCooldown;
+    if (role() == NetRole::Master) {
+      if (NetworkView* v = view()) v->RPC("RPCSyncWaveTimer", RpcTarget::Others, waveTimer);
+    }
+  }
+
+  co_await WaitForSeconds(kCountdownLead);
+
+  SetObjectActive(currentWaveObj.get(), false);
+  SetObjectActive(timeObj.get(), true);
+  if (currentWave == 0) SetAnimatorTrigger(waveAnimator.get(), "FirstWave");
+  else RaiseEndOfWaveOnce();
+  StartCoroutine(DisablePerfectWave());
+
+  // A mirror that noticed the wave's end before the master's clock arrived
+  // waits for it rather than running out at once and starting over.
+  if (role() == NetRole::Other && !hasMasterTimer_) {
+    waitingForMasterTimer_ = true;
+    co_await WaitUntil([this] { return hasMasterTimer_ || role() != NetRole::Other; });
+    waitingForMasterTimer_ = false;
+    if (!hasMasterTimer_) BeginClock();
+  }
+  RecordCountdown();
+
+  while (waveTimer > 0.0f) {
+    const float before = waveTimer;
+    waveTimer -= world().time().deltaTime;
+    if (std::ceil(before) > std::ceil(waveTimer) && tickSource) PlayAudio(tickSource.get());
+    co_await NextFrame();
+  }
+  waveTimer = 0.0f;
+  isInCooldown = false;
+  hasMasterTimer_ = false;
+  countdown_ = {};
+
+  switch (role()) {
+    case NetRole::Alone:
+      StartNextWave();
+      break;
+    case NetRole::Master:
+      StartNextWave();
+      if (NetworkView* v = view()) v->RPC("RPC_StartNextWave", RpcTarget::Others);
+      break;
+    case NetRole::Other:
+      break;  // The master's RPC_StartNextWave starts the wave here.
+  }
+}
+
+void ShambletZombieSpawn::BeginClock() {
+  // This client became the master (or left the room) while waiting for the
+  // old master's clock: it runs the countdown it would have sent itself.
+  waveTimer = currentWaveCooldown;
+  if (role() == NetRole::Master) {
+    if (NetworkView* v = view()) v->RPC("RPCSyncWaveTimer", RpcTarget::Others, waveTimer);
+  }
+}
+
+void ShambletZombieSpawn::RaiseEndOfWaveOnce() {
+  if (endOfWaveRaisedFor_ == currentWave) return;
+  endOfWaveRaisedFor_ = currentWave;
+  if (gardenHealth) gardenHealth->EventEndWave();
+}
+
+void ShambletZombieSpawn::RecordCountdown() {
+  world().Local<MatchTrace>().Record("countdown", {{"wave", currentWave + 1}, {"seconds", waveTimer}});
+}
+
+Routine ShambletZombieSpawn::DisablePerfectWave() {
+  co_await WaitForSeconds(kPerfectWaveBannerTime);
+  SetObjectActive(perfectWaveObj.get(), false);
+}
+
+void ShambletZombieSpawn::RPCSyncWaveTimer(float serverTime, const NetworkMessageInfo& info) {
+  if (!AcceptOnlyFromMaster(world(), info, "RPCSyncWaveTimer")) return;
+  if (!std::isfinite(serverTime) || serverTime < 0.0f) {
+    log().Warning("RPCSyncWaveTimer refused: " + std::to_string(serverTime) + " is not a countdown length");
+    return;
+  }
+  waveTimer = serverTime;
+  hasMasterTimer_ = true;
+}
+
+void ShambletZombieSpawn::DisplayTime(float time) {
+  SetLabel(timerText.get(), CountdownLabel(time));
+  SetLabel(waveText.get(), "WAVE " + std::to_string(currentWave + 1));
+}
+
+std::string ShambletZombieSpawn::CountdownLabel(float time) {
+  const float inMinute = std::fmod(time, 60.0f);
+  const int seconds = std::isfinite(inMinute) ? std::max(0, static_cast<int>(std::floor(inMinute))) : 0;
+  char buf[16];
+  std::snprintf(buf, sizeof buf, ":%02d", seconds);
+  return buf;
+}
+
+// ---------------------------------------------------------------- waves
+
+void ShambletZombieSpawn::StartNextWave() {
+  if (currentWave >= maxWave) {
+    isSpawning = false;
+    return;
+  }
+  SetObjectActive(timeObj.get(), false);
+  SetObjectActive(currentWaveObj.get(), true);
+  currentWave += 1;
+  world().Local<MatchTrace>().Record("wave_start", {{"wave", currentWave}});
+
+  SetAnimatorTrigger(waveAnimator.get(), "StartDefWave");
+  isSpawning = true;
+  isCanEndWave = false;
+  SetLabel(waveText.get(), "wave " + std::to_string(currentWave));
+  if (waveSource) PlayAudio(waveSource.get(), currentWave == 1 ? firstWave : newWave);
+  SetAllActive(startWaveObjs, true);
+
+  needZombie = CalculateZombiesForWave();
+  zombieOnSceneCount = 0;
+  CheckWaveState();
+  FadeAudio(0.0f, kMusicVolume, fadeDuration);
+  currentWaveCooldown = std::max(minWaveCooldown, currentWaveCooldown - kCooldownStep);
+  StartCoroutine(DisableStartObjs());
+}
+
+void ShambletZombieSpawn::RPC_StartNextWave(const NetworkMessageInfo& info) {
+  if (!AcceptOnlyFromMaster(world(), info, "RPC_StartNextWave")) return;
+  // The master's clock has run out; a mirror's own copy, late by the
+  // message's travel, has nothing left to show.
+  if (countdown_) {
+    StopCoroutine(countdown_);
+    countdown_ = {};
+    isInCooldown = false;
+    waitingForMasterTimer_ = false;
+    hasMasterTimer_ = false;
+    waveTimer = 0.0f;
+  }
+  StartNextWave();
+}
+
+void ShambletZombieSpawn::CheckWaveState() {
+  if (currentWave <= 3) stateWave = State::defaultWave;
+  switch (stateWave) {
+    case State::defaultWave:
+      StartCoroutine(SpawnZombiesRoutine());
+      if (currentWave == 1) SetLabel(waveText.get(), "THE ZOMBIES ARE COMING");
+      else SetLabel(waveNameText.get(), "WAVE " + std::to_string(currentWave));
+      if (isSpecialWave) ChooseSpecialWave();
+      break;
+    case State::challangeWave:
+      StartCoroutine(SpawnZombiesRoutine());
+      break;
+    case State::bossWave:
+      break;
+  }
+}
+
+void ShambletZombieSpawn::ChooseSpecialWave() {
+  switch (world().random().RangeInclusive(1, 4)) {
+    case 1:
+      SetLabel(waveNameText.get(), "SPECIAL WAVE - PYLONADE");
+      log().Info("Pylonade");
+      currentZombieForSpawn = 1;
+      break;
+    case 2:
+      SetLabel(waveNameText.get(), "SPECIAL WAVE - MARATHON");
+      log().Info("Marathon");
+      currentZombieForSpawn = 0;
+      break;
+    default:
+      break;
+  }
+  StartCoroutine(SpawnZombiesRoutine());
+}
+
+Routine ShambletZombieSpawn::DisableStartObjs() {
+  co_await WaitForSeconds(kStartObjectsTime);
+  SetAllActive(startWaveObjs, false);
+}
+
+Routine ShambletZombieSpawn::SpawnZombiesRoutine() {
+  int count = needZombie;
+  while (count > 0) {
+    SpawnZombie();
+    --count;
+    --needZombie;
+    co_await WaitForSeconds(world().random().Range(minDelay, maxDelay));
+  }
+  isSpawning = false;
+  isCanEndWave = true;
+}
+
+int ShambletZombieSpawn::SlotForRoll(int roll) {
+  struct Band {
+    int last;  ///< Highest roll of the band.
+    int slot;
+  };
+  // Rolls 11, 28 and 46 fall to the basic zombie, not to a neighbouring slot.
+  static constexpr Band kBands[] = {{10, 2}, {11, 0}, {27, 3}, {28, 0}, {45, 1}, {46, 0}, {63, 4}, {99, 0}};
+  for (const Band& b : kBands) {
+    if (roll <= b.last) return b.slot;
+  }
+  return 0;
+}
+
+void ShambletZombieSpawn::SpawnZombie() {
+  if (spawnPositions.empty() || zombiePrefabs.empty()) {
+    log().Error("ShambletZombieSpawn: no spawn positions or zombie templates are assigned, no zombie made");
+    return;
+  }
+  Random& random = world().random();
+  const Transform* point = spawnPositions[static_cast<size_t>(random.Index(static_cast<int>(spawnPositions.size())))].get();
+  const int slot = currentWave <= 1 ? 0 : SlotForRoll(random.Range(0, kRollCount));
+  if (role() == NetRole::Other) return;
+  if (!point) {
+    log().Warning("ShambletZombieSpawn: a spawn position is gone, no zombie made");
+    return;
+  }
+  if (slot >= static_cast<int>(zombiePrefabs.size())) {
+    log().Error("ShambletZombieSpawn: no zombie template in slot " + std::to_string(slot) + ", no zombie made");
+    return;
+  }
+  SpawnAt(zombiePrefabs[static_cast<size_t>(slot)], slot, *point);
+}
+
+void ShambletZombieSpawn::SpawnAt(const std::string& templateName, int slot, const Transform& point) {
+  const bool master = role() == NetRole::Master;
+  GameObject* zombie = master
+      ? world().Local<RelayClient>().InstantiateRoomObject(templateName, point.position(), point.rotation(), 0)
+      : world().Instantiate(templateName, point.position(), point.rotation());
+  if (!zombie) {
+    log().Error("ShambletZombieSpawn: zombie template \"" + templateName + "\" could not be created");
+    return;
+  }
+  zombieOnSceneCount += 1;
+  if (master) SyncZombieCount();
+  const NetworkView* zombieView = zombie->GetComponent<NetworkView>();
+  world().Local<MatchTrace>().Record("spawn", {{"wave", currentWave},
+                                               {"slot", slot},
+                                               {"template", templateName},
+                                               {"view", zombieView ? zombieView->ViewID() : 0}});
+}
+
+void ShambletZombieSpawn::NoteZombieArrived(const NetworkView& zombieView) {
+  if (role() != NetRole::Other) return;  // The spawning client has recorded it already.
+  const auto it = std::find(zombiePrefabs.begin(), zombiePrefabs.end(), zombieView.templateName());
+  if (it == zombiePrefabs.end()) return;
+  world().Local<MatchTrace>().Record("spawn", {{"wave", currentWave},
+                                               {"slot", static_cast<int>(it - zombiePrefabs.begin())},
+                                               {"template", zombieView.templateName()},
+                                               {"view", zombieView.ViewID()}});
+}
+
+void ShambletZombieSpawn::OnZombieDied() {
+  zombieOnSceneCount = std::max(0, zombieOnSceneCount - 1);
+  if (role() == NetRole::Master) SyncZombieCount();
+}
+
+void ShambletZombieSpawn::SyncZombieCount() {
+  if (NetworkView* v = view()) v->RPC("RPCSyncZombiesOnScene", RpcTarget::Others, zombieOnSceneCount);
+}
+
+void ShambletZombieSpawn::RPCSyncZombiesOnScene(int count, const NetworkMessageInfo& info) {
+  if (!AcceptOnlyFromMaster(world(), info, "RPCSyncZombiesOnScene")) return;
+  zombieOnSceneCount = std::max(0, count);
+}
+
+void ShambletZombieSpawn::CheckEndOfWave() {
+  const bool fieldClear = zombieOnSceneCount <= 0 && !isSpawning && !isInCooldown && isCanEndWave;
+  if (fieldClear && currentWave >= 1 && currentWave < maxWave) {
+    world().Local<MatchTrace>().Record("wave_end", {{"wave", currentWave}});
+    StartWaveCooldown();
+    FadeAudio(kMusicVolume, 0.0f, fadeDuration);
+  } else if (fieldClear && currentWave == maxWave && !isEvoState) {
+    world().Local<MatchTrace>().Record("wave_end", {{"wave", currentWave}});
+    currentWave = maxWave + 1;
+  }
+  if (isInCooldown && timerText) DisplayTime(waveTimer);
+  if (currentWave > maxWave) {
+    if (!isEvoState) {
+      RequestRandomValueZone();
+      log().Info("RequestRandomValueZone()222");
+    }
+    isSpawning = false;
+  }
+}
+
+void ShambletZombieSpawn::FindAllPotControllers() {
+  plantSystems = world().FindObjectsOfType<PotController>(true);
+  for (PotController* p : plantSystems) p->FindAllPots();
+}
+
+// ---------------------------------------------------------------- evacuation
+
+void ShambletZombieSpawn::RequestRandomValueZone() {
+  log().Info("RequestRandomValueZone()");
+  const NetRole r = role();
+  if (r == NetRole::Other) return;
+  if (evoZones.empty()) {
+    log().Warning("ShambletZombieSpawn: no evacuation zones are assigned");
+    return;
+  }
+  const int zone = world().random().Index(static_cast<int>(evoZones.size()));
+  NetworkView* v = view();
+  if (r == NetRole::Master && v) v->RPC("StartEvocuation_RPC", RpcTarget::All, zone);
+  else StartEvocuation_Offline(zone);
+}
+
+void ShambletZombieSpawn::StartEvocuation_RPC(int numberEvoZone, const NetworkMessageInfo& info) {
+  if (!AcceptOnlyFromMaster(world(), info, "StartEvocuation_RPC")) return;
+  StartEvocuation_Offline(numberEvoZone);
+}
+
+void ShambletZombieSpawn::StartEvocuation_Offline(int numberEvoZone) {
+  if (numberEvoZone < 0 || numberEvoZone >= static_cast<int>(evoZones.size())) {
+    log().Warning("ShambletZombieSpawn: there is no evacuation zone " + std::to_string(numberEvoZone));
+    return;
+  }
+  if (isEvoState) return;  // One zone per match, whoever asks again.
+  isEvoState = true;
+  currentEvo = numberEvoZone;
+  SetObjectActive(evoZones[static_cast<size_t>(numberEvoZone)].get(), true);
+  world().Local<MatchTrace>().Record("evac_open", {{"zone", numberEvoZone}});
+}
+
+// ---------------------------------------------------------------- music
+
+void ShambletZombieSpawn::FadeIn() { FadeAudio(0.0f, kMusicVolume, fadeDuration); }
+
+void ShambletZombieSpawn::FadeOut() { FadeAudio(kMusicVolume, 0.0f, fadeDuration); }
+
+void ShambletZombieSpawn::RPCFadeOut(const NetworkMessageInfo& info) {
+  if (!AcceptOnlyFromMaster(world(), info, "RPCFadeOut")) return;
+  FadeOut();
+}
+
+void ShambletZombieSpawn::FadeAudio(float startVolume, float targetVolume, float duration) {
+  if (stateWave == State::defaultWave) ChooseMusicClip();
+  if (melodySourse) StartCoroutine(FadeAudioRoutine(startVolume, targetVolume, duration));
+}
+
+void ShambletZombieSpawn::ChooseMusicClip() {
+  const NetRole r = role();
+  if (r == NetRole::Other) return;  // The master's RPCSetMusicClip chooses here.
+  const int index = world().random().Index(static_cast<int>(melodyClips.size()));
+  NetworkView* v = view();
+  if (r == NetRole::Master && v) v->RPC("RPCSetMusicClip", RpcTarget::All, index);
+  else SetMusicClip(index);
+}
+
+void ShambletZombieSpawn::RPCSetMusicClip(int clipIndex, const NetworkMessageInfo& info) {
+  if (!AcceptOnlyFromMaster(world(), info, "RPCSetMusicClip")) return;
+  SetMusicClip(clipIndex);
+}
+
+void ShambletZombieSpawn::SetMusicClip(int clipIndex) {
+  if (clipIndex < 0 || clipIndex >= static_cast<int>(melodyClips.size())) return;
+  SetAudioClip(melodySourse.get(), melodyClips[static_cast<size_t>(clipIndex)]);
+}
+
+Routine ShambletZombieSpawn::FadeAudioRoutine(float startVolume, float targetVolume, float duration) {
+  Ref<AudioSource> source = melodySourse;
+  if (!source) co_return;
+  if (!IsAudioPlaying(source.get())) {
+    SetAudioVolume(source.get(), startVolume);
+    PlayAudio(source.get());
+  }
+  float elapsed = 0.0f;
+  while (elapsed < duration) {
+    elapsed += world().time().deltaTime;
+    if (!source) co_return;
+    SetAudioVolume(source.get(), startVolume + std::clamp(elapsed / duration, 0.0f, 1.0f) * (targetVolume - startVolume));
+    co_await NextFrame();
+  }
+  if (!source) co_return;
+  if (duration <= 0.0f) SetAudioVolume(source.get(), targetVolume);
+  if (targetVolume == 0.0f) StopAudio(source.get());
+}
+
+}  // namespace hw

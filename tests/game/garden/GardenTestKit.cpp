@@ -1,0 +1,62 @@
+#include "tests/game/garden/GardenTestKit.h"
+
+#include "game/trace/MatchTrace.h"
+#include "net/views/NetworkView.h"
+
+namespace hw::test {
+
+std::vector<std::string> TestZombieNames() {
+  return {"TestZombie0", "TestZombie1", "TestZombie2", "TestZombie3", "TestZombie4"};
+}
+
+void RegisterTestZombies(World& w) {
+  for (const std::string& name : TestZombieNames()) {
+    w.RegisterTemplate(name, [](GameObject& root) {
+      root.SetTag("Zombie");
+      root.AddComponent<NetworkView>();
+    });
+  }
+}
+
+DirectorRig BuildDirector(World& w, int sceneViewId) {
+  RegisterTestZombies(w);
+  DirectorRig rig;
+  World::ConstructionScope scope(w);
+  rig.spawnZombies = w.CreateGameObject("SpawnZombies");
+  rig.spawnZombies->SetActive(false);
+  GameObject* holder = w.CreateGameObject("ShambletZombieSpawnManager", rig.spawnZombies->transform());
+  if (sceneViewId != 0) holder->AddComponent<NetworkView>()->sceneViewId = sceneViewId;
+  rig.director = holder->AddComponent<ShambletZombieSpawn>();
+  rig.director->zombiePrefabs = TestZombieNames();
+  for (int i = 0; i < 3; ++i) {
+    GameObject* p = w.CreateGameObject("ZombieSpawn" + std::to_string(i));
+    p->transform()->SetPosition({10.0f * static_cast<float>(i), 0.0f, 40.0f});
+    rig.director->spawnPositions.push_back(p->transform());
+  }
+  for (int i = 0; i < 2; ++i) {
+    GameObject* z = w.CreateGameObject("EvacuationZone" + std::to_string(i));
+    z->SetActive(false);
+    rig.zones.push_back(z);
+    rig.director->evoZones.push_back(z);
+  }
+  return rig;
+}
+
+int KillAllZombies(World& w, ShambletZombieSpawn& director) {
+  int n = 0;
+  for (GameObject* z : w.FindGameObjectsWithTag("Zombie")) {
+    z->SetTag("Untagged");
+    w.Destroy(z);
+    director.OnZombieDied();
+    ++n;
+  }
+  return n;
+}
+
+std::vector<double> EventTimes(World& w, const std::string& event) {
+  std::vector<double> out;
+  for (const auto& e : w.Local<MatchTrace>().Named(event)) out.push_back(e["t"].get<double>());
+  return out;
+}
+
+}  // namespace hw::test
