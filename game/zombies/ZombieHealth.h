@@ -122,6 +122,8 @@ class ZombieHealth : public Component {
   void PlayDefendAnimation();
 
   void SetColorTextDamage(Color color, Color outlineColor, float damage);
+  /// Another client's newspaper broke: break this client's copy too.
+  void RPCNewsPaperLost(const NetworkMessageInfo& info);
 
   void DestroyZombie();
   void LoseHead();

@@ -1,0 +1,64 @@
+#include "game/zombies/GremletAttackScript.h"
+
+#include "engine/core/World.h"
+#include "game/common/IsMinePottedPlantReward.h"
+#include "game/common/MasterSwitchHook.h"
+#include "game/common/NetRole.h"
+#include "game/zombies/MasterCall.h"
+#include "game/zombies/ZombieBody.h"
+#include "game/zombies/ZombieHealth.h"
+#include "net/views/NetworkView.h"
+
+namespace hw {
+
+GremletAttackScript::GremletAttackScript() = default;
+GremletAttackScript::~GremletAttackScript() = default;
+
+void GremletAttackScript::Awake() {
+  if (!zombieHealth) zombieHealth = GetComponent<ZombieHealth>();
+  if (NetworkView* v = GetComponent<NetworkView>()) v->RegisterRpc("Attack_RPC", this, &GremletAttackScript::Attack_RPC);
+  masterSwitch_ = std::make_unique<MasterSwitchHook>(world(), [this] {
+    if (RoleOf(world()) != NetRole::Master) return;
+    if (NetworkView* v = GetComponent<NetworkView>()) v->RequestOwnership();
+  });
+}
+
+void GremletAttackScript::OnDestroy() { masterSwitch_.reset(); }
+
+bool GremletAttackScript::isMyNPC() const { return isMinePottedPlantReward && isMinePottedPlantReward->isMyNPC; }
+
+int GremletAttackScript::dealerId() const {
+  return isMinePottedPlantReward ? isMinePottedPlantReward->idDealer : kNoDamageDealer;
+}
+
+void GremletAttackScript::Attack() {
+  // One blast per zombie, whoever asks again (a new master's recovery included).
+  if (isAttacking) return;
+  RunFromMaster(world(), GetComponent<NetworkView>(), "Attack_RPC", RpcTarget::All, [this] { Attack_Offline(); });
+}
+
+void GremletAttackScript::Attack_RPC(const NetworkMessageInfo& info) {
+  if (AcceptOnlyFromMaster(world(), info, "Attack_RPC")) Attack_Offline();
+}
+
+void GremletAttackScript::Attack_Offline() {
+  if (isAttacking) return;
+  StartCoroutine(AttackRoutine());
+}
+
+Routine GremletAttackScript::AttackRoutine() {
+  isAttacking = true;
+  if (!attackTriggers.empty()) {
+    SetAnimatorInt(animator, attackTriggers[world().random().Index(static_cast<int>(attackTriggers.size()))], 1);
+  }
+  PlayRandomClip(audioSource, attackSounds, world().random());
+  co_await WaitForSeconds(world().random().Range(kMinWindUp, kMaxWindUp));
+  // The blast itself (ExplosionScript.Explosion) arrives with the thrown
+  // abilities; it is sent on the object so the blast hears it once it exists.
+  MessageArgument blast;
+  blast.intParameter = isMyNPC() ? 1 : 0;
+  gameObject()->SendMessage("Explosion", blast);
+  if (zombieHealth) zombieHealth->DieOffline(dealerId());
+}
+
+}  // namespace hw

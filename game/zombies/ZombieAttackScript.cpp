@@ -1,0 +1,83 @@
+#include "game/zombies/ZombieAttackScript.h"
+
+#include "engine/core/World.h"
+#include "game/common/IsMinePottedPlantReward.h"
+#include "game/common/NetRole.h"
+#include "game/common/ZombieTarget.h"
+#include "game/zombies/MasterCall.h"
+#include "game/zombies/ZombieBody.h"
+#include "game/zombies/ZombieTargeting.h"
+#include "net/views/NetworkView.h"
+
+namespace hw {
+
+void ZombieAttackScript::Awake() {
+  if (NetworkView* v = GetComponent<NetworkView>()) {
+    v->RegisterRpc("Attack_RPC", this, &ZombieAttackScript::Attack_RPC);
+    v->RegisterRpc("DealDamageEvent_RPC", this, &ZombieAttackScript::DealDamageEvent_RPC);
+  }
+  RegisterAnimationEvent("DealDamageEvent", [this] { DealDamageEvent(); });
+  RegisterAnimationEvent("EndAttack", [this] { EndAttack(); });
+}
+
+bool ZombieAttackScript::isMyNPC() const { return isMinePottedPlantReward && isMinePottedPlantReward->isMyNPC; }
+
+int ZombieAttackScript::dealerId() const {
+  return isMinePottedPlantReward ? isMinePottedPlantReward->idDealer : kNoDamageDealer;
+}
+
+void ZombieAttackScript::Attack() {
+  RunFromMaster(world(), GetComponent<NetworkView>(), "Attack_RPC", RpcTarget::All, [this] { Attack_Offline(); });
+}
+
+void ZombieAttackScript::Attack_RPC(const NetworkMessageInfo& info) {
+  if (AcceptOnlyFromMaster(world(), info, "Attack_RPC")) Attack_Offline();
+}
+
+void ZombieAttackScript::Attack_Offline() { StartCoroutine(AttackRoutine()); }
+
+Routine ZombieAttackScript::AttackRoutine() {
+  isAttacking = true;
+  FireRandomTrigger(animator, attackTriggers, world().random());
+  PlayRandomClip(audioSource, attackSounds, world().random());
+  lastAttackTime = world().time().time;
+  co_await WaitForSeconds(attackCooldown);
+  isAttacking = false;
+}
+
+bool ZombieAttackScript::TargetInRange() const {
+  return target && Vector3::Distance(transform()->position(), target->transform()->position()) <= attackRange;
+}
+
+void ZombieAttackScript::DealDamageEvent() {
+  if (!TargetInRange()) return;
+  const NetRole role = RoleOf(world());
+  if (role == NetRole::Alone) {
+    DealDamageToTarget(kNoDamageDealer);
+    return;
+  }
+  // Every client plays the hit frame, but the targets' damage entries already
+  // carry a hit to the master and mirror it: the master applies it once, for
+  // wave zombies too (credited to nobody) and for summoned ones under the
+  // summoner's id. Hits applied on every client would count once per client.
+  if (role == NetRole::Master) DealDamageToTarget(isMyNPC() ? dealerId() : kNoDamageDealer);
+}
+
+void ZombieAttackScript::DealDamageEvent_RPC(int damageDealerID, const NetworkMessageInfo& info) {
+  // Kept for older masters that still send the hit around: only the master's
+  // own copy may apply it, so the damage is not counted once per client.
+  if (!AcceptOnlyFromMaster(world(), info, "DealDamageEvent_RPC")) return;
+  if (RoleOf(world()) != NetRole::Master || !TargetInRange()) return;
+  DealDamageToTarget(damageDealerID);
+}
+
+void ZombieAttackScript::DealDamageToTarget(int damageDealerID) {
+  if (!target || !IsZombieTargetTag(target->tag())) return;
+  auto* receiver = target->GetComponent<ZombieTarget>();
+  if (!receiver) return;
+  receiver->TakeZombieHit(attackDamage, damageDealerID, isMyNPC());
+}
+
+void ZombieAttackScript::EndAttack() { isAttacking = false; }
+
+}  // namespace hw

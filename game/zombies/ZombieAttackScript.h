@@ -1,0 +1,56 @@
+#pragma once
+// A melee zombie's attack: the wind-up animation started on every client by
+// the master, and the hit at the clip's hit frame, applied once by the master
+// to whatever the zombie picked (garden, potted plant, hero or wall).
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
+
+namespace hw {
+
+class Animator;
+class AudioClip;
+class AudioSource;
+class GameObject;
+class IsMinePottedPlantReward;
+class ShambletZombie;
+struct NetworkMessageInfo;
+
+class ZombieAttackScript : public Component {
+ public:
+  float attackRange = 1.5f;      ///< The hit lands only within this distance at the hit frame. [Limit: > 0]
+  float attackDamage = 10.0f;    ///< [Limit: >= 0]
+  float attackCooldown = 1.0f;   ///< Length of the wind-up, seconds. [Limit: >= 0]
+  std::vector<std::string> attackTriggers;
+  Ref<Animator> animator;
+  Ref<AudioSource> audioSource;
+  std::vector<const AudioClip*> attackSounds;
+  Ref<GameObject> target;        ///< Handed over by the behaviour every frame.
+  Ref<ShambletZombie> zombieController;
+  Ref<IsMinePottedPlantReward> isMinePottedPlantReward;
+  bool isAttacking = false;
+  float lastAttackTime = 0.0f;
+
+  void Attack();
+  void Attack_RPC(const NetworkMessageInfo& info);
+  void Attack_Offline();
+  /// The clip's hit frame, on every client.
+  void DealDamageEvent();
+  void DealDamageEvent_RPC(int damageDealerID, const NetworkMessageInfo& info);
+  void DealDamageToTarget(int damageDealerID);
+  /// The clip's last frame.
+  void EndAttack();
+
+  void Awake() override;
+
+ private:
+  Routine AttackRoutine();
+  bool TargetInRange() const;
+  bool isMyNPC() const;
+  int dealerId() const;
+};
+
+}  // namespace hw

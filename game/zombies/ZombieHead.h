@@ -1,0 +1,31 @@
+#pragma once
+// A zombie part that can come loose (the headgear holder): once it has no
+// parent any more it is removed three seconds later on every client, also on
+// those that join later.
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
+
+namespace hw {
+
+class NetworkView;
+struct NetworkMessageInfo;
+
+class ZombieHead : public Component {
+ public:
+  bool isHd = false;  ///< The removal has been asked for.
+  static constexpr float kRemoveDelay = 3.0f;
+
+  void Dest();
+  void DestRPC(const NetworkMessageInfo& info);
+  Routine DestHead();
+
+  void Start() override;
+  void Update() override;
+
+ private:
+  Ref<NetworkView> zombieView_;  ///< Kept from while the part was still attached.
+  bool started_ = false;
+};
+
+}  // namespace hw
