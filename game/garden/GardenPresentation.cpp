@@ -1,6 +1,7 @@
 #include "game/garden/GardenPresentation.h"
 
 #include "engine/anim/Animator.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 
 namespace hw {
@@ -29,14 +30,24 @@ void SetAnimatorBool(Animator* animator, const std::string& name, bool value) {
   if (animator) animator->SetBool(name, value);
 }
 
-void PlayAudio(AudioSource* /*source*/, const AudioClip* /*clip*/) {}
+void PlayAudio(AudioSource* source, const AudioClip* clip) {
+  if (!source) return;
+  if (clip) source->clip = clip;
+  source->Play();
+}
 
-void StopAudio(AudioSource* /*source*/) {}
+void StopAudio(AudioSource* source) {
+  if (source) source->Stop();
+}
 
-bool IsAudioPlaying(const AudioSource* /*source*/) { return false; }
+bool IsAudioPlaying(const AudioSource* source) { return source && source->isPlaying(); }
 
-void SetAudioVolume(AudioSource* /*source*/, float /*volume*/) {}
+void SetAudioVolume(AudioSource* source, float volume) {
+  if (source) source->volume = volume;
+}
 
-void SetAudioClip(AudioSource* /*source*/, const AudioClip* /*clip*/) {}
+void SetAudioClip(AudioSource* source, const AudioClip* clip) {
+  if (source) source->clip = clip;
+}
 
 }  // namespace hw

@@ -1,9 +1,37 @@
 #include "tests/game/garden/GardenTestKit.h"
 
+#include "game/common/NetRole.h"
 #include "game/trace/MatchTrace.h"
+#include "net/client/RelayClient.h"
 #include "net/views/NetworkView.h"
 
 namespace hw::test {
+
+void StandInZombie::Awake() {
+  if (auto* v = GetComponent<NetworkView>()) v->RegisterRpc("Die_RPC", this, &StandInZombie::Die_RPC);
+}
+
+void StandInZombie::Kill() {
+  switch (RoleOf(world())) {
+    case NetRole::Alone:
+      Die_RPC({});
+      break;
+    case NetRole::Master:
+      GetComponent<NetworkView>()->RPC("Die_RPC", RpcTarget::All);
+      break;
+    case NetRole::Other:
+      break;
+  }
+}
+
+void StandInZombie::Die_RPC(const NetworkMessageInfo& /*info*/) {
+  if (dead_) return;
+  dead_ = true;
+  gameObject()->SetTag("Untagged");
+  if (auto* d = world().Instance<ShambletZombieSpawn>()) d->OnZombieDied();
+  if (RoleOf(world()) == NetRole::Alone) world().Destroy(gameObject());
+  else if (RoleOf(world()) == NetRole::Master) world().Local<RelayClient>().Destroy(gameObject());
+}
 
 std::vector<std::string> TestZombieNames() {
   return {"TestZombie0", "TestZombie1", "TestZombie2", "TestZombie3", "TestZombie4"};
@@ -14,6 +42,7 @@ void RegisterTestZombies(World& w) {
     w.RegisterTemplate(name, [](GameObject& root) {
       root.SetTag("Zombie");
       root.AddComponent<NetworkView>();
+      root.AddComponent<StandInZombie>();
     });
   }
 }
@@ -42,13 +71,14 @@ DirectorRig BuildDirector(World& w, int sceneViewId) {
   return rig;
 }
 
-int KillAllZombies(World& w, ShambletZombieSpawn& director) {
+int KillAllZombies(World& w) {
+  if (RoleOf(w) == NetRole::Other) return 0;
   int n = 0;
   for (GameObject* z : w.FindGameObjectsWithTag("Zombie")) {
-    z->SetTag("Untagged");
-    w.Destroy(z);
-    director.OnZombieDied();
-    ++n;
+    if (auto* s = z->GetComponent<StandInZombie>()) {
+      s->Kill();
+      ++n;
+    }
   }
   return n;
 }

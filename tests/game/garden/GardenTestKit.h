@@ -7,8 +7,22 @@
 
 #include "engine/core/World.h"
 #include "game/garden/ShambletZombieSpawn.h"
+#include "net/client/NetworkMessageInfo.h"
 
 namespace hw::test {
+
+/// A stand-in for a zombie's health: its death is decided where zombie deaths
+/// are (alone, or on the master that then tells everybody) and counted by
+/// every client's director.
+class StandInZombie : public Component {
+ public:
+  void Awake() override;
+  void Kill();
+  void Die_RPC(const NetworkMessageInfo& info);
+
+ private:
+  bool dead_ = false;
+};
 
 /// Names of the stand-in zombie templates, slots 0 to 4.
 std::vector<std::string> TestZombieNames();
@@ -26,9 +40,8 @@ struct DirectorRig {
 /// object carries a scene network view of that id.
 DirectorRig BuildDirector(World& w, int sceneViewId = 0);
 
-/// Destroys every live zombie and tells the director of each death; returns
-/// how many died.
-int KillAllZombies(World& w, ShambletZombieSpawn& director);
+/// Kills every live zombie this client may kill (alone or as master); returns how many.
+int KillAllZombies(World& w);
 
 /// Times (game seconds) of the trace events named `event`.
 std::vector<double> EventTimes(World& w, const std::string& event);

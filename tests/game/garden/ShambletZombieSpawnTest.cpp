@@ -15,10 +15,10 @@ class ShambletZombieSpawnTest : public WorldFixture {
  protected:
   MatchTrace& trace() { return world().Local<MatchTrace>(); }
   /// Steps one frame at a time, killing every zombie as it appears, until `done`.
-  void PlayUntil(ShambletZombieSpawn& d, const std::function<bool()>& done, int maxFrames = 60 * 600) {
+  void PlayUntil(const std::function<bool()>& done, int maxFrames = 60 * 600) {
     for (int f = 0; f < maxFrames && !done(); ++f) {
       StepFrames(1);
-      KillAllZombies(world(), d);
+      KillAllZombies(world());
     }
   }
 };
@@ -28,7 +28,7 @@ TEST_F(ShambletZombieSpawnTest, AloneMatchRunsTenWavesOfElevenWithShrinkingCount
   ShambletZombieSpawn& d = *rig.director;
   rig.spawnZombies->SetActive(true);
   const double countdownStart = world().time().timeAsDouble + kFrame;  // Start runs in the next frame.
-  PlayUntil(d, [&] { return d.isEvoState; });
+  PlayUntil([&] { return d.isEvoState; });
 
   ASSERT_TRUE(d.isEvoState);
   EXPECT_EQ(d.currentWave, d.maxWave + 1);
@@ -71,7 +71,7 @@ TEST_F(ShambletZombieSpawnTest, WaveOneSpawnsOnlyTheBasicZombieAndLaterWavesRoll
   ShambletZombieSpawn& d = *rig.director;
   d.maxWave = 6;
   rig.spawnZombies->SetActive(true);
-  PlayUntil(d, [&] { return d.isEvoState; });
+  PlayUntil([&] { return d.isEvoState; });
 
   std::set<int> laterSlots;
   for (const auto& s : trace().Named("spawn")) {
@@ -116,16 +116,16 @@ TEST_F(ShambletZombieSpawnTest, LastZombieDyingInTheFinalPauseDoesNotEndTheWaveE
   d.minDelay = d.maxDelay = 1.0f;
   d.initialWaveCooldown = 1.0f;
   rig.spawnZombies->SetActive(true);
-  PlayUntil(d, [&] { return trace().Count("spawn") == 11; });
+  PlayUntil([&] { return trace().Count("spawn") == 11; });
   const double lastSpawn = EventTimes(world(), "spawn").back();
   EXPECT_EQ(d.zombieOnSceneCount, 0);
 
-  PlayUntil(d, [&] { return world().time().timeAsDouble >= lastSpawn + 0.9; });
+  PlayUntil([&] { return world().time().timeAsDouble >= lastSpawn + 0.9; });
   EXPECT_FALSE(d.isCanEndWave);
   EXPECT_TRUE(d.isSpawning);
   EXPECT_EQ(trace().Count("wave_end"), 0);
 
-  PlayUntil(d, [&] { return trace().Count("wave_end") == 1; });
+  PlayUntil([&] { return trace().Count("wave_end") == 1; });
   EXPECT_NEAR(EventTimes(world(), "wave_end").back() - lastSpawn, 1.0, kSlack);
   EXPECT_TRUE(d.isInCooldown);
 }
@@ -136,7 +136,7 @@ TEST_F(ShambletZombieSpawnTest, WithoutSpawnPointsTheWaveStillRunsItsTimingAndEn
   d.spawnPositions.clear();
   d.initialWaveCooldown = 1.0f;
   rig.spawnZombies->SetActive(true);
-  PlayUntil(d, [&] { return trace().Count("wave_end") == 1; }, 60 * 60);
+  PlayUntil([&] { return trace().Count("wave_end") == 1; }, 60 * 60);
   EXPECT_EQ(trace().Count("wave_end"), 1);
   EXPECT_EQ(trace().Count("spawn"), 0);
   EXPECT_EQ(log().Count("no spawn positions or zombie templates"), 11);
