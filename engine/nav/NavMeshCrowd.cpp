@@ -24,7 +24,7 @@ constexpr float kMovedSqr = 1e-6f;        ///< A transform moved by more than 1 
 constexpr float kTurnMinSpeedSqr = 1e-4f;
 constexpr float kMinRadius = 0.01f;
 constexpr float kMinHeight = 0.01f;
-constexpr float kCollisionRangeRadii = 12.0f;
+constexpr float kCollisionRangeRadii = 8.0f;
 constexpr float kPathOptimisationRadii = 30.0f;
 constexpr float kSeparationWeight = 2.0f;
 constexpr unsigned char kAvoidanceType = 0;
@@ -107,17 +107,20 @@ void NavMeshCrowd::CreateCrowd(int capacity) {
   crowd_.reset();
   if (!mesh_) return;
   nav::CrowdHandle crowd(dtAllocCrowd());
-  if (!crowd || !crowd->init(capacity, AtLeast(agentRadius_, kMinRadius), mesh_)) {
+  // The crowd's neighbour grid has cells of three times the radius it is given;
+  // cells as wide as an agent's collision range keep each look-up to a few cells.
+  const float gridRadius = AtLeast(agentRadius_, kMinRadius) * kCollisionRangeRadii / 3.0f;
+  if (!crowd || !crowd->init(capacity, gridRadius, mesh_)) {
     log_.Error("Navigation crowd could not be made for " + std::to_string(capacity) + " agents");
     return;
   }
-  // Medium quality sampling: smooth enough in a crowd of zombies and cheap
-  // enough for a thousand agents a frame.
+  // Eleven velocity samples an agent (Detour's "low" adaptive setting): smooth
+  // enough for a horde, and avoidance is the largest cost of a crowd step.
   dtObstacleAvoidanceParams avoid = *crowd->getObstacleAvoidanceParams(kAvoidanceType);
   avoid.velBias = 0.5f;
   avoid.adaptiveDivs = 5;
   avoid.adaptiveRings = 2;
-  avoid.adaptiveDepth = 2;
+  avoid.adaptiveDepth = 1;
   crowd->setObstacleAvoidanceParams(kAvoidanceType, &avoid);
   crowd_ = std::move(crowd);
   capacity_ = capacity;
