@@ -1,0 +1,45 @@
+#include "render/CameraView.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace hw::render {
+
+namespace {
+constexpr float kFallbackFov = 60.0f;
+}
+
+CameraView CameraView::Looking(Vector3 eye, Quaternion rotation, float verticalFov, float aspect, float near,
+                               float far) {
+  CameraView v;
+  v.position = eye;
+  // The engine looks along +z; GL cameras look down -z, so flip z after the inverse pose.
+  v.view = Matrix4x4::Scale({1, 1, -1}) * Matrix4x4::TRS(eye, rotation, Vector3::one()).inverse();
+  v.projection = Matrix4x4::Perspective(verticalFov, aspect, near, far);
+  return v;
+}
+
+CameraView CameraView::Framing(const DrawList& drawn, float aspect) {
+  hw::Bounds b{{0, 0, 0}, {5, 5, 5}};
+  drawn.Bounds(b);
+  const float radius = std::max(b.extents.magnitude(), 1.0f);
+  const Vector3 direction = Vector3{0.0f, 0.6f, -1.0f}.normalized();
+  const float distance = radius / std::sin(kFallbackFov * 0.5f * Mathf::Deg2Rad) * 1.05f;
+  const Vector3 eye = b.center + direction * distance;
+  return Looking(eye, Quaternion::LookRotation(b.center - eye), kFallbackFov, aspect,
+                 std::max(distance - radius * 1.5f, 0.05f), distance + radius * 1.5f);
+}
+
+Vector3 CameraView::WorldToScreenPoint(Vector3 p, int width, int height) const {
+  const Vector3 eye = view.MultiplyPoint3x4(p);
+  const Vector4 clip = projection * Vector4{eye.x, eye.y, eye.z, 1.0f};
+  const float w = std::fabs(clip.w) > 1e-6f ? clip.w : 1e-6f;
+  return {(clip.x / w * 0.5f + 0.5f) * static_cast<float>(width), (clip.y / w * 0.5f + 0.5f) * static_cast<float>(height),
+          -eye.z};
+}
+
+bool CameraView::FromMainCamera(const World& /*world*/, int /*width*/, int /*height*/, CameraView& /*out*/) {
+  return false;
+}
+
+}  // namespace hw::render

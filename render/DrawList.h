@@ -1,0 +1,44 @@
+#pragma once
+// What one frame draws: every active object with a MeshFilter and an enabled
+// MeshRenderer, grouped by mesh so each group is one instanced draw. Built from
+// the World without touching it, and without GL, so it can be checked headless.
+#include <memory>
+#include <vector>
+
+#include "engine/core/World.h"
+#include "engine/math/Color.h"
+#include "engine/math/Matrix4x4.h"
+#include "engine/mesh/Mesh.h"
+
+namespace hw::render {
+
+struct DrawItem {
+  Matrix4x4 model;
+  Color color;
+  const GameObject* object = nullptr;
+};
+
+struct DrawBatch {
+  std::shared_ptr<const Mesh> mesh;
+  bool transparent = false;  ///< Any colour alpha below 1: blended after the opaque batches.
+  std::vector<DrawItem> items;
+};
+
+class DrawList {
+ public:
+  /// Collects the World's drawable objects on the layers in `layerMask`.
+  void Build(const World& world, unsigned layerMask = Layers::AllMask);
+  /// Opaque batches first, each group in the order its mesh was first met.
+  const std::vector<DrawBatch>& batches() const { return batches_; }
+  int itemCount() const;
+  /// World-space box around every item's mesh; false when nothing is drawn.
+  bool Bounds(hw::Bounds& out) const;
+
+  /// Local-to-world matrix of `t` through all its parents.
+  static Matrix4x4 LocalToWorld(const Transform* t);
+
+ private:
+  std::vector<DrawBatch> batches_;
+};
+
+}  // namespace hw::render

@@ -1,0 +1,47 @@
+#pragma once
+// Runs a World in a GameView: window events into input, fixed 1/60 s steps,
+// drawing, and either real-time pacing (play) or a fixed count of frames that
+// ends with a screenshot (offscreen runs, tests, CI).
+#include <functional>
+#include <string>
+
+#include "engine/core/World.h"
+#include "render/FramePacer.h"
+#include "render/GameView.h"
+
+namespace hw::render {
+
+struct FrameLoopOptions {
+  int frames = -1;             ///< Fixed-count mode: exactly this many steps, unpaced. -1: until closed.
+  std::string screenshotPath;  ///< Fixed-count mode: the last frame is saved here as PNG.
+  /// Before every simulation step, e.g. bots writing their input.
+  std::function<void(World&)> beforeStep;
+};
+
+struct FrameLoopResult {
+  bool ok = true;
+  std::string error;
+  int frames = 0;            ///< Frames drawn.
+  int steps = 0;             ///< Simulation steps run.
+  double simSeconds = 0.0;   ///< Real time spent stepping the World.
+  double drawSeconds = 0.0;  ///< Real time spent drawing and presenting.
+  FrameStats last;
+};
+
+class FrameLoop {
+ public:
+  FrameLoop(GameView& view, World& world) : view_(view), world_(world) {}
+  FrameLoopResult Run(const FrameLoopOptions& options);
+
+ private:
+  void Step(const FrameLoopOptions& options, FrameLoopResult& result);
+  bool Finished() const;
+  void DrawAndPresent(FrameLoopResult& result, const std::string& screenshotPath);
+  double Now() { return world_.clock().RealtimeSeconds(); }
+
+  GameView& view_;
+  World& world_;
+  FramePacer pacer_;
+};
+
+}  // namespace hw::render

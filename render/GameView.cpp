@@ -1,0 +1,132 @@
+#include "render/GameView.h"
+
+#include <imgui.h>
+
+#include "render/CameraView.h"
+#include "render/DrawList.h"
+#include "render/ImGuiLayer.h"
+#include "render/SceneRenderer.h"
+
+namespace hw::render {
+
+std::unique_ptr<GameView> GameView::Open(const GameViewSettings& settings, std::string& error) {
+  std::unique_ptr<GameView> view(new GameView());
+  if (!view->Init(settings, error)) return nullptr;
+  return view;
+}
+
+GameView::~GameView() {
+  if (window_) window_->MakeCurrent();
+  // GL objects go before the context that owns them.
+  scene_.reset();
+  imgui_.reset();
+}
+
+bool GameView::Init(const GameViewSettings& settings, std::string& error) {
+  window_ = Window::Open(settings.window, error);
+  if (!window_) return false;
+  mapper_.scheme = settings.scheme;
+  scene_ = std::make_unique<SceneRenderer>(window_->gl());
+  if (!scene_->Init(error)) return false;
+  drawList_ = std::make_unique<DrawList>();
+  imgui_ = std::make_unique<ImGuiLayer>(*window_);
+  return imgui_->Init(error, warnings_);
+}
+
+int GameView::width() const { return window_->width(); }
+int GameView::height() const { return window_->height(); }
+bool GameView::offscreen() const { return window_->offscreen(); }
+std::string GameView::Describe() { return window_->Describe(); }
+
+PointerSpace GameView::Pointer() const {
+  int pointsW = 0, pointsH = 0;
+  SDL_GetWindowSize(window_->sdl(), &pointsW, &pointsH);
+  PointerSpace space;
+  space.scaleX = pointsW > 0 ? static_cast<float>(window_->width()) / static_cast<float>(pointsW) : 1.0f;
+  space.scaleY = pointsH > 0 ? static_cast<float>(window_->height()) / static_cast<float>(pointsH) : 1.0f;
+  space.widthPixels = window_->width();
+  space.heightPixels = window_->height();
+  return space;
+}
+
+void GameView::PollEvents(World& world) {
+  window_->MakeCurrent();
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) HandleEvent(e, world);
+  mapper_.SyncCursor(world.input(), Pointer());
+}
+
+void GameView::HandleEvent(const SDL_Event& e, World& world) {
+  Input& input = world.input();
+  if (e.type == SDL_QUIT) {
+    closeRequested_ = true;
+    return;
+  }
+  if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) {
+    closeRequested_ = true;
+    return;
+  }
+  if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) window_->RefreshSize();
+  imgui_->ProcessEvent(e);
+  if (menu_.isOpen() && HandleMenuEvent(e, world)) return;
+  if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+    if (e.key.keysym.scancode == SDL_SCANCODE_F3) showDebugShapes = !showDebugShapes;
+    if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE) menu_.Open(input);
+  }
+  mapper_.Handle(e, input, Pointer());
+}
+
+bool GameView::HandleMenuEvent(const SDL_Event& e, World& world) {
+  // Letting go is always passed on, so nothing stays held behind the menu.
+  if (e.type == SDL_KEYUP || e.type == SDL_MOUSEBUTTONUP || e.type == SDL_WINDOWEVENT) return false;
+  if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_ESCAPE) {
+    menu_.Resume(world.input());
+  }
+  return true;
+}
+
+FrameStats GameView::Draw(World& world) {
+  window_->MakeCurrent();
+  FrameStats stats;
+  // The camera's culling mask chooses what is collected, so find it first.
+  CameraView view;
+  const bool hasCamera = CameraView::FromMainCamera(world, window_->width(), window_->height(), view);
+  drawList_->Build(world, hasCamera ? view.cullingMask : Layers::AllMask);
+  if (!hasCamera) view = CameraView::Framing(*drawList_, Aspect(window_->width(), window_->height()));
+  lastView_ = view;
+  const SceneStats scene = scene_->Draw(*drawList_, view, window_->width(), window_->height());
+  stats.objects = scene.objects;
+  stats.drawCalls = scene.drawCalls;
+
+  imgui_->BeginFrame(world.time().unscaledDeltaTime);
+  switch (menu_.Draw(window_->width(), window_->height())) {
+    case PauseMenu::Choice::Resume: menu_.Resume(world.input()); break;
+    case PauseMenu::Choice::Quit: closeRequested_ = true; break;
+    case PauseMenu::Choice::None: break;
+  }
+  imgui_->EndFrame();
+  return stats;
+}
+
+Image GameView::Capture() {
+  window_->MakeCurrent();
+  GlApi& gl = window_->gl();
+  const int w = window_->width(), h = window_->height();
+  Image bottomUp(w, h);
+  gl.Finish();
+  gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+  gl.ReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.bytes().data());
+  // GL rows start at the bottom; pictures start at the top.
+  Image out(w, h);
+  const size_t row = static_cast<size_t>(w) * 4;
+  for (int y = 0; y < h; ++y) {
+    std::copy_n(bottomUp.bytes().begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(h - 1 - y) * row), row,
+                out.bytes().begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(y) * row));
+  }
+  for (size_t i = 3; i < out.bytes().size(); i += 4) out.bytes()[i] = 255;
+  return out;
+}
+
+void GameView::Present() { window_->Swap(); }
+
+}  // namespace hw::render

@@ -1,0 +1,81 @@
+#pragma once
+// The game in a window: draws a World's scene through its main camera and its
+// interface on top, and feeds the window's keyboard and mouse into the World's
+// input. It only reads the World's objects; stepping is the caller's (FrameLoop).
+#include <memory>
+#include <string>
+
+#include "engine/core/World.h"
+#include "render/CameraView.h"
+#include "render/Image.h"
+#include "render/InputMapper.h"
+#include "render/PauseMenu.h"
+#include "render/Window.h"
+
+namespace hw::render {
+
+class ImGuiLayer;
+class SceneRenderer;
+
+struct GameViewSettings {
+  WindowSettings window;
+  ControlScheme scheme = ControlScheme::Desktop;
+};
+
+struct FrameStats {
+  int objects = 0;    ///< Scene objects drawn.
+  int drawCalls = 0;  ///< Instanced scene draws.
+};
+
+class GameView {
+ public:
+  /// Null with the reason in `error` when no window or GL context can be had.
+  static std::unique_ptr<GameView> Open(const GameViewSettings& settings, std::string& error);
+  ~GameView();
+  GameView(const GameView&) = delete;
+  GameView& operator=(const GameView&) = delete;
+
+  /// Takes the window's pending events into `world`'s input; handles the pause
+  /// menu (Escape), the debug overlay (F3), resizes, focus and the close button.
+  void PollEvents(World& world);
+  /// The player closed the window or chose Quit.
+  bool closeRequested() const { return closeRequested_; }
+  /// Draws `world` into the back buffer: scene, interface, then the pause menu.
+  FrameStats Draw(World& world);
+  /// The frame the last Draw produced; call before Present.
+  Image Capture();
+  void Present();
+
+  int width() const;
+  int height() const;
+  bool offscreen() const;
+  /// GL version, renderer and video driver.
+  std::string Describe();
+  /// Problems that do not stop the window (a missing font), for the log.
+  const std::string& warnings() const { return warnings_; }
+
+  /// Where the last Draw looked from.
+  const CameraView& lastView() const { return lastView_; }
+  InputMapper& inputMapper() { return mapper_; }
+  PauseMenu& pauseMenu() { return menu_; }
+  bool showDebugShapes = false;  ///< F3: navigation mesh and colliders as wireframe.
+
+ private:
+  GameView() = default;
+  bool Init(const GameViewSettings& settings, std::string& error);
+  PointerSpace Pointer() const;
+  void HandleEvent(const SDL_Event& e, World& world);
+  bool HandleMenuEvent(const SDL_Event& e, World& world);
+
+  std::unique_ptr<Window> window_;
+  std::unique_ptr<ImGuiLayer> imgui_;
+  std::unique_ptr<SceneRenderer> scene_;
+  std::unique_ptr<DrawList> drawList_;
+  CameraView lastView_;
+  InputMapper mapper_;
+  PauseMenu menu_;
+  bool closeRequested_ = false;
+  std::string warnings_;
+};
+
+}  // namespace hw::render

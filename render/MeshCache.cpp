@@ -1,0 +1,156 @@
+#include "render/MeshCache.h"
+
+#include "engine/core/StateHasher.h"
+
+namespace hw::render {
+
+namespace {
+
+constexpr GLuint kPosition = 0, kNormal = 1, kModel = 2, kColor = 6, kNormalMatrix = 7;
+
+/// Interleaved position + normal; a mesh without normals gets them computed.
+std::vector<float> Interleave(const Mesh& mesh) {
+  Mesh withNormals;
+  const Mesh* source = &mesh;
+  if (mesh.normals.size() != mesh.vertices.size()) {
+    withNormals = mesh;
+    withNormals.RecalculateNormals();
+    source = &withNormals;
+  }
+  std::vector<float> out;
+  out.reserve(source->vertices.size() * 6);
+  for (size_t i = 0; i < source->vertices.size(); ++i) {
+    const Vector3 p = source->vertices[i], n = source->normals[i];
+    out.insert(out.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
+  }
+  return out;
+}
+
+/// Only indices that name a vertex are kept: a bad index must not read past the buffer.
+std::vector<std::uint32_t> ValidIndices(const Mesh& mesh) {
+  std::vector<std::uint32_t> out;
+  out.reserve(mesh.indices.size());
+  const auto vertexCount = static_cast<std::uint32_t>(mesh.vertices.size());
+  for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+    const std::uint32_t a = mesh.indices[t], b = mesh.indices[t + 1], c = mesh.indices[t + 2];
+    if (a < vertexCount && b < vertexCount && c < vertexCount) out.insert(out.end(), {a, b, c});
+  }
+  return out;
+}
+
+void InstanceAttribute(GlApi& gl, GLuint location, GLint size, size_t offsetFloats) {
+  gl.EnableVertexAttribArray(location);
+  gl.VertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, kInstanceFloats * sizeof(float),
+                         reinterpret_cast<const void*>(offsetFloats * sizeof(float)));
+  gl.VertexAttribDivisor(location, 1);
+}
+
+}  // namespace
+
+MeshCache::~MeshCache() {
+  for (auto& [key, gpu] : byContent_) Release(gpu);
+}
+
+std::uint64_t MeshCache::ContentKey(const Mesh& mesh) {
+  StateHasher h;
+  h.Add(static_cast<std::uint64_t>(mesh.vertices.size()));
+  h.Add(static_cast<std::uint64_t>(mesh.indices.size()));
+  h.AddBytes(mesh.vertices.data(), mesh.vertices.size() * sizeof(Vector3));
+  h.AddBytes(mesh.normals.data(), mesh.normals.size() * sizeof(Vector3));
+  h.AddBytes(mesh.indices.data(), mesh.indices.size() * sizeof(std::uint32_t));
+  return h.value();
+}
+
+GpuMesh* MeshCache::Get(const std::shared_ptr<const Mesh>& mesh) {
+  if (!mesh || mesh->indices.size() < 3) return nullptr;
+  auto seen = byPointer_.find(mesh.get());
+  // A dead entry at this address belongs to an earlier mesh that was freed.
+  if (seen != byPointer_.end() && seen->second.mesh.lock() != mesh) {
+    auto old = byContent_.find(seen->second.contentKey);
+    if (old != byContent_.end()) --old->second.users;
+    byPointer_.erase(seen);
+    seen = byPointer_.end();
+  }
+  if (seen == byPointer_.end()) {
+    const std::uint64_t key = ContentKey(*mesh);
+    auto gpu = byContent_.find(key);
+    if (gpu == byContent_.end()) gpu = byContent_.emplace(key, Upload(*mesh)).first;
+    ++gpu->second.users;
+    seen = byPointer_.emplace(mesh.get(), Seen{mesh, key}).first;
+  }
+  GpuMesh& gpu = byContent_.at(seen->second.contentKey);
+  return gpu.indexCount > 0 ? &gpu : nullptr;
+}
+
+GpuMesh MeshCache::Upload(const Mesh& mesh) {
+  ++uploads_;
+  GpuMesh gpu;
+  const std::vector<float> vertices = Interleave(mesh);
+  const std::vector<std::uint32_t> indices = ValidIndices(mesh);
+  gpu.indexCount = static_cast<GLsizei>(indices.size());
+  gl_.GenVertexArrays(1, &gpu.vertexArray);
+  gl_.GenBuffers(1, &gpu.vertexBuffer);
+  gl_.GenBuffers(1, &gpu.indexBuffer);
+  gl_.GenBuffers(1, &gpu.instanceBuffer);
+  gl_.BindVertexArray(gpu.vertexArray);
+
+  gl_.BindBuffer(GL_ARRAY_BUFFER, gpu.vertexBuffer);
+  gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(),
+                 GL_STATIC_DRAW);
+  gl_.EnableVertexAttribArray(kPosition);
+  gl_.VertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+  gl_.EnableVertexAttribArray(kNormal);
+  gl_.VertexAttribPointer(kNormal, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
+                          reinterpret_cast<const void*>(3 * sizeof(float)));
+
+  gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.indexBuffer);
+  gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                 indices.data(), GL_STATIC_DRAW);
+
+  gl_.BindBuffer(GL_ARRAY_BUFFER, gpu.instanceBuffer);
+  for (GLuint column = 0; column < 4; ++column) InstanceAttribute(gl_, kModel + column, 4, column * 4);
+  InstanceAttribute(gl_, kColor, 4, 16);
+  for (GLuint column = 0; column < 3; ++column) InstanceAttribute(gl_, kNormalMatrix + column, 3, 20 + column * 3);
+
+  gl_.BindVertexArray(0);
+  return gpu;
+}
+
+void MeshCache::UploadInstances(GpuMesh& gpu, const std::vector<float>& data) {
+  const size_t count = data.size() / kInstanceFloats;
+  gl_.BindBuffer(GL_ARRAY_BUFFER, gpu.instanceBuffer);
+  if (count > gpu.instanceCapacity) {
+    gpu.instanceCapacity = count * 2;
+    gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(gpu.instanceCapacity * kInstanceFloats * sizeof(float)),
+                   nullptr, GL_STREAM_DRAW);
+  }
+  gl_.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data());
+}
+
+void MeshCache::Collect() {
+  for (auto it = byPointer_.begin(); it != byPointer_.end();) {
+    if (!it->second.mesh.expired()) {
+      ++it;
+      continue;
+    }
+    auto gpu = byContent_.find(it->second.contentKey);
+    if (gpu != byContent_.end()) --gpu->second.users;
+    it = byPointer_.erase(it);
+  }
+  for (auto it = byContent_.begin(); it != byContent_.end();) {
+    if (it->second.users > 0) {
+      ++it;
+      continue;
+    }
+    Release(it->second);
+    it = byContent_.erase(it);
+  }
+}
+
+void MeshCache::Release(GpuMesh& gpu) {
+  gl_.DeleteVertexArrays(1, &gpu.vertexArray);
+  GLuint buffers[3] = {gpu.vertexBuffer, gpu.indexBuffer, gpu.instanceBuffer};
+  gl_.DeleteBuffers(3, buffers);
+}
+
+}  // namespace hw::render

@@ -1,0 +1,60 @@
+#pragma once
+// GPU copies of the engine's meshes. Each Mesh is uploaded once and found again
+// by its pointer; meshes with identical contents (content that builds a fresh
+// primitive per object) share one upload, so they still draw as one batch.
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/mesh/Mesh.h"
+#include "render/GlApi.h"
+
+namespace hw::render {
+
+/// Per-instance attributes: model matrix, colour, normal matrix (29 floats).
+inline constexpr int kInstanceFloats = 16 + 4 + 9;
+
+struct GpuMesh {
+  GLuint vertexArray = 0;
+  GLuint vertexBuffer = 0;
+  GLuint indexBuffer = 0;
+  GLuint instanceBuffer = 0;
+  GLsizei indexCount = 0;
+  size_t instanceCapacity = 0;  ///< Instances the instance buffer holds now.
+  int users = 0;                ///< Live Mesh objects that map here.
+};
+
+class MeshCache {
+ public:
+  explicit MeshCache(GlApi& gl) : gl_(gl) {}
+  ~MeshCache();
+  MeshCache(const MeshCache&) = delete;
+  MeshCache& operator=(const MeshCache&) = delete;
+
+  /// The upload of `mesh`, made on first sight. Null for a mesh with nothing to draw.
+  GpuMesh* Get(const std::shared_ptr<const Mesh>& mesh);
+  /// Streams `instances` (kInstanceFloats each) into the mesh's instance buffer.
+  void UploadInstances(GpuMesh& gpu, const std::vector<float>& data);
+  /// Frees uploads whose meshes are all gone.
+  void Collect();
+
+  int uploads() const { return uploads_; }          ///< Uploads made so far.
+  int resident() const { return static_cast<int>(byContent_.size()); }
+
+ private:
+  struct Seen {
+    std::weak_ptr<const Mesh> mesh;
+    std::uint64_t contentKey = 0;
+  };
+  static std::uint64_t ContentKey(const Mesh& mesh);
+  GpuMesh Upload(const Mesh& mesh);
+  void Release(GpuMesh& gpu);
+
+  GlApi& gl_;
+  std::unordered_map<const Mesh*, Seen> byPointer_;
+  std::unordered_map<std::uint64_t, GpuMesh> byContent_;
+  int uploads_ = 0;
+};
+
+}  // namespace hw::render

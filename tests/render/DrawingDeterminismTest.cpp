@@ -1,0 +1,68 @@
+// Drawing only reads the World: a match stepped with the window attached hashes
+// the same, frame by frame, as one stepped headless.
+#include <gtest/gtest.h>
+
+#include "engine/mesh/Mesh.h"
+#include "tests/render/RenderTestSupport.h"
+#include "tests/support/WorldFixture.h"
+
+namespace hw::test {
+namespace {
+
+/// Wanders at random and now and then hides: draws from the World's generator every frame.
+class Wanderer : public Component {
+ public:
+  void Update() override {
+    Vector3 p = transform()->position();
+    p.x += world().random().Range(-0.2f, 0.2f);
+    p.z += world().random().Range(-0.2f, 0.2f);
+    transform()->SetPosition(p);
+    transform()->Rotate({0, world().random().Range(0.0f, 10.0f), 0});
+    if (world().random().Index(30) == 0) {
+      GameObject* look = transform()->childCount() > 0 ? transform()->GetChild(0)->gameObject() : nullptr;
+      if (look) look->SetActive(!look->activeSelf());
+    }
+  }
+};
+
+void BuildScene(World& w) {
+  MakeShape(w, "Ground", Mesh::Plane(), {0.3f, 0.6f, 0.3f}, {0, 0, 0}, {3, 1, 3});
+  for (int i = 0; i < 20; ++i) {
+    GameObject* zombie = w.CreateGameObject("Zombie");
+    zombie->transform()->SetPosition({static_cast<float>(i % 5) * 2.0f, 0, static_cast<float>(i / 5) * 2.0f});
+    zombie->AddComponent<Wanderer>();
+    GameObject* look = MakeShape(w, "Body", Mesh::Capsule(), {0.5f, 0.6f, 0.4f}, {}, {0.5f, 0.9f, 0.5f});
+    look->transform()->SetParent(zombie->transform(), false);
+  }
+}
+
+std::vector<std::uint64_t> Hashes(World& w, int frames, render::GameView* view) {
+  std::vector<std::uint64_t> out;
+  for (int i = 0; i < frames; ++i) {
+    if (view) view->PollEvents(w);
+    w.Step(kFrame);
+    if (view) {
+      view->Draw(w);
+      view->Present();
+    }
+    out.push_back(w.StateHash());
+  }
+  return out;
+}
+
+TEST(DrawingDeterminismTest, SameHashesWithAndWithoutTheWindow) {
+  auto headless = MakeWorld(42, "headless");
+  auto windowed = MakeWorld(42, "windowed");
+  BuildScene(*headless);
+  BuildScene(*windowed);
+  auto view = OpenTestView();
+  ASSERT_NE(view, nullptr);
+
+  const auto expected = Hashes(*headless, 90, nullptr);
+  const auto drawn = Hashes(*windowed, 90, view.get());
+  EXPECT_EQ(drawn, expected);
+  EXPECT_EQ(windowed->StateHash(), headless->StateHash());
+}
+
+}  // namespace
+}  // namespace hw::test
