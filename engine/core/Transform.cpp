@@ -16,12 +16,18 @@ Vector3 SafeDivide(Vector3 v, Vector3 s) {
 
 Vector3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
 
-void Transform::SetPosition(Vector3 p) { localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p; }
+void Transform::MarkChanged() { changeStamp_ = world().NextTransformStamp(); }
+
+void Transform::SetPosition(Vector3 p) {
+  localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+  MarkChanged();
+}
 
 Quaternion Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
 
 void Transform::SetRotation(Quaternion q) {
   localRotation_ = (parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q).normalized();
+  MarkChanged();
 }
 
 Vector3 Transform::lossyScale() const {
@@ -54,14 +60,22 @@ void Transform::Translate(Vector3 delta, Space relativeTo) {
 
 void Transform::Rotate(Vector3 eulers, Space relativeTo) {
   const Quaternion r = Quaternion::Euler(eulers);
-  if (relativeTo == Space::Self) localRotation_ = (localRotation_ * r).normalized();
-  else SetRotation(r * rotation());
+  if (relativeTo == Space::Self) {
+    localRotation_ = (localRotation_ * r).normalized();
+    MarkChanged();
+  } else {
+    SetRotation(r * rotation());
+  }
 }
 
 void Transform::Rotate(Vector3 axis, float degrees, Space relativeTo) {
   const Quaternion r = Quaternion::AngleAxis(degrees, axis);
-  if (relativeTo == Space::Self) localRotation_ = (localRotation_ * r).normalized();
-  else SetRotation(r * rotation());
+  if (relativeTo == Space::Self) {
+    localRotation_ = (localRotation_ * r).normalized();
+    MarkChanged();
+  } else {
+    SetRotation(r * rotation());
+  }
 }
 
 void Transform::RotateAround(Vector3 point, Vector3 axis, float degrees) {
@@ -90,6 +104,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     SetPosition(wp);
     SetRotation(wr);
     localScale_ = parent_ ? SafeDivide(ws, parent_->lossyScale()) : ws;
+    MarkChanged();
   }
 }
 

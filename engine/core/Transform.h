@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,13 +14,13 @@ enum class Space { World, Self };
 class Transform final : public Component {
  public:
   Vector3 localPosition() const { return localPosition_; }
-  void SetLocalPosition(Vector3 p) { localPosition_ = p; }
+  void SetLocalPosition(Vector3 p) { localPosition_ = p; MarkChanged(); }
   Quaternion localRotation() const { return localRotation_; }
-  void SetLocalRotation(Quaternion q) { localRotation_ = q.normalized(); }
+  void SetLocalRotation(Quaternion q) { localRotation_ = q.normalized(); MarkChanged(); }
   Vector3 localScale() const { return localScale_; }
-  void SetLocalScale(Vector3 s) { localScale_ = s; }
+  void SetLocalScale(Vector3 s) { localScale_ = s; MarkChanged(); }
   Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-  void SetLocalEulerAngles(Vector3 e) { localRotation_ = Quaternion::Euler(e); }
+  void SetLocalEulerAngles(Vector3 e) { localRotation_ = Quaternion::Euler(e); MarkChanged(); }
 
   Vector3 position() const;
   void SetPosition(Vector3 p);
@@ -70,7 +71,13 @@ class Transform final : public Component {
   void SetAsLastSibling();
   void DetachChildren();
 
+  /// World-wide stamp of the last change to this transform's local pose or parent
+  /// (0: never changed). A descendant's world pose changed when any stamp on its
+  /// parent chain is newer than the one a cache was built at.
+  std::uint64_t changeStamp() const { return changeStamp_; }
+
  private:
+  void MarkChanged();
   friend class World;
   friend class GameObject;
   Vector3 localPosition_;
@@ -78,6 +85,7 @@ class Transform final : public Component {
   Vector3 localScale_ = Vector3::one();
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
+  std::uint64_t changeStamp_ = 0;
 };
 
 }  // namespace hw

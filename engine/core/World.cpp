@@ -285,6 +285,7 @@ void World::Reparent(Transform* t, Transform* newParent) {
   (newParent ? newParent->children_ : roots_).push_back(t);
   if (newParent) t->gameObject_->persistent_ = newParent->gameObject_->persistent_;
   ++hierarchyVersion_;
+  t->MarkChanged();
   OnActiveChanged(t->gameObject_);
 }
 

@@ -159,6 +159,12 @@ class World {
   /// Hash of the time, the random state, every object's pose and flags and every system's state.
   std::uint64_t StateHash() const;
 
+  /// Grows with every transform change; caches of world poses compare against it.
+  std::uint64_t transformVersion() const { return transformVersion_; }
+  std::uint64_t NextTransformStamp() { return ++transformVersion_; }
+  /// True while the World's destructor tears its objects down.
+  bool shuttingDown() const { return destroying_; }
+
   // ---- Routine scheduling (used by Component) ----
   RoutineHandle StartRoutine(Component* owner, Routine r);
   void StopRoutine(RoutineHandle h);
@@ -249,6 +255,7 @@ class World {
   std::int64_t nextSequence_ = 1;
   mutable std::uint64_t hierarchyVersion_ = 1;
   mutable std::uint64_t orderedVersion_ = 0;
+  std::uint64_t transformVersion_ = 0;
 
   std::vector<RoutineEntry> routines_;
   std::uint64_t nextRoutineId_ = 1;
