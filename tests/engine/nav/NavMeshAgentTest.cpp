@@ -11,6 +11,12 @@ class AgentFixture : public NavFixture {
  protected:
   void SetUp() override { BuildFieldWithWall(); }
   Vector3 At(const NavMeshAgent* a) { return a->transform()->position(); }
+  /// How far (across the ground) the agent's transform moves in `seconds`.
+  float MovedOver(const NavMeshAgent* a, float seconds) {
+    const Vector3 before = At(a);
+    StepSeconds(seconds);
+    return Flat(At(a), before);
+  }
 };
 
 TEST_F(AgentFixture, WalksAroundTheWallAndStopsAtItsStoppingDistance) {
@@ -36,9 +42,7 @@ TEST_F(AgentFixture, WalksAroundTheWallAndStopsAtItsStoppingDistance) {
   EXPECT_NEAR(a->remainingDistance(), 1.5f, 0.1f);
   EXPECT_LT(a->velocity().magnitude(), 0.01f);
   EXPECT_TRUE(a->hasPath()) << "arriving keeps the path";
-  const Vector3 rested = At(a);
-  StepSeconds(1.0f);
-  EXPECT_LT(Flat(At(a), rested), 0.01f);
+  EXPECT_LT(MovedOver(a, 1.0f), 0.01f);
 }
 
 TEST_F(AgentFixture, IsStoppedBrakesAndHoldsUntilReleased) {
@@ -47,13 +51,10 @@ TEST_F(AgentFixture, IsStoppedBrakesAndHoldsUntilReleased) {
   StepSeconds(1.0f);
   a->isStopped = true;
   StepSeconds(0.6f);  // 3.5 m/s takes under half a second to brake at 8 m/s²
-  const Vector3 held = At(a);
-  StepSeconds(1.0f);
-  EXPECT_LT(Flat(At(a), held), 0.001f);
+  EXPECT_LT(MovedOver(a, 1.0f), 0.001f);
   EXPECT_TRUE(a->hasPath());
   a->isStopped = false;
-  StepSeconds(1.0f);
-  EXPECT_GT(Flat(At(a), held), 1.0f);
+  EXPECT_GT(MovedOver(a, 1.0f), 1.0f);
 }
 
 TEST_F(AgentFixture, SpeedCapsProgressPerSecond) {
@@ -65,9 +66,7 @@ TEST_F(AgentFixture, SpeedCapsProgressPerSecond) {
     ASSERT_TRUE(a->SetDestination({18, 0, 15}));
     StepSeconds(0.5f);
     for (int second = 0; second < 3; ++second) {
-      const Vector3 before = At(a);
-      StepSeconds(1.0f);
-      const float covered = Flat(At(a), before);
+      const float covered = MovedOver(a, 1.0f);
       EXPECT_LE(covered, speed * 1.01f);
       EXPECT_GE(covered, speed * 0.95f);
     }
@@ -84,11 +83,10 @@ TEST_F(AgentFixture, WarpMovesOntoTheMeshAndDropsThePath) {
   EXPECT_LT(Flat(At(a), {-5, 0, -15}), 0.01f);
   EXPECT_NEAR(At(a).y, 0.0f, 0.06f);
   EXPECT_FALSE(a->hasPath());
-  const Vector3 warped = At(a);
   EXPECT_FALSE(a->Warp({60, 0, 60}));
   EXPECT_TRUE(a->isOnNavMesh()) << "a failed warp leaves the agent as it was";
-  StepSeconds(0.5f);
-  EXPECT_LT(Flat(At(a), warped), 0.01f);
+  EXPECT_LT(Flat(At(a), {-5, 0, -15}), 0.01f);
+  EXPECT_LT(MovedOver(a, 0.5f), 0.01f);
 }
 
 TEST_F(AgentFixture, AgentOffTheMeshStaysPutUntilWarpedOn) {
@@ -162,9 +160,7 @@ TEST_F(AgentFixture, DisablingOrDestroyingLeavesTheCrowd) {
   EXPECT_EQ(nav().crowd().agentCount(), 1);
   EXPECT_FALSE(a->isOnNavMesh());
   EXPECT_FALSE(a->SetDestination({8, 0, 15}));
-  const Vector3 parked = At(a);
-  StepSeconds(1.0f);
-  EXPECT_EQ(At(a), parked);
+  EXPECT_EQ(MovedOver(a, 1.0f), 0.0f);
   a->SetEnabled(true);
   EXPECT_TRUE(a->isOnNavMesh());
   EXPECT_FALSE(a->hasPath()) << "a re-enabled agent starts without a path";
@@ -188,9 +184,7 @@ TEST_F(AgentFixture, ResetPathAndVelocityOverride) {
   EXPECT_EQ(a->remainingDistance(), 0.0f);
   EXPECT_EQ(a->destination(), a->nextPosition());
   StepSeconds(0.5f);
-  const Vector3 idle = At(a);
-  StepSeconds(0.5f);
-  EXPECT_LT(Flat(At(a), idle), 0.001f);
+  EXPECT_LT(MovedOver(a, 0.5f), 0.001f);
 }
 
 TEST_F(AgentFixture, RebuildingTheMeshKeepsAgentsAndTheirDestinations) {
