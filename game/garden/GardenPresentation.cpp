@@ -3,6 +3,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
+#include "engine/fx/ParticleSystem.h"
 
 namespace hw {
 
@@ -20,7 +21,9 @@ Image* ImageOn(const GameObject* /*g*/) { return nullptr; }
 
 GameObject* ObjectOf(const Image* /*image*/) { return nullptr; }
 
-void PlayParticles(ParticleSystem* /*particles*/) {}
+void PlayParticles(ParticleSystem* particles) {
+  if (particles) particles->Play();
+}
 
 void SetAnimatorTrigger(Animator* animator, const std::string& name) {
   if (animator) animator->SetTrigger(name);
