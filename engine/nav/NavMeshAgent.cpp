@@ -13,11 +13,11 @@ void NavMeshAgent::OnEnable() {
   system_ = &world().Local<NavMeshSystem>();
   // Joining does not build a pending mesh: during a scene load the build
   // follows once every object of the scene exists, and places the agent then.
-  system_->crowd().Register(*this);
+  system_->Join(*this);
 }
 
 void NavMeshAgent::OnDisable() {
-  if (system_) system_->crowd().Unregister(*this);
+  if (system_) system_->Leave(*this);
 }
 
 NavMeshCrowd* NavMeshAgent::crowd() const {

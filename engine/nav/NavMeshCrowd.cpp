@@ -94,12 +94,7 @@ void Turn(NavMeshAgent& a, Vector3 velocity, float deltaTime) {
 NavMeshCrowd::NavMeshCrowd(Log& log, float agentRadius)
     : log_(log), agentRadius_(agentRadius), capacity_(kInitialCapacity) {}
 
-NavMeshCrowd::~NavMeshCrowd() {
-  for (NavMeshAgent* a : agents_) {
-    a->registered_ = false;
-    a->crowdIndex_ = -1;
-  }
-}
+NavMeshCrowd::~NavMeshCrowd() = default;
 
 // ---------------------------------------------------------------- the crowd itself
 
@@ -171,14 +166,14 @@ void NavMeshCrowd::Grow() {
 
 // ---------------------------------------------------------------- membership
 
-void NavMeshCrowd::Register(NavMeshAgent& a) {
+void NavMeshCrowd::Register(NavMeshAgent& a, bool placeNow) {
   if (a.registered_) return;
   a.registered_ = true;
   a.crowdIndex_ = -1;
   a.hasDestination_ = false;
   a.transformSynced_ = false;
   agents_.push_back(&a);
-  if (crowd_ && !Place(a, a.transform()->position())) WarnOffMesh(a);
+  if (placeNow && crowd_ && !Place(a, a.transform()->position())) WarnOffMesh(a);
 }
 
 void NavMeshCrowd::Unregister(NavMeshAgent& a) {

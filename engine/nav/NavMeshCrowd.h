@@ -25,7 +25,8 @@ class NavMeshCrowd {
 
   /// Moves every agent onto a new mesh (null for none), keeping positions and destinations where the mesh allows.
   void Attach(dtNavMesh* mesh, NavMeshQuery* query, float agentRadius);
-  void Register(NavMeshAgent& a);
+  /// Without `placeNow` the agent waits off the mesh for the next Attach.
+  void Register(NavMeshAgent& a, bool placeNow);
   void Unregister(NavMeshAgent& a);
   void Step(float deltaTime);
 

@@ -21,17 +21,22 @@ NavMeshSystem::NavMeshSystem(World& world) : world_(world), crowd_(world.log(), 
   sceneLoadedHandler_ = world_.sceneLoaded.Add([this](const std::string&) { Build(); });
   // Made after a scene was loaded: that scene's mesh is built at first need.
   buildPending_ = world_.sceneHandle() > 0;
+  meshSceneHandle_ = world_.sceneHandle();
 }
 
 NavMeshSystem::~NavMeshSystem() { world_.sceneLoaded.Remove(sceneLoadedHandler_); }
 
 bool NavMeshSystem::Build() {
   buildPending_ = false;
+  const bool newScene = meshSceneHandle_ != world_.sceneHandle();
+  meshSceneHandle_ = world_.sceneHandle();
   const double started = world_.clock().RealtimeSeconds();
   const NavMeshGeometry geometry = NavMeshGeometry::CollectStatic(world_);
   NavMeshBuildResult result = NavMeshBuilder::Build(geometry, settings);
   if (!result.ok()) {
     world_.log().Error("Navigation mesh not built, the previous one is kept: " + result.error);
+    // Agents of a newly loaded scene were waiting for its mesh: they take the old one.
+    if (newScene) crowd_.Attach(mesh_.get(), query_.get(), settings.agentRadius);
     return false;
   }
   const int polygons = result.polygonCount;
@@ -64,6 +69,12 @@ void NavMeshSystem::Install(NavMeshBuildResult result) {
   mesh_ = std::move(result.mesh);
   polygonCount_ = mesh_ ? result.polygonCount : 0;
   bounds_ = mesh_ ? result.bounds : Bounds{};
+}
+
+void NavMeshSystem::Join(NavMeshAgent& agent) {
+  // Mid-load the mesh still belongs to the scene being left; sceneLoaded
+  // builds the new one and places every waiting agent.
+  crowd_.Register(agent, meshSceneHandle_ == world_.sceneHandle());
 }
 
 void NavMeshSystem::EnsureBuilt() {

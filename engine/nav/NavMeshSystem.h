@@ -51,6 +51,9 @@ class NavMeshSystem final : public WorldSystem {
   /// Builds now if a scene was loaded before this system existed.
   void EnsureBuilt();
   NavMeshCrowd& crowd() { return crowd_; }
+  /// An enabled agent joins the crowd; while a scene is loading it waits for that scene's mesh.
+  void Join(NavMeshAgent& agent);
+  void Leave(NavMeshAgent& agent) { crowd_.Unregister(agent); }
 
   void OnAfterUpdate(float deltaTime) override;
   void HashState(StateHasher& h) const override;
@@ -63,6 +66,7 @@ class NavMeshSystem final : public WorldSystem {
   World& world_;
   int sceneLoadedHandler_ = 0;
   bool buildPending_ = false;
+  int meshSceneHandle_ = 0;  ///< The scene the mesh was last built (or refused) for.
   // Declared so that the crowd goes first, then the query, then the mesh they use.
   nav::NavMeshHandle mesh_;
   std::unique_ptr<NavMeshQuery> query_;

@@ -194,20 +194,39 @@ TEST_F(NavFixture, MirroredFloorIsStillWalkable) {
   EXPECT_GT(nav().polygonCount(), 0);
 }
 
-TEST(NavMeshSceneLoad, LoadingASceneBuildsItsMesh) {
+TEST(NavMeshSceneLoad, LoadingASceneBuildsItsMeshAndThenPlacesItsAgents) {
   auto world = MakeWorld();
   world->RegisterScene("Field", [](World& w) {
     AddFieldWithWall(w);
     AddAgent(w, {-8, 0, 0});
   });
-  world->RegisterScene("Empty", [](World& w) { w.CreateGameObject("Nothing"); });
+  // Nowhere near the field's mesh.
+  world->RegisterScene("Far", [](World& w) {
+    AddGround(w, 20.0f)->transform()->SetPosition({100, 0, 0});
+    AddAgent(w, {100, 0, 0});
+  });
+  world->RegisterScene("Empty", [](World& w) { AddAgent(w, {0, 0, 0}, "Stray"); });
+  const auto agentOnMesh = [&] { return world->FindObjectOfType<NavMeshAgent>()->isOnNavMesh(); };
   ASSERT_TRUE(world->LoadSceneNow("Field"));
   auto& nav = world->Local<NavMeshSystem>();
   EXPECT_GT(nav.polygonCount(), 0);
   EXPECT_EQ(world->log().Count("Navigation mesh built"), 1) << "built once, after every object of the scene exists";
-  EXPECT_TRUE(world->FindObjectOfType<NavMeshAgent>()->isOnNavMesh());
+  EXPECT_TRUE(agentOnMesh());
+
+  ASSERT_TRUE(world->LoadSceneNow("Far"));
+  EXPECT_TRUE(agentOnMesh());
+  EXPECT_FALSE(world->log().Contains(LogLevel::Warning, "not close enough")) << "agents wait for the new scene's mesh";
+
+  // A refused build keeps the old mesh, and the new scene's agents are placed on it.
+  nav.settings.maxGridCells = 10;
+  ASSERT_TRUE(world->LoadSceneNow("Far"));
+  EXPECT_TRUE(world->log().Contains(LogLevel::Error, "Navigation mesh not built"));
+  EXPECT_TRUE(agentOnMesh());
+
+  nav.settings = NavMeshBuildSettings{};
   ASSERT_TRUE(world->LoadSceneNow("Empty"));
   EXPECT_FALSE(nav.hasNavMesh());
+  EXPECT_FALSE(agentOnMesh());
 }
 
 TEST(NavMeshSceneLoad, SystemMadeAfterTheLoadBuildsAtFirstUse) {
