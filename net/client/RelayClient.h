@@ -67,11 +67,9 @@ class RelayClient final : public WorldSystem {
   std::string GameVersion;
   /// Every client in a room follows the level loads of the master, also when it joins later.
   bool AutomaticallySyncScene = false;
-  /// Pings a second sent to measure the round trip. [Limit: > 0]
-  int SendRate = 20;
-  /// View stream updates a second. [Limit: 1..SendRate]
+  /// View stream updates a second; also the pace TransformView glides at. [Limit: >= 1]
   int SerializationRate = 10;
-  /// Seconds between pings. [Limit: > 0]
+  /// Seconds between pings that measure the round trip and the relay's clock. [Limit: > 0]
   float pingInterval = 1.0f;
 
   const std::string& NickName() const;

@@ -33,7 +33,7 @@ void NetworkView::SendRpc(const std::string& methodName, RpcTarget target, int t
 
 void NetworkView::UnregisterRpcs(const Component* target) {
   for (auto& [name, list] : rpcs_) {
-    std::erase_if(list, [&](const Binding& b) { return b.owner.get() == target || !b.owner; });
+    std::erase_if(list, [&](const auto& b) { return b->owner.get() == target || !b->owner; });
   }
 }
 
@@ -45,13 +45,13 @@ bool NetworkView::Dispatch(const std::string& methodName, const std::vector<NetV
     return false;
   }
   // A receiver may register or destroy while the call runs: work on a copy.
-  const std::vector<Binding> bindings = it->second;
+  const auto bindings = it->second;
   bool matched = false;
-  for (const Binding& b : bindings) {
-    if (!b.owner || !b.matches(args)) continue;
+  for (const auto& b : bindings) {
+    if (!b->owner || !b->matches(args)) continue;
     matched = true;
     try {
-      b.call(args, info);
+      b->call(args, info);
     } catch (const std::exception& e) {
       log().Error("remote call \"" + methodName + "\" on " + name() + " threw: " + e.what());
     }

@@ -12,6 +12,7 @@
 // error naming the method.
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -144,15 +145,16 @@ class NetworkView : public Component {
   template <class C, class Method, class Wire, bool WithInfo> struct Binder;
   template <class C, class Method, class... W, bool WithInfo>
   struct Binder<C, Method, std::tuple<W...>, WithInfo> {
-    static Binding Make(C* target, Method method) {
-      Binding b;
+    static std::shared_ptr<const Binding> Make(C* target, Method method) {
+      auto made = std::make_shared<Binding>();
+      Binding& b = *made;
       b.owner = Ref<Component>(target);
       b.argTypes = {NetArg<NetArgType<W>>::Name()...};
       b.matches = [](const std::vector<NetValue>& v) { return Matches(v, std::index_sequence_for<W...>{}); };
       b.call = [target, method](const std::vector<NetValue>& v, const NetworkMessageInfo& info) {
         Call(target, method, v, info, std::index_sequence_for<W...>{});
       };
-      return b;
+      return made;
     }
     template <size_t... I>
     static bool Matches(const std::vector<NetValue>& v, std::index_sequence<I...>) {
@@ -181,7 +183,8 @@ class NetworkView : public Component {
   std::string templateName_;
   std::vector<NetValue> instantiationData_;
   std::vector<NetValue> lastStreamed_;
-  std::map<std::string, std::vector<Binding>> rpcs_;
+  /// Shared and immutable, so a call in progress survives registrations made by its receivers.
+  std::map<std::string, std::vector<std::shared_ptr<const Binding>>> rpcs_;
 };
 
 template <class C, class... A>
