@@ -34,7 +34,11 @@ void ZombieAttackScript::Attack_RPC(const NetworkMessageInfo& info) {
   if (AcceptOnlyFromMaster(world(), info, "Attack_RPC")) Attack_Offline();
 }
 
-void ZombieAttackScript::Attack_Offline() { StartCoroutine(AttackRoutine()); }
+void ZombieAttackScript::Attack_Offline() {
+  // A new wind-up replaces one still running, so the older one cannot end the new attack early.
+  StopCoroutine(attackRoutine_);
+  attackRoutine_ = StartCoroutine(AttackRoutine());
+}
 
 Routine ZombieAttackScript::AttackRoutine() {
   isAttacking = true;

@@ -48,6 +48,7 @@ class ZombieAttackScript : public Component {
 
  private:
   Routine AttackRoutine();
+  RoutineHandle attackRoutine_;
   bool TargetInRange() const;
   bool isMyNPC() const;
   int dealerId() const;

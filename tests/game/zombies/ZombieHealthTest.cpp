@@ -1,0 +1,252 @@
+// Zombie health alone: how much damage kills, what a hit does on the way
+// (taunt, arm, headgear), the reward by attacker, and the death to removal.
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "engine/core/World.h"
+#include "engine/nav/NavMeshAgent.h"
+#include "game/garden/ShambletZombieSpawn.h"
+#include "game/trace/MatchTrace.h"
+#include "game/zombies/ScreenDoorScript.h"
+#include "game/zombies/ZombieActivator.h"
+#include "tests/game/zombies/ZombieTestKit.h"
+#include "tests/support/WorldFixture.h"
+
+namespace hw::test {
+namespace {
+
+class ZombieHealthTest : public WorldFixture {
+ protected:
+  ZombieRig Zombie(ZombieSpec spec = {}) {
+    ZombieRig rig = BuildZombie(world(), spec);
+    StepFrames(1);
+    return rig;
+  }
+  void Hit(ZombieRig& z, float damage, int dealer = 5) { z.health->TakeDamage(damage, z.root->transform()->position(), dealer); }
+  int Deaths() { return world().Local<MatchTrace>().Count("death"); }
+};
+
+TEST_F(ZombieHealthTest, DiesAtItsBaseHealthPlusItsHeadgear) {
+  struct Case {
+    bool hat;
+    float kills;
+  };
+  for (const Case c : {Case{false, 50.0f}, Case{true, 110.0f}}) {
+    ZombieSpec spec;
+    spec.kind = ZombieKind::HealthOnly;
+    spec.withHat = c.hat;
+    ZombieRig z = Zombie(spec);
+    const int before = Deaths();
+    Hit(z, c.kills - 1.0f);
+    EXPECT_TRUE(z.health->isAlive) << "hat " << c.hat;
+    EXPECT_EQ(Deaths(), before);
+    Hit(z, 1.0f);
+    EXPECT_FALSE(z.health->isAlive) << "hat " << c.hat;
+    EXPECT_EQ(Deaths(), before + 1);
+  }
+}
+
+TEST_F(ZombieHealthTest, DamageAfterTheDeathWasDecidedChangesNothing) {
+  ZombieSpec spec;
+  spec.kind = ZombieKind::HealthOnly;
+  ZombieRig z = Zombie(spec);
+  RewardLog rewards(world());
+  Hit(z, 60.0f);
+  const float health = z.health->currentHealth;
+  Hit(z, 10.0f);
+  z.health->Die(5);
+  StepFrames(10);
+  Hit(z, 10.0f);
+  EXPECT_EQ(z.health->currentHealth, health);
+  EXPECT_EQ(Deaths(), 1);
+  EXPECT_EQ(rewards.entries.size(), 1u);
+}
+
+TEST_F(ZombieHealthTest, RefusesDamageThatIsNotAFiniteNonNegativeNumber) {
+  ZombieSpec spec;
+  spec.kind = ZombieKind::HealthOnly;
+  ZombieRig z = Zombie(spec);
+  for (float bad : {-20.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+    Hit(z, bad);
+    EXPECT_EQ(z.health->currentHealth, 50.0f) << bad;
+  }
+  EXPECT_TRUE(log().Contains(LogLevel::Warning, "TakeDamage refused"));
+}
+
+TEST_F(ZombieHealthTest, OnlyTheFirstHitMayTauntAndOneInFourDoes) {
+  BuildFloor(world());
+  std::vector<ZombieRig> zombies;
+  for (int i = 0; i < 80; ++i) zombies.push_back(BuildZombie(world(), {ZombieKind::Melee, {float(i % 10) * 3, 0, float(i / 10) * 3}}));
+  StepFrames(2);
+  world().log().Clear();
+  for (auto& z : zombies) Hit(z, 1.0f);
+  const int rolls = static_cast<int>(log().lines().size());
+  const int zeros = log().Count("0");
+  for (auto& z : zombies) Hit(z, 1.0f);
+  EXPECT_EQ(static_cast<int>(log().lines().size()), rolls) << "later hits never roll";
+  StepSeconds(1.0f);
+  int taunting = 0;
+  for (auto& z : zombies) taunting += z.behaviour->isCanMove ? 0 : 1;
+  EXPECT_EQ(rolls, 80);
+  EXPECT_EQ(taunting, zeros);
+  EXPECT_GT(taunting, 8);
+  EXPECT_LT(taunting, 35);
+}
+
+TEST_F(ZombieHealthTest, LosesItsArmOnceAtHalfItsBaseHealth) {
+  struct Case {
+    bool hasArm;
+    int looseArms;
+  };
+  for (const Case c : {Case{true, 1}, Case{false, 0}}) {
+    ZombieSpec spec;
+    spec.kind = ZombieKind::HealthOnly;
+    spec.withArm = c.hasArm;
+    spec.withHat = true;  // the arm goes by base health, not by the pool with headgear
+    ZombieRig z = Zombie(spec);
+    const int before = CountNamed(world(), "LooseArm");
+    Hit(z, 60.0f + 24.0f);
+    EXPECT_EQ(CountNamed(world(), "LooseArm"), before) << "above half of 50";
+    Hit(z, 1.0f);
+    Hit(z, 1.0f);
+    Hit(z, 1.0f);
+    EXPECT_EQ(CountNamed(world(), "LooseArm"), before + c.looseArms);
+  }
+}
+
+TEST_F(ZombieHealthTest, HeadgearShowsItsStagesAndFallsOffAtDeath) {
+  ZombieSpec spec;
+  spec.kind = ZombieKind::HealthOnly;
+  spec.withHat = true;  // thresholds 100, 80, 60 on a pool of 110
+  ZombieRig z = Zombie(spec);
+  struct Step {
+    float damage;
+    int stage;
+  };
+  for (const Step s : {Step{5, 2}, Step{10, 1}, Step{15, 1}, Step{5, 0}, Step{19, 0}, Step{10, 0}}) {
+    Hit(z, s.damage);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(z.hatStages[static_cast<size_t>(i)]->activeSelf(), i == s.stage)
+          << "health " << z.health->currentHealth << " stage " << i;
+    }
+  }
+  EXPECT_NE(z.health->hatPosition->parent(), nullptr);
+  Hit(z, 100.0f);
+  EXPECT_EQ(z.health->hatPosition->parent(), nullptr) << "knocked off";
+  EXPECT_EQ(z.health->hatRigid.get(), nullptr);
+  Ref<GameObject> hat = z.health->hatObject;
+  ASSERT_TRUE(hat);
+  StepSeconds(2.9f);
+  EXPECT_TRUE(hat);
+  StepSeconds(0.2f);
+  EXPECT_FALSE(hat) << "removed 3 s later";
+}
+
+TEST_F(ZombieHealthTest, KillRewardFollowsWhoHitLastAndSummonedZombiesPayNothing) {
+  struct Case {
+    const char* name;
+    ZombieHealth::State state;
+    bool summoned;
+    bool withReward;
+    int coins;
+    const char* notice;
+  };
+  const Case cases[] = {
+      {"potted", ZombieHealth::State::pottedPlant, false, true, 10, "Potted Plant Vanquish"},
+      {"hero", ZombieHealth::State::playerPlant, false, true, 5, "Vanquished Zombie"},
+      {"summoned", ZombieHealth::State::pottedPlant, true, true, 0, ""},
+      {"no reward owner", ZombieHealth::State::playerPlant, false, false, 0, ""},
+  };
+  RewardLog rewards(world());
+  for (const Case& c : cases) {
+    ZombieSpec spec;
+    spec.kind = ZombieKind::HealthOnly;
+    spec.summoned = c.summoned;
+    spec.withReward = c.withReward;
+    ZombieRig z = Zombie(spec);
+    rewards.entries.clear();
+    z.health->SetState(c.state);
+    Hit(z, 50.0f, 9);
+    const auto deaths = world().Local<MatchTrace>().Named("death");
+    ASSERT_FALSE(deaths.empty());
+    EXPECT_EQ(deaths.back()["coins"], c.coins) << c.name;
+    EXPECT_EQ(deaths.back()["notice"], c.notice) << c.name;
+    EXPECT_EQ(deaths.back()["dealer"], -1) << c.name << ": alone nobody is credited";
+    if (c.coins == 0) {
+      EXPECT_TRUE(rewards.entries.empty()) << c.name;
+    } else {
+      ASSERT_EQ(rewards.entries.size(), 1u) << c.name;
+      EXPECT_EQ(rewards.entries[0].coins, c.coins);
+      EXPECT_EQ(rewards.entries[0].text, c.notice);
+    }
+  }
+}
+
+TEST_F(ZombieHealthTest, DeathStillsTheBodyRetagsItAndRemovesItAfterTheShrink) {
+  BuildFloor(world());
+  AddTarget(world(), "Garden", {0, 0, 20});
+  ZombieRig z = Zombie();
+  StepSeconds(0.5f);
+  Hit(z, 50.0f);
+  EXPECT_FALSE(z.behaviour->enabled());
+  EXPECT_FALSE(z.root->GetComponent<NavMeshAgent>()->enabled());
+  EXPECT_EQ(z.root->tag(), "Untagged");
+  EXPECT_EQ(z.root->layer(), Layers::DeadZombie);
+  EXPECT_EQ(z.health->hipsForDieScale->gameObject()->layer(), Layers::DeadZombie);
+  const Vector3 still = z.root->transform()->position();
+  // Another component switches the behaviour on again: the corpse keeps still.
+  z.behaviour->SetEnabled(true);
+  StepSeconds(4.6f);
+  EXPECT_FALSE(z.behaviour->enabled());
+  EXPECT_EQ(z.root->transform()->position(), still);
+  EXPECT_EQ(z.health->hipsForDieScale->localScale(), Vector3::one());
+  StepSeconds(0.6f);
+  EXPECT_LT(z.health->hipsForDieScale->localScale().x, 1.0f) << "shrinking";
+  StepSeconds(0.5f);
+  EXPECT_EQ(z.health->hipsForDieScale->localScale(), Vector3::zero());
+  EXPECT_TRUE(z.root->IsAlive());
+  Ref<GameObject> root = z.root;
+  StepSeconds(0.4f);
+  EXPECT_FALSE(root) << "removed 0.33 s after the shrink";
+}
+
+TEST_F(ZombieHealthTest, ShieldTakesTheHitsUntilItBreaksThenTheBodyDoes) {
+  ZombieSpec spec;
+  spec.kind = ZombieKind::HealthOnly;
+  ZombieRig z = Zombie(spec);
+  GameObject* door = world().CreateGameObject("ScreenDoor", z.root->transform());
+  door->SetTag("Armour");
+  auto* shield = door->AddComponent<ScreenDoorScript>();
+  shield->armourStatsHP = {60.0f, 30.0f, 100.0f};
+  for (int i = 0; i < 3; ++i) shield->armourStats.push_back(world().CreateGameObject("Door" + std::to_string(i), door->transform()));
+  StepFrames(1);
+  EXPECT_EQ(shield->currentArmourHP, 100.0f);
+  shield->TakeDamage(45.0f);
+  EXPECT_EQ(shield->stage(), 1);
+  EXPECT_TRUE(shield->armourStats[1]->activeSelf());
+  EXPECT_EQ(z.health->currentHealth, 50.0f) << "the body is untouched";
+  shield->TakeDamage(60.0f);
+  shield->TakeDamage(10.0f);
+  EXPECT_TRUE(shield->isBroken());
+  StepFrames(1);
+  EXPECT_EQ(z.root->GetComponentInChildren<ScreenDoorScript>(true), nullptr) << "removed";
+  Hit(z, 20.0f);
+  EXPECT_EQ(z.health->currentHealth, 30.0f);
+}
+
+TEST(ZombieHealthRules, HeadgearStageByThresholds) {
+  const std::array<float, 3> t{100.0f, 80.0f, 60.0f};
+  struct Case {
+    float health;
+    int current;
+    int stage;
+  };
+  for (const Case c : {Case{110, 2, 2}, Case{100, 2, 2}, Case{99, 2, 1}, Case{80, 2, 1}, Case{79, 1, 0},
+                       Case{60, 1, 0}, Case{59, 0, 0}, Case{10, 1, 1}}) {
+    EXPECT_EQ(HatStageFor(c.health, t, c.current), c.stage) << c.health;
+  }
+}
+
+}  // namespace
+}  // namespace hw::test
