@@ -114,6 +114,8 @@ class NetworkView : public Component {
   void Awake() override;
   void OnDestroy() override;
 
+ private:
+  friend class RelayClient;
   // ---- Set by the relay client ----
   struct Identity {
     int viewId = 0;
@@ -127,11 +129,9 @@ class NetworkView : public Component {
   void SetOwnerActorNr(int actor) { ownerActorNr_ = actor; }
   /// Last values streamed, for UnreliableOnChange.
   std::vector<NetValue>& lastStreamed() { return lastStreamed_; }
-  bool& registeredWithClient() { return registered_; }
   /// The last streamed state was repeated reliably after it stopped changing.
   bool& streamSettled() { return streamSettled_; }
 
- private:
   struct Binding {
     Ref<Component> owner;
     std::vector<const char*> argTypes;
@@ -178,7 +178,6 @@ class NetworkView : public Component {
   int ownerActorNr_ = 0;
   int creatorActorNr_ = 0;
   bool isSceneView_ = false;
-  bool registered_ = false;
   bool streamSettled_ = false;
   std::string templateName_;
   std::vector<NetValue> instantiationData_;
