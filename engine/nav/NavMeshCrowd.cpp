@@ -58,8 +58,14 @@ float DistanceThroughCorners(const dtCrowdAgent& ag) {
 float AllowedSpeed(const NavMeshAgent& a, const dtCrowdAgent& ag) {
   const float top = AtLeast(a.speed, 0.0f);
   if (a.isStopped) return 0.0f;
-  if (ag.targetState != DT_CROWDAGENT_TARGET_VALID) return top;
-  const float left = DistanceThroughCorners(ag) - AtLeast(a.stoppingDistance, 0.0f);
+  float toGoal = kInfinity;
+  if (ag.targetState == DT_CROWDAGENT_TARGET_VALID) toGoal = DistanceThroughCorners(ag);
+  // A new request still has the old path's corners. The straight line to the
+  // new goal is never longer than the path, so braking by it never overshoots:
+  // an agent asked again and again for the goal it stands at keeps standing.
+  else if (IsPending(ag.targetState)) toGoal = Vector3::Distance(nav::FromDetour(ag.npos), nav::FromDetour(ag.targetPos));
+  else return top;
+  const float left = toGoal - AtLeast(a.stoppingDistance, 0.0f);
   if (left <= kArrivalTolerance) return 0.0f;
   if (!a.autoBraking) return top;
   return std::min(top, std::sqrt(2.0f * AtLeast(a.acceleration, 0.0f) * left));

@@ -45,6 +45,18 @@ TEST_F(AgentFixture, WalksAroundTheWallAndStopsAtItsStoppingDistance) {
   EXPECT_LT(MovedOver(a, 1.0f), 0.01f);
 }
 
+TEST_F(AgentFixture, AskingAgainForTheSameGoalDoesNotCreepCloser) {
+  // As a zombie does: the target's position is sent again every half second.
+  NavMeshAgent* a = AddAgent(world(), {-8, 0, 15});
+  a->stoppingDistance = 1.4f;
+  const Vector3 goal{0, 0, 15};
+  for (int ask = 0; ask < 60; ++ask) {
+    ASSERT_TRUE(a->SetDestination(goal));
+    StepSeconds(0.5f);
+  }
+  EXPECT_NEAR(Flat(At(a), goal), 1.4f, 0.06f);
+}
+
 TEST_F(AgentFixture, IsStoppedBrakesAndHoldsUntilReleased) {
   NavMeshAgent* a = AddAgent(world(), {-8, 0, 15});
   ASSERT_TRUE(a->SetDestination({12, 0, 15}));
