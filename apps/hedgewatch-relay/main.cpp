@@ -1,0 +1,111 @@
+// hedgewatch-relay: the room relay server over UDP.
+#include <signal.h>
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <ctime>
+
+#include "net/server/RelayServer.h"
+
+namespace {
+
+int Fail(const std::string& message, int code = 2) {
+  std::fprintf(stderr, "hedgewatch-relay: %s\n", message.c_str());
+  return code;
+}
+
+// Termination requests are read from a blocked signal set, so no handler and no global flag are needed.
+struct StopSignals {
+  sigset_t set;
+  StopSignals() {
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  }
+  bool Pending() const {
+    timespec zero{0, 0};
+    return sigtimedwait(&set, nullptr, &zero) > 0;
+  }
+};
+
+struct Flags {
+  std::string config;
+  std::optional<std::string> bind;
+  std::optional<int> port;
+  std::optional<std::string> region;
+  std::vector<std::string> appIds;
+  std::vector<std::string> gameVersions;
+  std::optional<std::string> tokenSecretFile;
+  std::optional<int> maxRooms, maxPlayers, maxConnections;
+  std::optional<std::size_t> maxMessageBytes;
+  std::optional<double> messageRate, metricsInterval;
+};
+
+void AddFlags(CLI::App& app, Flags& f) {
+  app.add_option("-c,--config", f.config, "JSON config file (flags override it)")->check(CLI::ExistingFile);
+  app.add_option("--bind", f.bind, "IPv4 address to listen on (default 127.0.0.1)");
+  app.add_option("--port", f.port, "UDP port (default 5055; 0 picks a free one)");
+  app.add_option("--region", f.region, "region code served (default eu)");
+  app.add_option("--app-id", f.appIds, "accepted application id (repeatable; replaces the config's list)");
+  app.add_option("--game-version", f.gameVersions, "accepted game version for the --app-id applications (repeatable)");
+  app.add_option("--token-secret-file", f.tokenSecretFile, "file holding the relay token secret (mode 600)");
+  app.add_option("--max-rooms", f.maxRooms, "most rooms at once");
+  app.add_option("--max-players", f.maxPlayers, "most players per room");
+  app.add_option("--max-connections", f.maxConnections, "most connections at once");
+  app.add_option("--max-message-bytes", f.maxMessageBytes, "largest message a client may send");
+  app.add_option("--message-rate", f.messageRate, "messages per second a client may send");
+  app.add_option("--metrics-interval", f.metricsInterval, "seconds between metrics lines");
+}
+
+std::string ApplyFlags(const Flags& f, hw::net::RelaySettings& s) {
+  if (f.bind) s.bindAddress = *f.bind;
+  if (f.port) {
+    if (*f.port < 0 || *f.port > 65535) return "--port must be 0 to 65535";
+    s.port = static_cast<std::uint16_t>(*f.port);
+  }
+  if (f.region) s.region = *f.region;
+  if (!f.appIds.empty()) {
+    s.room.applications.clear();
+    for (const auto& id : f.appIds) s.room.applications.push_back({id, f.gameVersions, {}});
+  } else if (!f.gameVersions.empty()) {
+    return "--game-version needs --app-id";
+  }
+  if (f.tokenSecretFile) s.tokenSecretFile = *f.tokenSecretFile;
+  auto& l = s.room.limits;
+  if (f.maxRooms) l.maxRooms = *f.maxRooms;
+  if (f.maxPlayers) l.maxPlayersPerRoom = *f.maxPlayers;
+  if (f.maxConnections) l.maxConnections = *f.maxConnections;
+  if (f.maxMessageBytes) l.maxMessageBytes = *f.maxMessageBytes;
+  if (f.messageRate) {
+    l.messagesPerSecond = *f.messageRate;
+    l.messageBurst = std::max(1.0, *f.messageRate * 2);
+  }
+  if (f.metricsInterval) s.metricsIntervalSeconds = *f.metricsInterval;
+  return {};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"hedgewatch-relay: the room relay server (UDP)"};
+  Flags flags;
+  AddFlags(app, flags);
+  CLI11_PARSE(app, argc, argv);
+
+  hw::net::RelaySettings settings;
+  if (!flags.config.empty()) {
+    if (auto s = hw::net::ApplyRelayConfigFile(flags.config, settings); !s) return Fail(s.error());
+  }
+  if (std::string problem = ApplyFlags(flags, settings); !problem.empty()) return Fail(problem);
+  if (auto problems = hw::net::ValidateRelaySettings(settings); !problems.empty()) {
+    for (const auto& p : problems) Fail(p);
+    return 2;
+  }
+
+  const StopSignals stop;
+  auto server = hw::net::RelayServer::Start(settings);
+  if (!server.ok()) return Fail(server.error(), 1);
+  (*server)->Run([&] { return stop.Pending(); });
+  return 0;
+}

@@ -1,0 +1,74 @@
+#include "net/server/RelayServer.h"
+
+#include <cstdio>
+
+namespace hw::net {
+namespace {
+
+std::string PerSecond(std::int64_t now, std::int64_t before, double seconds) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.0f", seconds > 0 ? static_cast<double>(now - before) / seconds : 0.0);
+  return buf;
+}
+
+}  // namespace
+
+Result<std::unique_ptr<RelayServer>> RelayServer::Start(const RelaySettings& settings) {
+  std::string secret;
+  if (!settings.tokenSecretFile.empty()) {
+    auto read = ReadTokenSecret(settings.tokenSecretFile);
+    if (!read.ok()) return Error{read.error()};
+    secret = std::move(*read);
+  }
+  EnetServerOptions options;
+  options.bindAddress = settings.bindAddress;
+  options.port = settings.port;
+  options.maxPeers = static_cast<std::size_t>(settings.room.limits.maxConnections);
+  options.peerTimeoutMs = settings.peerTimeoutMs;
+  auto transport = EnetServerTransport::Listen(options);
+  if (!transport.ok()) return Error{transport.error()};
+  return std::unique_ptr<RelayServer>(new RelayServer(settings, std::move(*transport), std::move(secret)));
+}
+
+RelayServer::RelayServer(const RelaySettings& settings, std::unique_ptr<EnetServerTransport> transport,
+                         std::string secret)
+    : settings_(settings), transport_(std::move(transport)) {
+  const bool tokens = !secret.empty();
+  rooms_ = std::make_unique<RoomServer>(RoomConfigFor(settings, std::move(secret)), *transport_, clock_);
+  log().EchoToStderr(true, "hedgewatch-relay: ");
+  log().Info("listening on udp " + settings.bindAddress + ":" + std::to_string(port()) + ", region " + settings.region +
+             (tokens ? ", relay tokens required" : ", user ids taken as given"));
+  lastMetricsAt_ = clock_.RealtimeSeconds();
+  nextMetricsAt_ = lastMetricsAt_ + settings.metricsIntervalSeconds;
+}
+
+RelayServer::~RelayServer() = default;
+
+void RelayServer::RunOnce(std::uint32_t waitMs) {
+  transport_->Service(*rooms_, waitMs);
+  rooms_->Tick();
+  transport_->Flush();
+  if (clock_.RealtimeSeconds() >= nextMetricsAt_) LogMetrics();
+}
+
+void RelayServer::Run(const std::function<bool()>& stopRequested) {
+  while (!stopRequested()) RunOnce(5);
+  log().Info("shutting down with " + std::to_string(rooms_->playerCount()) + " players connected");
+}
+
+void RelayServer::LogMetrics() {
+  const double now = clock_.RealtimeSeconds();
+  const double span = now - lastMetricsAt_;
+  const RoomServerStats& s = rooms_->stats();
+  log().Info("rooms " + std::to_string(rooms_->roomCount()) + ", players " + std::to_string(rooms_->playerCount()) +
+             " (" + std::to_string(rooms_->playersInRooms()) + " in rooms), messages in " +
+             PerSecond(s.messagesIn, lastStats_.messagesIn, span) + "/s, out " +
+             PerSecond(s.messagesOut, lastStats_.messagesOut, span) + "/s, dropped " +
+             std::to_string(s.malformed + s.rateLimited - lastStats_.malformed - lastStats_.rateLimited) +
+             ", refused " + std::to_string(s.refused - lastStats_.refused));
+  lastStats_ = s;
+  lastMetricsAt_ = now;
+  nextMetricsAt_ = now + settings_.metricsIntervalSeconds;
+}
+
+}  // namespace hw::net

@@ -1,0 +1,48 @@
+#pragma once
+// Settings of the UDP relay server, from its JSON config file and flags.
+//
+// Config file (every key optional; unknown keys are an error so typos show):
+// {
+//   "bind": "127.0.0.1", "port": 5055, "region": "eu",
+//   "applications": [{"id": "hw-eu", "versions": ["0.1.0"], "templates": ["ShambletZombie"]}],
+//   "tokenSecretFile": "/etc/hedgewatch/relay.secret",
+//   "limits": {"maxRooms": 1000, "maxPlayersPerRoom": 16, "maxConnections": 4000,
+//              "maxMessageBytes": 16384, "messagesPerSecond": 200, "messageBurst": 400,
+//              "strikesBeforeKick": 50, "strikeWindowSeconds": 10,
+//              "maxCachedEventsPerRoom": 20000, "maxObjectsPerRoom": 20000},
+//   "metricsIntervalSeconds": 5, "lobbyUpdateInterval": 1, "connectTimeoutSeconds": 10,
+//   "peerTimeoutMs": 10000
+// }
+// The token secret is never written into the config itself: it is read from
+// its own file, which must not be readable by group or others.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "net/protocol/Result.h"
+#include "net/room/RoomServerConfig.h"
+
+namespace hw::net {
+
+struct RelaySettings {
+  std::string bindAddress = "127.0.0.1";
+  std::uint16_t port = 5055;           ///< 0: any free port (logged when listening).
+  std::string region = "eu";
+  RoomServerConfig room;               ///< Regions are set from `region` when the server starts.
+  std::string tokenSecretFile;         ///< Empty: user ids are taken as given.
+  double metricsIntervalSeconds = 5.0; ///< [Limit: > 0]
+  std::uint32_t peerTimeoutMs = 10000; ///< [Limit: >= 100]
+};
+
+/// Applies a config file's JSON text on top of `settings`.
+Status ApplyRelayConfig(std::string_view jsonText, RelaySettings& settings);
+Status ApplyRelayConfigFile(const std::string& path, RelaySettings& settings);
+/// Reads the secret file; refuses one that group or others may read.
+Result<std::string> ReadTokenSecret(const std::string& path);
+/// Every problem with the settings, one line each; empty when they can be served.
+std::vector<std::string> ValidateRelaySettings(const RelaySettings& settings);
+/// The room server's configuration for these settings (region and secret filled in).
+RoomServerConfig RoomConfigFor(const RelaySettings& settings, std::string tokenSecret);
+
+}  // namespace hw::net

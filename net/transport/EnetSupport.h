@@ -1,0 +1,31 @@
+#pragma once
+// Small helpers shared by the ENet client and server ends.
+#include <enet/enet.h>
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "net/transport/Delivery.h"
+
+namespace hw::net::enet {
+
+inline constexpr std::size_t kChannelCount = 2;
+inline constexpr std::uint8_t kReliableChannel = 0;
+inline constexpr std::uint8_t kStreamChannel = 1;
+/// How much a peer may have waiting for reassembly or delivery; well above one message.
+inline constexpr std::size_t kMaximumWaitingBytes = 4 * 1024 * 1024;
+
+inline std::uint8_t ChannelFor(Delivery d) { return d == Delivery::Reliable ? kReliableChannel : kStreamChannel; }
+inline Delivery DeliveryOf(std::uint8_t channel) {
+  return channel == kReliableChannel ? Delivery::Reliable : Delivery::UnreliableSequenced;
+}
+/// ENet's unflagged packets are unreliable and sequenced per channel.
+inline ENetPacket* MakePacket(std::span<const std::uint8_t> message, Delivery d) {
+  return enet_packet_create(message.data(), message.size(), d == Delivery::Reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+}
+std::string AddressText(const ENetAddress& address);
+/// Caps sizes so a peer cannot make the host buffer more than a few messages' worth.
+void LimitHost(ENetHost* host);
+
+}  // namespace hw::net::enet
