@@ -13,6 +13,7 @@ constexpr int kSearchNodes = 4096;   ///< Node pool of path searches; a longer s
 constexpr int kMaxPathPolys = 512;
 constexpr int kMaxCorners = 256;
 constexpr float kWidenFactor = 4.0f;
+constexpr int kMaxWidenings = 32;  ///< 4^32 m is past any float a level holds.
 constexpr int kWalkableMask = 1;
 
 float Height(const dtNavMeshQuery& q, dtPolyRef ref, Vector3 p) {
@@ -55,10 +56,12 @@ NavMeshQuery::Location NavMeshQuery::NearestAnywhere(Vector3 point) const {
   if (!nav::IsFinite(point)) return {};
   // Widening stops once the box would hold the whole mesh as seen from `point`.
   const float limit = reach() + Vector3::Distance(point, bounds_.center);
-  for (Vector3 e = placementExtents_;; e *= kWidenFactor) {
+  Vector3 e = placementExtents_;
+  for (int i = 0; i < kMaxWidenings; ++i, e *= kWidenFactor) {
     if (Location loc = Nearest(point, e)) return loc;
-    if (e.x > limit && e.y > limit) return {};
+    if (e.x > limit && e.y > limit) break;
   }
+  return {};
 }
 
 bool NavMeshQuery::SamplePosition(Vector3 point, float maxDistance, NavMeshHit* hit) const {

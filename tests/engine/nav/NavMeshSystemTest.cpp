@@ -81,6 +81,7 @@ TEST_F(NavFixture, PathEndsTellWhetherTheyCanBeReached) {
       {"onto the wall's top, which nothing climbs", {-8, 0, 0}, {0, 3, 0}, true, NavMeshPathStatus::PathPartial},
       {"to a point far off the field", {-8, 0, 0}, {80, 0, 0}, true, NavMeshPathStatus::PathPartial},
       {"from a point off the field", {80, 0, 0}, {-8, 0, 0}, false, NavMeshPathStatus::PathInvalid},
+      {"to the far end of the floats, refused without a hang", {-8, 0, 0}, {3e38f, 3e38f, -3e38f}, false, NavMeshPathStatus::PathInvalid},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
