@@ -1,0 +1,186 @@
+// Zombies in a room of three: damage from any client applied once by the
+// master and mirrored, deaths and rewards on every client, melee hits applied
+// once, master-only calls refused from others, and recovery after the master
+// leaves.
+#include <gtest/gtest.h>
+
+#include "engine/nav/NavMeshAgent.h"
+#include "game/common/RewardEvents.h"
+#include "game/trace/MatchTrace.h"
+#include "net/views/NetworkView.h"
+#include "tests/game/zombies/ZombieTestKit.h"
+#include "tests/support/NetTestbed.h"
+
+namespace hw::test {
+namespace {
+
+class ZombieRoomTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    bed_.AddWorlds(3);
+    ASSERT_TRUE(bed_.AllInRoom());
+    for (int i = 0; i < bed_.size(); ++i) {
+      BuildFloor(bed_.world(i));
+      rewards_.push_back(std::make_unique<RewardLog>(bed_.world(i)));
+    }
+  }
+  /// The master creates a zombie of `spec` for the room; waits until every client has it.
+  int SpawnForRoom(ZombieSpec spec, const std::string& name = "RoomZombie") {
+    for (int i = 0; i < bed_.size(); ++i) {
+      if (!bed_.world(i).HasTemplate(name)) RegisterZombieTemplate(bed_.world(i), name, spec);
+    }
+    GameObject* z = bed_.client(master_).InstantiateRoomObject(name, spec.position, Quaternion::identity());
+    const int id = z->GetComponent<NetworkView>()->ViewID();
+    EXPECT_TRUE(bed_.StepUntil([&] {
+      for (int i = 0; i < bed_.size(); ++i) {
+        if (i != gone_ && !bed_.client(i).GetView(id)) return false;
+      }
+      return true;
+    }));
+    bed_.Step(2);
+    return id;
+  }
+  ZombieRig Rig(int client, int viewId) {
+    NetworkView* v = bed_.client(client).GetView(viewId);
+    return v ? RigOf(v->gameObject()) : ZombieRig{};
+  }
+  MatchTrace& trace(int i) { return bed_.world(i).Local<MatchTrace>(); }
+
+  NetTestbed bed_;
+  std::vector<std::unique_ptr<RewardLog>> rewards_;
+  int master_ = 0;
+  int gone_ = -1;
+};
+
+TEST_F(ZombieRoomTest, DamageFromAnyClientIsAppliedOnceByTheMasterAndMirrored) {
+  const int id = SpawnForRoom({ZombieKind::HealthOnly});
+  Rig(0, id).health->SetState(ZombieHealth::State::pottedPlant);
+  bed_.Step(5);
+  Rig(2, id).health->TakeDamage(20.0f, Vector3::zero(), 501);
+  Rig(1, id).health->TakeDamage(10.0f, Vector3::zero(), 501);
+  bed_.Step(10);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Rig(i, id).health->currentHealth, 20.0f) << "client " << i;
+
+  Rig(1, id).health->TakeDamage(20.0f, Vector3::zero(), 777);
+  bed_.Step(10);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(trace(i).Count("death"), 1) << "client " << i;
+    const auto death = trace(i).Named("death")[0];
+    EXPECT_EQ(death["view"], id);
+    EXPECT_EQ(death["dealer"], 777);
+    EXPECT_EQ(death["coins"], 10);
+    ASSERT_EQ(rewards_[static_cast<size_t>(i)]->entries.size(), 1u) << "every client raises the kill";
+    EXPECT_EQ(rewards_[static_cast<size_t>(i)]->entries[0].dealer, 777);
+    EXPECT_EQ(Rig(i, id).root->tag(), "Untagged");
+  }
+  // The master removes the body for everybody after the death routine.
+  bed_.StepSeconds(6.5f);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(bed_.client(i).GetView(id), nullptr) << "client " << i;
+}
+
+TEST_F(ZombieRoomTest, OnlyTheMastersMirroredHealthAndDeathsAreTaken) {
+  const int id = SpawnForRoom({ZombieKind::HealthOnly});
+  bed_.client(1).GetView(id)->RPC("SyncHealthRPC", RpcTarget::Others, 1.0f);
+  bed_.client(1).GetView(id)->RPC("Die_RPC", RpcTarget::Others, 3);
+  bed_.Step(10);
+  for (int i : {0, 2}) {
+    EXPECT_EQ(Rig(i, id).health->currentHealth, 50.0f) << "client " << i;
+    EXPECT_TRUE(Rig(i, id).health->isAlive);
+    EXPECT_TRUE(bed_.world(i).log().Contains(LogLevel::Warning, "SyncHealthRPC refused"));
+    EXPECT_TRUE(bed_.world(i).log().Contains(LogLevel::Warning, "Die_RPC refused"));
+  }
+}
+
+TEST_F(ZombieRoomTest, WaveZombiesHitOnceThroughTheMasterAndSummonedOnesUnderTheirSummoner) {
+  struct Case {
+    bool summoned;
+    int dealer;
+  };
+  for (const Case c : {Case{false, -1}, Case{true, 77}}) {
+    std::vector<HitRecorder*> gardens;
+    for (int i = 0; i < 3; ++i) gardens.push_back(AddTarget(bed_.world(i), "Garden", {0, 0, 1.0f + (c.summoned ? 10.0f : 0.0f)}));
+    ZombieSpec spec{ZombieKind::Melee, {0, 0, c.summoned ? 10.0f : 0.0f}};
+    spec.summoned = c.summoned;
+    SpawnForRoom(spec, c.summoned ? "Summoned" : "Wave");
+    bed_.StepSeconds(4.0f);
+    ASSERT_GE(gardens[0]->hits.size(), 2u) << "summoned " << c.summoned;
+    for (const auto& h : gardens[0]->hits) EXPECT_EQ(h.dealer, c.dealer);
+    EXPECT_TRUE(gardens[1]->hits.empty()) << "the hit is applied once, by the master";
+    EXPECT_TRUE(gardens[2]->hits.empty());
+    for (auto* g : gardens) g->gameObject()->SetTag("Untagged");
+  }
+}
+
+TEST_F(ZombieRoomTest, BehaviourRunsOnlyOnTheMasterAndTheNewMasterRecoversTheZombie) {
+  for (int i = 0; i < 3; ++i) AddTarget(bed_.world(i), "Garden", {0, 0, 30});
+  const int id = SpawnForRoom({ZombieKind::Melee, {0, 0, 0}});
+  EXPECT_TRUE(Rig(0, id).behaviour->enabled());
+  for (int i : {1, 2}) {
+    EXPECT_FALSE(Rig(i, id).behaviour->enabled());
+    EXPECT_FALSE(Rig(i, id).root->GetComponent<NavMeshAgent>()->enabled());
+  }
+  bed_.StepSeconds(1.0f);
+  bed_.client(0).LeaveRoom(false);
+  gone_ = 0;
+  ASSERT_TRUE(bed_.StepUntil([&] { return bed_.client(1).IsMasterClient(); }));
+  ASSERT_TRUE(bed_.StepUntil([&] { return !Rig(1, id).behaviour->isRecovering && Rig(1, id).behaviour->enabled(); }, 120));
+  ZombieRig z = Rig(1, id);
+  EXPECT_TRUE(z.root->GetComponent<NetworkView>()->IsMine());
+  EXPECT_TRUE(z.behaviour->target);
+  const float before = z.root->transform()->position().z;
+  bed_.StepSeconds(2.0f);
+  EXPECT_GT(z.root->transform()->position().z, before + 0.5f) << "walks on under the new master";
+  EXPECT_FALSE(Rig(2, id).behaviour->enabled());
+}
+
+TEST_F(ZombieRoomTest, RecoveryThatFindsNothingInItsTriesTakesAnyTargetByForce) {
+  const int id = SpawnForRoom({ZombieKind::Melee, {0, 0, 0}});
+  std::vector<HitRecorder*> heroes;
+  for (int i = 0; i < 3; ++i) heroes.push_back(AddTarget(bed_.world(i), "Player", {0, 0, 50}));  // beyond 45: never chosen
+  bed_.StepSeconds(1.0f);
+  EXPECT_FALSE(Rig(0, id).behaviour->target);
+  bed_.client(0).LeaveRoom(false);
+  gone_ = 0;
+  ASSERT_TRUE(bed_.StepUntil([&] { return bed_.client(1).IsMasterClient(); }));
+  ZombieRig z = Rig(1, id);
+  ASSERT_TRUE(bed_.StepUntil([&] { return z.behaviour->isRecovering; }, 30));
+  ASSERT_TRUE(bed_.StepUntil([&] { return !z.behaviour->isRecovering; }, 60 * 6));
+  EXPECT_EQ(z.behaviour->recoveryAttempts, 6) << "forced from the sixth try";
+  EXPECT_EQ(z.behaviour->target.get(), heroes[1]->gameObject());
+}
+
+TEST_F(ZombieRoomTest, ADyingZombieIsNotRecoveredOrSwitchedOnAgain) {
+  for (int i = 0; i < 3; ++i) AddTarget(bed_.world(i), "Garden", {0, 0, 30});
+  ZombieSpec spec{ZombieKind::Melee, {0, 0, 0}};
+  spec.withActivator = true;
+  const int id = SpawnForRoom(spec);
+  bed_.StepSeconds(0.5f);
+  Rig(2, id).health->TakeDamage(50.0f, Vector3::zero(), -1);
+  bed_.Step(5);
+  bed_.client(0).LeaveRoom(false);
+  gone_ = 0;
+  ASSERT_TRUE(bed_.StepUntil([&] { return bed_.client(1).IsMasterClient(); }));
+  ZombieRig z = Rig(1, id);
+  const Vector3 still = z.root->transform()->position();
+  bed_.StepSeconds(1.0f);
+  EXPECT_FALSE(z.behaviour->enabled());
+  EXPECT_FALSE(z.root->GetComponent<NavMeshAgent>()->enabled());
+  EXPECT_FALSE(z.behaviour->isRecovering);
+  EXPECT_EQ(z.root->transform()->position(), still);
+  EXPECT_TRUE(bed_.world(1).log().Contains("Смена мастера! IsMaster: True"));
+}
+
+TEST_F(ZombieRoomTest, AnExplodingZombieKilledDuringItsWindUpDiesOnceOnEveryClient) {
+  for (int i = 0; i < 3; ++i) AddTarget(bed_.world(i), "Garden", {0, 0, 1.0f});
+  const int id = SpawnForRoom({ZombieKind::Gremlet, {0, 0, 0}});
+  ASSERT_TRUE(bed_.StepUntil([&] { return Rig(2, id).gremlet && Rig(2, id).gremlet->isAttacking; }, 30));
+  Rig(1, id).health->TakeDamage(50.0f, Vector3::zero(), -1);
+  bed_.StepSeconds(3.0f);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(trace(i).Count("death"), 1) << "client " << i;
+    EXPECT_EQ(bed_.client(i).GetView(id), nullptr);
+  }
+}
+
+}  // namespace
+}  // namespace hw::test
