@@ -1,0 +1,92 @@
+#pragma once
+// Routes the pointer to the interface, once a frame right after the input is
+// latched: the mouse (left, right and middle buttons) or, while fingers are
+// down, each touch. Each pointer's target is the topmost raycast target under
+// it: canvases by render mode (overlay above camera canvases), then sorting
+// order, then draw order (later siblings on top). Inactive objects, disabled
+// canvases and canvas groups that do not block raycasts are passed through;
+// interactable flags are the controls' own business. Down, up, click, enter,
+// exit and drag go to the nearest handler up from the target. The selected
+// object gets the keyboard: a focused InputField takes typed text (SubmitText),
+// Backspace and Return. World-space canvases take no pointer events.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/WorldSystem.h"
+#include "engine/ui/PointerEventData.h"
+
+namespace hw {
+
+class Canvas;
+class Graphic;
+class World;
+
+class EventSystem final : public WorldSystem {
+ public:
+  static constexpr int kOrder = 0;
+  /// Two presses on the same thing closer together than this count as a double click.
+  static constexpr float kDoubleClickSeconds = 0.3f;
+
+  explicit EventSystem(World& world) : world_(world) {}
+
+  bool sendPointerEvents = true;
+  int pixelDragThreshold = 10;  ///< Pixels a press must move before it becomes a drag.
+
+  GameObject* currentSelectedGameObject() const { return selected_.get(); }
+  /// Deselects the old object and selects the new one (null selects nothing).
+  void SetSelectedGameObject(GameObject* g);
+
+  /// Canvases register themselves; only what lies under a root canvas can be hit.
+  void Register(Canvas* c);
+  void Unregister(Canvas* c);
+
+  /// The topmost raycast target under a screen point, or null.
+  GameObject* Raycast(Vector2 screenPoint) const;
+  /// Every raycast target under the point, topmost first.
+  std::vector<GameObject*> RaycastAll(Vector2 screenPoint) const;
+  /// The pointer (-1 for the mouse) is over an interface object.
+  bool IsPointerOverGameObject(int pointerId = -1) const;
+  /// The tracked state of a pointer, or null when it is not known.
+  const PointerEventData* pointer(int pointerId) const;
+
+  /// Characters the player typed this frame (UTF-8), for the focused field.
+  void SubmitText(const std::string& utf8) { typed_ += utf8; }
+
+  void OnAfterInput(float deltaTime) override;
+  void OnEndOfFrame() override;
+  int systemOrder() const override { return kOrder; }
+
+ private:
+  struct Hit {
+    Graphic* graphic = nullptr;
+    int rank = 0;        ///< Render mode: overlay 2, camera 1.
+    int sortingOrder = 0;
+    int drawIndex = 0;
+  };
+  struct WalkState {
+    int rank = -1;  ///< -1: not under a screen-space canvas.
+    int sortingOrder = 0;
+    bool blocks = true;
+  };
+  void CollectHits(Transform* t, WalkState state, Vector2 point, int& drawIndex, std::vector<Hit>& hits) const;
+  void ProcessMouse();
+  void ProcessTouches();
+  /// One pointer's frame: where it is, whether it went down or came up this frame.
+  void ProcessPointer(PointerEventData& data, Vector2 position, GameObject* over, bool pressed, bool released,
+                      bool hovers);
+  void Press(PointerEventData& data, GameObject* over);
+  void Release(PointerEventData& data, GameObject* over);
+  void Drag(PointerEventData& data);
+  void EnterExit(PointerEventData& data, GameObject* over);
+  void ProcessKeyboard();
+
+  World& world_;
+  ComponentRegistry<Canvas> canvases_;
+  std::map<int, PointerEventData> pointers_;
+  Ref<GameObject> selected_;
+  std::string typed_;
+};
+
+}  // namespace hw
