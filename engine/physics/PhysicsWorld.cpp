@@ -133,6 +133,8 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(world), contacts_(world) {
   dynamics_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                                         configuration_.get());
   dynamics_->setGravity(ToBt(gravity_));
+  // Boxes and hulls landing on meshes get a full contact patch (see BoxCollider).
+  dynamics_->getDispatchInfo().m_enableSatConvex = true;
   pairFilter_ = std::make_unique<PairFilter>(*this);
   dynamics_->getPairCache()->setOverlapFilterCallback(pairFilter_.get());
   layerMatrix_.fill(0xFFFFFFFFu);

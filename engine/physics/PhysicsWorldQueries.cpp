@@ -295,6 +295,8 @@ std::vector<RaycastHit> PhysicsWorld::SphereCastAll(Vector3 origin, float radius
   dynamics_->convexSweepTest(&probe, ToBt(origin, Quaternion::identity()),
                              ToBt(origin + dir * travel, Quaternion::identity()), collector);
   for (const RawHit& h : NearestPerCollider(collector.hits)) {
+    // Bullet reports some shapes the sphere starts in at the very start; those are not struck.
+    if (h.fraction <= 0.0f) continue;
     out.push_back(MakeHit(h.collider, h.point, h.normal, h.fraction * travel, h.triangle));
   }
   SortByDistanceThenAge(out);
