@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/World.h"
+#include "engine/ui/Image.h"
 #include "game/common/NetRole.h"
 #include "game/common/RewardEvents.h"
 #include "game/garden/GardenPresentation.h"
@@ -46,12 +47,12 @@ void GardenHealth::Awake() {
 
 void GardenHealth::Start() {
   if (!hpImage) FindHealthBar();
-  if (hpImage) SetObjectActive(ObjectOf(hpImage.get()), true);
+  if (hpImage) hpImage->gameObject()->SetActive(true);
   UpdateBar();
 }
 
 void GardenHealth::FindHealthBar() {
-  (void)kHealthBarName;
+  if (GameObject* bar = world().FindIncludingInactive(kHealthBarName)) hpImage = bar->GetComponent<Image>();
 }
 
 void GardenHealth::AdoptRoomState(const Properties& properties) {

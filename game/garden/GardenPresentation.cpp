@@ -4,6 +4,8 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/fx/ParticleSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 
 namespace hw {
 
@@ -11,15 +13,17 @@ void SetObjectActive(GameObject* g, bool on) {
   if (g) g->SetActive(on);
 }
 
-void SetLabelObjectActive(Text* /*label*/, bool /*on*/) {}
+void SetLabelObjectActive(Text* label, bool on) {
+  if (label) label->gameObject()->SetActive(on);
+}
 
-void SetLabel(Text* /*label*/, const std::string& /*text*/) {}
+void SetLabel(Text* label, const std::string& text) {
+  if (label) label->SetText(text);
+}
 
-void SetFillAmount(Image* /*image*/, float /*amount*/) {}
-
-Image* ImageOn(const GameObject* /*g*/) { return nullptr; }
-
-GameObject* ObjectOf(const Image* /*image*/) { return nullptr; }
+void SetFillAmount(Image* image, float amount) {
+  if (image) image->SetFillAmount(amount);
+}
 
 void PlayParticles(ParticleSystem* particles) {
   if (particles) particles->Play();

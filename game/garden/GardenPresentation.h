@@ -18,9 +18,6 @@ void SetObjectActive(GameObject* g, bool on);
 void SetLabelObjectActive(Text* label, bool on);
 void SetLabel(Text* label, const std::string& text);
 void SetFillAmount(Image* image, float amount);
-/// The image on `g`, or null.
-Image* ImageOn(const GameObject* g);
-GameObject* ObjectOf(const Image* image);
 class ParticleSystem;
 void PlayParticles(ParticleSystem* particles);
 void SetAnimatorTrigger(Animator* animator, const std::string& name);
