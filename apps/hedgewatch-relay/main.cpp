@@ -40,6 +40,7 @@ struct Flags {
   std::optional<int> maxRooms, maxPlayers, maxConnections;
   std::optional<std::size_t> maxMessageBytes;
   std::optional<double> messageRate, metricsInterval;
+  std::optional<std::uint32_t> peerTimeoutMs;
 };
 
 void AddFlags(CLI::App& app, Flags& f) {
@@ -56,6 +57,7 @@ void AddFlags(CLI::App& app, Flags& f) {
   app.add_option("--max-message-bytes", f.maxMessageBytes, "largest message a client may send");
   app.add_option("--message-rate", f.messageRate, "messages per second a client may send");
   app.add_option("--metrics-interval", f.metricsInterval, "seconds between metrics lines");
+  app.add_option("--peer-timeout-ms", f.peerTimeoutMs, "silence after which a client counts as gone");
 }
 
 std::string ApplyFlags(const Flags& f, hw::net::RelaySettings& s) {
@@ -82,6 +84,7 @@ std::string ApplyFlags(const Flags& f, hw::net::RelaySettings& s) {
     l.messageBurst = std::max(1.0, *f.messageRate * 2);
   }
   if (f.metricsInterval) s.metricsIntervalSeconds = *f.metricsInterval;
+  if (f.peerTimeoutMs) s.peerTimeoutMs = *f.peerTimeoutMs;
   return {};
 }
 

@@ -53,6 +53,7 @@ void RelayServer::RunOnce(std::uint32_t waitMs) {
 
 void RelayServer::Run(const std::function<bool()>& stopRequested) {
   while (!stopRequested()) RunOnce(5);
+  LogMetrics();
   log().Info("shutting down with " + std::to_string(rooms_->playerCount()) + " players connected");
 }
 
