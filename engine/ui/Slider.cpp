@@ -8,8 +8,8 @@
 namespace hw {
 
 float Slider::Clamped(float v) const {
-  const float lo = std::min(minValue_, maxValue_), hi = std::max(minValue_, maxValue_);
-  v = Mathf::Clamp(v, lo, hi);
+  // While a caller sets the bounds one after the other the minimum may pass the maximum; the minimum wins.
+  v = Mathf::Clamp(v, minValue_, maxValue_);
   return wholeNumbers_ ? Mathf::Round(v) : v;
 }
 

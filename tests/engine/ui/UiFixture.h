@@ -14,7 +14,7 @@
 namespace hw::test {
 
 class UiFixture : public WorldFixture {
- protected:
+ public:
   /// Canvas units to pixels on the default screen.
   static constexpr float kScale = 1280.0f / 1920.0f;
 
