@@ -1,0 +1,112 @@
+// One small match scenario written the way game components are (a decision
+// method, a remote-call receiver and a local body), run in a room of three
+// and in offline mode: the master's outcome is the same, and in the room the
+// other clients mirror it.
+#include <gtest/gtest.h>
+
+#include "tests/net/client/ClientTestKit.h"
+#include "tests/support/NetTestbed.h"
+
+namespace hw::test {
+namespace {
+
+class ToyZombie : public Component {
+ public:
+  float health = 30.0f;
+  bool isAlive = true;
+  /// Where this copy writes what it saw; it outlives the zombie.
+  std::vector<std::string>* journal = nullptr;
+
+  void Awake() override {
+    view_ = GetComponent<NetworkView>();
+    view_->RegisterRpc("TakeDamageRPC", this, &ToyZombie::TakeDamageRPC);
+    view_->RegisterRpc("SyncHealthRPC", this, &ToyZombie::SyncHealthRPC);
+    view_->RegisterRpc("Die_RPC", this, &ToyZombie::Die_RPC);
+  }
+  void TakeDamage(float damage, int dealer) {
+    if (!relay().InRoom()) TakeDamageOffline(damage, -1);
+    else view_->RPC("TakeDamageRPC", RpcTarget::MasterClient, damage, dealer);
+  }
+  void TakeDamageRPC(float damage, int dealer) {
+    TakeDamageOffline(damage, dealer);
+    view_->RPC("SyncHealthRPC", RpcTarget::Others, health);
+  }
+  void SyncHealthRPC(float actual) { health = actual; }
+  void Die_RPC(int dealer) {
+    Note("died, dealer " + std::to_string(dealer));
+    if (view_->IsMine()) relay().Destroy(gameObject());
+  }
+
+ private:
+  void TakeDamageOffline(float damage, int dealer) {
+    health -= damage;
+    Note("health " + std::to_string(static_cast<int>(health)));
+    if (health > 0.0f || !isAlive) return;
+    isAlive = false;
+    if (relay().InRoom()) view_->RPC("Die_RPC", RpcTarget::All, dealer);
+    else Die_RPC(dealer);
+  }
+  void Note(std::string line) {
+    if (journal) journal->push_back(std::move(line));
+  }
+  RelayClient& relay() const { return world().Local<RelayClient>(); }
+  NetworkView* view_ = nullptr;
+};
+
+void BuildToyZombie(GameObject& root) {
+  root.AddComponent<NetworkView>();
+  root.AddComponent<ToyZombie>();
+}
+
+/// Three hits of 10 from `hitter` on a zombie the master made; returns what the master's copy saw.
+std::vector<std::string> PlayScenario(NetTestbed& bed, int hitter) {
+  GameObject* z = bed.client(0).InstantiateRoomObject("ToyZombie", {}, Quaternion::identity());
+  const int id = z->GetComponent<NetworkView>()->ViewID();
+  EXPECT_TRUE(bed.StepUntil([&] {
+    for (int i = 0; i < bed.size(); ++i) {
+      if (!bed.client(i).GetView(id)) return false;
+    }
+    return true;
+  }));
+  std::vector<std::string> seen;
+  Ref<ToyZombie> master = z->GetComponent<ToyZombie>();
+  master->journal = &seen;
+  ToyZombie* hitterCopy = bed.client(hitter).GetView(id)->GetComponent<ToyZombie>();
+  for (int hit = 0; hit < 3; ++hit) {
+    hitterCopy->TakeDamage(10.0f, 42);
+    bed.Step(4);
+    if (hit < 2 && bed.size() > 1) {
+      for (int i = 1; i < bed.size(); ++i) {
+        EXPECT_EQ(bed.client(i).GetView(id)->GetComponent<ToyZombie>()->health, master->health) << "client " << i;
+      }
+    }
+  }
+  bed.Step(4);
+  EXPECT_FALSE(master) << "the master removed its zombie";
+  for (int i = 0; i < bed.size(); ++i) EXPECT_EQ(bed.client(i).GetView(id), nullptr) << "client " << i;
+  return seen;
+}
+
+TEST(SameScenarioTest, TheMasterDecidesOnlineAndTheLoneClientDecidesOfflineAlike) {
+  NetTestbed online;
+  online.RegisterTemplate("ToyZombie", BuildToyZombie);
+  online.AddWorlds(3);
+  ASSERT_TRUE(online.AllInRoom());
+  const std::vector<std::string> inRoom = PlayScenario(online, 2);
+
+  NetTestbed offline;
+  offline.RegisterTemplate("ToyZombie", BuildToyZombie);
+  offline.AddWorld();
+  offline.client(0).SetOfflineMode(true);
+  ASSERT_TRUE(offline.client(0).JoinRandomRoom());
+  const std::vector<std::string> alone = PlayScenario(offline, 0);
+
+  EXPECT_EQ(inRoom, (std::vector<std::string>{"health 20", "health 10", "health 0", "died, dealer 42"}));
+  EXPECT_EQ(alone, inRoom) << "offline mode runs the room's code paths on one client";
+  for (World* w : {&online.world(0), &online.world(1), &online.world(2), &offline.world(0)}) {
+    EXPECT_FALSE(w->log().Contains(LogLevel::Error, "")) << w->name();
+  }
+}
+
+}  // namespace
+}  // namespace hw::test
