@@ -25,7 +25,9 @@ constexpr float kGroundProbeNudge = 0.01f;
 struct MoveOutcome {
   Vector3 center;
   CollisionFlags flags = CollisionFlags::None;
-  bool steepGround = false;  ///< The down pass ended on ground steeper than the slope limit.
+  /// The down pass ended on ground it may not stand on after a step: steeper than
+  /// the slope limit, or higher above the feet than the step offset.
+  bool badLanding = false;
 };
 
 bool Finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -52,6 +54,7 @@ class CharacterMover {
   MoveOutcome Attempt(Vector3 start, Vector3 motion, float stepOffset) const {
     MoveOutcome out{start};
     const Vector3 up = Vector3::up();
+    const float feet = start.y - BottomOffset();
     const float vertical = motion.y;
     const Vector3 sideways{motion.x, 0.0f, motion.z};
     const float stepUp = sideways.sqrMagnitude() > 1e-12f ? stepOffset : 0.0f;
@@ -66,7 +69,7 @@ class CharacterMover {
     }
     const float stepRise = std::min(rose, stepUp);
 
-    if (stepUp > 0.0f || sideways.sqrMagnitude() > 1e-12f) out.flags |= Slide(out.center, sideways);
+    if (sideways.sqrMagnitude() > 1e-12f) out.flags |= Slide(out.center, sideways, feet + stepOffset);
 
     const float downDistance = stepRise + std::max(-vertical, 0.0f);
     if (downDistance > 0.0f) {
@@ -77,7 +80,7 @@ class CharacterMover {
         out.center -= up * std::max(s.distance - kContactGap, 0.0f);
         if (s.normal.y > 1e-4f) {
           out.flags |= CollisionFlags::Below;
-          out.steepGround = !Walkable(GroundNormal(out.center, s));
+          out.badLanding = !Walkable(GroundNormal(out.center, s)) || s.point.y > feet + stepOffset + 1e-3f;
         } else {
           out.flags |= CollisionFlags::Sides;
         }
@@ -98,8 +101,15 @@ class CharacterMover {
     return physics_.GroundNormalAt(cc_, probe, s.normal);
   }
 
-  /// Moves sideways, sliding along walls and walkable slopes; walls and steep slopes stop it.
-  CollisionFlags Slide(Vector3& center, Vector3 motion) const {
+  /// From the capsule's centre down to the lowest point of its skin.
+  float BottomOffset() const {
+    const physics::CapsuleSize size = physics::ScaledCapsule(cc_.radius, cc_.height, 1, cc_.transform()->lossyScale());
+    return size.halfSegment + size.radius + skin_;
+  }
+
+  /// Moves sideways, sliding along walls and walkable slopes; walls, steep slopes
+  /// and edges above `climbable` (the step offset over the feet) stop it.
+  CollisionFlags Slide(Vector3& center, Vector3 motion, float climbable) const {
     CollisionFlags flags = CollisionFlags::None;
     Vector3 remaining = motion;
     Vector3 firstNormal;
@@ -116,7 +126,7 @@ class CharacterMover {
       const float travel = std::max(s.distance - kContactGap, 0.0f);
       center += dir * travel;
       Vector3 n = s.normal;
-      if (!Walkable(n)) {
+      if (!Walkable(n) || s.point.y > climbable + 1e-3f) {
         // Walls and steep slopes block like a vertical plane: no climbing along them.
         n.y = 0.0f;
         n = n.normalized();
@@ -188,7 +198,7 @@ CollisionFlags CharacterController::Move(Vector3 motion) {
   const float step = std::max(stepOffset, 0.0f);
   MoveOutcome outcome = mover.Attempt(from, motion, step);
   // Stepping up must not carry the mover onto ground it could not walk up.
-  if (step > 0.0f && outcome.steepGround && outcome.center.y > from.y + 1e-4f) outcome = mover.Attempt(from, motion, 0.0f);
+  if (step > 0.0f && outcome.badLanding && outcome.center.y > from.y + 1e-4f) outcome = mover.Attempt(from, motion, 0.0f);
   const Vector3 displacement = outcome.center - startCenter;
   transform()->SetPosition(startPosition + displacement);
   physics->PlaceController(*this);

@@ -110,6 +110,12 @@ class RayCollector final : public btCollisionWorld::RayResultCallback {
 class SweepCollector final : public btCollisionWorld::ConvexResultCallback {
  public:
   SweepCollector(const physics::QueryFilter& filter, bool nearestOnly) : filter_(filter), nearestOnly_(nearestOnly) {}
+  /// Surfaces that do not face against `direction` are passed over: a mover sliding
+  /// along a wall or down past it is not stopped by it.
+  void IgnoreGrazing(Vector3 direction) {
+    direction_ = direction;
+    grazing_ = true;
+  }
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     return filter_.MayHit(static_cast<const btCollisionObject*>(proxy->m_clientObject));
   }
@@ -120,16 +126,20 @@ class SweepCollector final : public btCollisionWorld::ConvexResultCallback {
     const btVector3 n = normalInWorldSpace
                             ? r.m_hitNormalLocal
                             : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-    hits.push_back({c, r.m_hitFraction, FromBt(n).normalized(), FromBt(r.m_hitPointLocal),
-                    TriangleOf(r.m_hitCollisionObject, index)});
+    const Vector3 normal = FromBt(n).normalized();
+    if (grazing_ && Vector3::Dot(normal, direction_) > -kGrazing) return m_closestHitFraction;
+    hits.push_back({c, r.m_hitFraction, normal, FromBt(r.m_hitPointLocal), TriangleOf(r.m_hitCollisionObject, index)});
     if (nearestOnly_) m_closestHitFraction = r.m_hitFraction;
     return m_closestHitFraction;
   }
   std::vector<RawHit> hits;
 
  private:
+  static constexpr float kGrazing = 1e-3f;
   const physics::QueryFilter& filter_;
   bool nearestOnly_;
+  bool grazing_ = false;
+  Vector3 direction_;
 };
 
 /// Colliders touching a probe object. With `deepest`, also the deepest push that
@@ -371,6 +381,7 @@ physics::SweepResult PhysicsWorld::SweepController(const CharacterController& cc
   btCapsuleShape capsule(size.radius + inflate, size.halfSegment * 2.0f);
   const physics::QueryFilter filter(*this, cc);
   SweepCollector collector(filter, true);
+  collector.IgnoreGrazing(delta / length);
   dynamics_->convexSweepTest(&capsule, ToBt(from, Quaternion::identity()), ToBt(from + delta, Quaternion::identity()),
                              collector);
   if (collector.hits.empty()) return result;
