@@ -61,7 +61,7 @@ float AllowedSpeed(const NavMeshAgent& a, const dtCrowdAgent& ag) {
   float toGoal = kInfinity;
   if (ag.targetState == DT_CROWDAGENT_TARGET_VALID) toGoal = DistanceThroughCorners(ag);
   // A new request still has the old path's corners. The straight line to the
-  // new goal is never longer than the path, so braking by it never overshoots:
+  // new goal is never longer than the path, so braking by it is never late:
   // an agent asked again and again for the goal it stands at keeps standing.
   else if (IsPending(ag.targetState)) toGoal = Vector3::Distance(nav::FromDetour(ag.npos), nav::FromDetour(ag.targetPos));
   else return top;
