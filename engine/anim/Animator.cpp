@@ -51,6 +51,14 @@ bool ExitCrossing(double t0, double t1, double length, double exitTime, double& 
 }
 }  // namespace
 
+Animator::ParameterValue Animator::DefaultOf(const AnimatorControllerParameter& p) {
+  ParameterValue v;
+  v.f = p.defaultFloat;
+  v.i = p.defaultInt;
+  v.b = p.type == PT::Bool && p.defaultBool;
+  return v;
+}
+
 Animator::Animator(std::shared_ptr<AnimatorController> controller) { SetRuntimeAnimatorController(std::move(controller)); }
 
 // ------------------------------------------------------------ lifecycle
@@ -81,13 +89,7 @@ void Animator::Rebind() {
   layers_.clear();
   ResetIK();
   if (!controller_) return;
-  for (const auto& p : controller_->parameters) {
-    ParameterValue v;
-    v.f = p.defaultFloat;
-    v.i = p.defaultInt;
-    v.b = p.type == PT::Bool && p.defaultBool;
-    params_.push_back(v);
-  }
+  for (const auto& p : controller_->parameters) params_.push_back(DefaultOf(p));
   for (size_t i = 0; i < controller_->layers.size(); ++i) {
     const auto& def = controller_->layers[i];
     LayerRuntime l;
@@ -126,16 +128,8 @@ const Animator::ParameterValue* Animator::Param(const std::string& name, PT type
     return nullptr;
   }
   // A controller that grew after binding gets defaults for its new parameters.
-  auto& values = const_cast<std::vector<ParameterValue>&>(params_);
-  while (values.size() < controller_->parameters.size()) {
-    const auto& p = controller_->parameters[values.size()];
-    ParameterValue v;
-    v.f = p.defaultFloat;
-    v.i = p.defaultInt;
-    v.b = p.type == PT::Bool && p.defaultBool;
-    values.push_back(v);
-  }
-  return &values[static_cast<size_t>(index)];
+  while (params_.size() < controller_->parameters.size()) params_.push_back(DefaultOf(controller_->parameters[params_.size()]));
+  return &params_[static_cast<size_t>(index)];
 }
 
 void Animator::SetTrigger(const std::string& name) {
@@ -412,12 +406,13 @@ void Animator::Advance(float deltaTime) {
   if (!controller_) return;
   // Held for the whole pass: a handler may swap the controller out from under it.
   const std::shared_ptr<AnimatorController> keep = controller_;
-  const std::uint64_t generation = generation_;
   if (layers_.size() < controller_->layers.size()) {
+    // Layers added after binding start at their default states; the parameters stay as they are.
     const auto saved = params_;
     Rebind();
     params_ = saved;
   }
+  const std::uint64_t generation = generation_;
   const float scaled = deltaTime * speed;
   for (int li = 0; li < layerCount(); ++li) {
     if (!StepLayer(li, scaled) || !StillRunning(generation)) return;

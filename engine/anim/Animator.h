@@ -7,7 +7,10 @@
 //
 // Events go to every component of the object that registered the clip's
 // function name (Component::RegisterAnimationEvent), in time order, once per
-// pass of the play time; a looping clip raises them every loop.
+// pass of the play time; a looping clip raises them every loop. A transition
+// whose condition holds switches in the same frame; while a cross-fade runs,
+// both states play (and raise events) and no other transition is taken, so a
+// trigger set meanwhile waits for the fade to end.
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -158,6 +161,7 @@ class Animator : public Component {
     double exitPoint = 0.0;  ///< Clip time the source left at, for exit-time transitions.
   };
 
+  static ParameterValue DefaultOf(const AnimatorControllerParameter& p);
   ParameterValue* Param(const std::string& name, AnimatorControllerParameterType type, const char* op);
   const ParameterValue* Param(const std::string& name, AnimatorControllerParameterType type, const char* op) const;
   void WarnOnce(const std::string& key, const std::string& text) const;
@@ -188,7 +192,9 @@ class Animator : public Component {
   const IKGoalState& Goal(AvatarIKGoal g) const { return ik_[static_cast<size_t>(g)]; }
 
   std::shared_ptr<AnimatorController> controller_;
-  std::vector<ParameterValue> params_;  ///< Parallel to the controller's parameters.
+  /// Parallel to the controller's parameters; mutable so that reads can catch up with a controller
+  /// that gained parameters after it was bound.
+  mutable std::vector<ParameterValue> params_;
   std::vector<LayerRuntime> layers_;    ///< Parallel to the controller's layers.
   std::uint64_t generation_ = 0;        ///< Bumped whenever play jumps; stops a pass in flight.
   bool wasDisabled_ = false;
