@@ -14,11 +14,7 @@ physics::ShapeKey BoxCollider::shapeKey() const { return {{size.x, size.y, size.
 physics::ColliderShape BoxCollider::BuildShape(Vector3 scale) const {
   const Vector3 half = physics::HalfExtents(size, scale);
   physics::ColliderShape built;
-  auto box = std::make_unique<btBoxShape>(physics::ToBt(half));
-  // Face clipping gives a box its whole contact patch on meshes at once, so a
-  // landing box does not rock and spin on a single first point.
-  box->initializePolyhedralFeatures();
-  built.shape = std::move(box);
+  built.shape = std::make_unique<btBoxShape>(physics::ToBt(half));
   return built;
 }
 

@@ -11,6 +11,7 @@
 #include "engine/physics/PhysicsTypes.h"
 
 namespace hw {
+class MeshCollider;
 class Rigidbody;
 class Transform;
 }
@@ -45,6 +46,8 @@ struct ColliderShape {
 enum class ColliderMode { None, Standalone, CompoundChild };
 
 struct ColliderBinding {
+  bool isController = false;           ///< Fixed at creation: what kind of collider this is.
+  const MeshCollider* mesh = nullptr;  ///< Set for mesh colliders.
   ColliderShape shape;
   ShapeKey key;             ///< Of the shape as built.
   Vector3 center;

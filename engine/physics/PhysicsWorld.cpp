@@ -116,7 +116,12 @@ Frame FrameOf(const Collider* c, bool followsRotation) {
   return {t->TransformPoint(c->center), followsRotation ? t->rotation() : Quaternion::identity()};
 }
 
-Frame RelativeTo(const Frame& f, const Transform* body) {
+/// The collider's frame in its body's frame. On the body's own object that is
+/// just the scaled centre, kept exact so the compound is not rebuilt from rounding.
+Frame FrameInBody(const Collider* c, const Transform* body) {
+  const Transform* t = c->transform();
+  if (t == body) return {Vector3::Scale(t->lossyScale(), c->center), Quaternion::identity()};
+  const Frame f = FrameOf(c, true);
   const Quaternion inv = Quaternion::Inverse(body->rotation());
   return {inv * (f.position - body->position()), (inv * f.rotation).normalized()};
 }
@@ -133,8 +138,6 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(world), contacts_(world) {
   dynamics_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                                         configuration_.get());
   dynamics_->setGravity(ToBt(gravity_));
-  // Boxes and hulls landing on meshes get a full contact patch (see BoxCollider).
-  dynamics_->getDispatchInfo().m_enableSatConvex = true;
   pairFilter_ = std::make_unique<PairFilter>(*this);
   dynamics_->getPairCache()->setOverlapFilterCallback(pairFilter_.get());
   layerMatrix_.fill(0xFFFFFFFFu);
@@ -213,6 +216,8 @@ void PhysicsWorld::RefilterPairs(btCollisionObject* o) {
 void PhysicsWorld::AddCollider(Collider* c) {
   if (c->binding_) return;
   c->binding_ = std::make_unique<ColliderBinding>();
+  c->binding_->isController = dynamic_cast<const CharacterController*>(c) != nullptr;
+  c->binding_->mesh = dynamic_cast<const MeshCollider*>(c);
   c->physics_ = this;
   colliders_.push_back(c);
   structureDirty_ = true;
@@ -292,7 +297,7 @@ bool PhysicsWorld::ChainChanged(const Transform* t) const {
 }
 
 Rigidbody* PhysicsWorld::NearestBody(const Collider* c) const {
-  if (dynamic_cast<const CharacterController*>(c)) return nullptr;
+  if (c->binding_->isController) return nullptr;
   for (const Transform* t = c->transform(); t; t = t->parent()) {
     for (const auto& comp : t->gameObject()->components()) {
       auto* rb = dynamic_cast<Rigidbody*>(comp.get());
@@ -372,8 +377,8 @@ void PhysicsWorld::SyncCollider(Collider* c) {
     Rigidbody* rb = NearestBody(c);
     if (rb != b.body) Attach(c, rb);
   }
-  const bool isController = dynamic_cast<const CharacterController*>(c) != nullptr;
-  const auto* mesh = dynamic_cast<const MeshCollider*>(c);
+  const bool isController = b.isController;
+  const MeshCollider* mesh = b.mesh;
   const bool hull = mesh && !mesh->convex && b.body && !b.body->isKinematic && !c->isTrigger;
   if (hull && !b.hull) {
     world_.log().Warning("MeshCollider on " + c->name() +
@@ -384,8 +389,8 @@ void PhysicsWorld::SyncCollider(Collider* c) {
   const physics::ShapeKey key = c->shapeKey();
   const bool reshape = !b.built || !(key == b.key) || !SameVector(scale, b.scale) || !SameVector(c->center, b.center) ||
                        c->isTrigger != b.isTrigger || hull != b.hull || (b.shape.shape && b.mode != wanted);
-  const Frame frame = FrameOf(c, c->followsRotation());
   if (reshape) {
+    const Frame frame = FrameOf(c, c->followsRotation());
     Rigidbody* body = b.body;
     Detach(c);
     b.body = body;
@@ -414,7 +419,7 @@ void PhysicsWorld::SyncCollider(Collider* c) {
       children.insert(at, c);
       b.body->binding_->shapeDirty = true;
       b.mode = ColliderMode::CompoundChild;
-      const Frame rel = RelativeTo(frame, b.body->transform());
+      const Frame rel = FrameInBody(c, b.body->transform());
       b.framePosition = rel.position;
       b.frameRotation = rel.rotation;
       return;
@@ -431,7 +436,9 @@ void PhysicsWorld::SyncCollider(Collider* c) {
       b.tag.body = b.body;
       RefilterPairs(b.object.get());
     }
-    if (moved && (!SameVector(frame.position, b.framePosition) || !SameRotation(frame.rotation, b.frameRotation))) {
+    if (!moved) return;
+    const Frame frame = FrameOf(c, c->followsRotation());
+    if (!SameVector(frame.position, b.framePosition) || !SameRotation(frame.rotation, b.frameRotation)) {
       b.framePosition = frame.position;
       b.frameRotation = frame.rotation;
       const btTransform pose = ToBt(frame.position, frame.rotation);
@@ -442,7 +449,7 @@ void PhysicsWorld::SyncCollider(Collider* c) {
     return;
   }
   if (b.mode == ColliderMode::CompoundChild && moved) {
-    const Frame rel = RelativeTo(frame, b.body->transform());
+    const Frame rel = FrameInBody(c, b.body->transform());
     if (!SameVector(rel.position, b.framePosition) || !SameRotation(rel.rotation, b.frameRotation)) {
       b.framePosition = rel.position;
       b.frameRotation = rel.rotation;
@@ -714,7 +721,7 @@ void PhysicsWorld::OnFixedStep(float fixedDeltaTime) {
 }
 
 Vector3 PhysicsWorld::VelocityOf(const Collider* c) const {
-  if (auto* cc = dynamic_cast<const CharacterController*>(c)) return cc->velocity();
+  if (c->binding_->isController) return static_cast<const CharacterController*>(c)->velocity();
   const Rigidbody* rb = c->binding_ ? c->binding_->body : nullptr;
   return rb && rb->binding_ ? rb->binding_->preStepVelocity : Vector3::zero();
 }
