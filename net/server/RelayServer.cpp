@@ -5,6 +5,10 @@
 namespace hw::net {
 namespace {
 
+// The room timers (ttls, lobby pushes) need no finer grain; running them after
+// every burst of traffic would cost a pass over every room each time.
+constexpr double kTickSeconds = 0.01;
+
 std::string PerSecond(std::int64_t now, std::int64_t before, double seconds) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.0f", seconds > 0 ? static_cast<double>(now - before) / seconds : 0.0);
@@ -46,9 +50,12 @@ RelayServer::~RelayServer() = default;
 
 void RelayServer::RunOnce(std::uint32_t waitMs) {
   transport_->Service(*rooms_, waitMs);
-  rooms_->Tick();
-  transport_->Flush();
-  if (clock_.RealtimeSeconds() >= nextMetricsAt_) LogMetrics();
+  const double now = clock_.RealtimeSeconds();
+  if (now >= nextTickAt_) {
+    rooms_->Tick();
+    nextTickAt_ = now + kTickSeconds;
+  }
+  if (now >= nextMetricsAt_) LogMetrics();
 }
 
 void RelayServer::Run(const std::function<bool()>& stopRequested) {

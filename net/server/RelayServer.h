@@ -35,6 +35,7 @@ class RelayServer {
   std::unique_ptr<EnetServerTransport> transport_;
   std::unique_ptr<RoomServer> rooms_;
   double nextMetricsAt_ = 0.0;
+  double nextTickAt_ = 0.0;
   double lastMetricsAt_ = 0.0;
   RoomServerStats lastStats_;
 };
