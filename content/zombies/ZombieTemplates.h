@@ -14,6 +14,13 @@ namespace hw {
 
 class World;
 
+/// The physics layer of live zombies and their armour (dead ones move to layer 10).
+inline constexpr int kZombieLayer = 9;
+/// The loose parts the zombies throw, also registered by RegisterZombieTemplates.
+inline constexpr const char* kLooseArmTemplate = "LooseZombieArm";
+inline constexpr const char* kLooseHeadTemplate = "LooseZombieHead";
+inline constexpr const char* kLooseFlagTemplate = "LooseZombieFlag";
+
 /// The template names in slot order, as the director spawns them.
 std::vector<std::string> ZombieSlotNames();
 

@@ -1,6 +1,7 @@
 #include "game/zombies/ZombieBody.h"
 
 #include "engine/anim/Animator.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/physics/Collider.h"
@@ -64,6 +65,8 @@ void PlayRandomClip(AudioSource* source, const std::vector<const AudioClip*>& cl
   PlayAudio(source, clips[static_cast<size_t>(random.Index(static_cast<int>(clips.size())))]);
 }
 
-void PlayAudioOn(GameObject* g) { (void)g; }
+void PlayAudioOn(GameObject* g) {
+  if (g) PlayAudio(g->GetComponent<AudioSource>());
+}
 
 }  // namespace hw

@@ -1,0 +1,274 @@
+#include "content/zombies/ZombieTemplates.h"
+
+#include <memory>
+
+#include "content/zombies/ZombieAnimators.h"
+#include "content/zombies/ZombieData.h"
+#include "engine/anim/Animator.h"
+#include "engine/anim/AnimatorController.h"
+#include "engine/core/World.h"
+#include "engine/mesh/MeshFilter.h"
+#include "engine/mesh/MeshRenderer.h"
+#include "engine/nav/NavMeshAgent.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
+#include "game/common/IsMinePottedPlantReward.h"
+#include "game/zombies/GremletAttackScript.h"
+#include "game/zombies/ScreenDoorScript.h"
+#include "game/zombies/ShambletZombie.h"
+#include "game/zombies/ZombieActivator.h"
+#include "game/zombies/ZombieAttackScript.h"
+#include "game/zombies/ZombieHead.h"
+#include "game/zombies/ZombieHealth.h"
+#include "net/views/AnimatorView.h"
+#include "net/views/NetworkView.h"
+#include "net/views/TransformView.h"
+
+#ifndef HW_CONTENT_DIR
+#define HW_CONTENT_DIR "content"
+#endif
+
+namespace hw {
+
+namespace {
+
+constexpr float kBodyHeight = 1.8f;
+constexpr float kBodyRadius = 0.35f;
+constexpr float kLoosePartLifetime = 5.0f;
+const Color kSkin{0.62f, 0.72f, 0.5f};
+
+/// The controllers and meshes of one registration, shared by every zombie made from it.
+struct Controllers {
+  std::shared_ptr<AnimatorController> plain;
+  std::shared_ptr<AnimatorController> own;
+};
+struct Meshes {
+  std::shared_ptr<Mesh> box = Mesh::Box();
+  std::shared_ptr<Mesh> sphere = Mesh::Sphere();
+  std::shared_ptr<Mesh> capsule = Mesh::Capsule();
+  std::shared_ptr<Mesh> cylinder = Mesh::Cylinder();
+};
+
+GameObject* Part(GameObject& parent, const std::string& name, std::shared_ptr<Mesh> mesh, Vector3 localPos,
+                 Vector3 localScale, Color color) {
+  GameObject* g = parent.world().CreateGameObject(name, parent.transform());
+  g->SetLayer(parent.layer());
+  g->transform()->SetLocalPosition(localPos);
+  g->transform()->SetLocalScale(localScale);
+  g->AddComponent<MeshFilter>()->sharedMesh = std::move(mesh);
+  g->AddComponent<MeshRenderer>()->color = color;
+  return g;
+}
+
+GameObject* Point(GameObject& parent, const std::string& name, Vector3 localPos) {
+  GameObject* g = parent.world().CreateGameObject(name, parent.transform());
+  g->SetLayer(parent.layer());
+  g->transform()->SetLocalPosition(localPos);
+  return g;
+}
+
+void AddNetworking(GameObject& root) {
+  root.AddComponent<NetworkView>();
+  root.AddComponent<TransformView>();
+  root.AddComponent<AnimatorView>()->synchronizedParameters = ZombieAnimatorParameters();
+}
+
+/// Body, head and arm under the hips, which shrink away at the end of a death.
+void AddBody(GameObject& root, ZombieHealth& health, const ZombieKindData& kind, const Meshes& m) {
+  auto* capsule = root.AddComponent<CapsuleCollider>();
+  capsule->radius = kBodyRadius;
+  capsule->height = kBodyHeight;
+  capsule->center = {0, kBodyHeight * 0.5f, 0};
+  root.AddComponent<Rigidbody>()->isKinematic = true;
+  health.bodyParts.push_back(capsule);
+
+  GameObject* hips = Point(root, "Hips", {0, 0, 0});
+  health.hipsForDieScale = hips->transform();
+  Part(*hips, "Torso", m.capsule, {0, 0.8f, 0}, {0.6f, 0.75f, 0.4f}, kind.bodyColor);
+  GameObject* head = Part(*hips, "Head", m.sphere, {0, 1.55f, 0.05f}, {0.4f, 0.4f, 0.4f}, kSkin);
+  // Hit colliders carry the body's tag, so shots find them; the rest stays untagged.
+  head->SetTag("Zombie");
+  auto* headCollider = head->AddComponent<SphereCollider>();
+  health.bodyParts.push_back(headCollider);
+  health.isHaveHead = !kind.gremlet;
+  health.headObj = head;
+  health.headPrefab = kLooseHeadTemplate;
+  health.headSpawnPos = head->transform();
+  health.headPosColider = headCollider;
+  if (kind.gremlet) return;
+  GameObject* arm = Part(*hips, "Arm", m.box, {0.38f, 1.05f, 0.25f}, {0.14f, 0.14f, 0.6f}, kSkin);
+  arm->SetTag("Zombie");
+  auto* armCollider = arm->AddComponent<BoxCollider>();
+  health.bodyParts.push_back(armCollider);
+  health.isHaveArm = true;
+  health.armObj = arm;
+  health.armPrefab = kLooseArmTemplate;
+  health.armSpawnPos = arm->transform();
+  health.armPosColider = armCollider;
+}
+
+/// A traffic cone in three looks, knocked off as a loose body at death.
+void AddHeadgear(GameObject& root, ZombieHealth& health, const ZombieStages& hat, const Meshes& m) {
+  GameObject* holder = Point(*health.hipsForDieScale->gameObject(), "HatHolder", {0, 1.8f, 0.05f});
+  holder->AddComponent<ZombieHead>();
+  GameObject* cone = root.world().CreateGameObject("Cone", holder->transform());
+  cone->SetTag("Zombie");
+  cone->SetLayer(root.layer());
+  cone->AddComponent<SphereCollider>()->radius = 0.25f;
+  auto* body = cone->AddComponent<Rigidbody>();
+  body->isKinematic = true;
+  body->mass = 0.5f;
+  health.isHaveHat = true;
+  health.hatObjectHealth = hat.stageHealth;
+  health.hatObject = cone;
+  health.hatRigid = body;
+  health.hatPosition = holder->transform();
+  for (int i = 0; i < 3; ++i) {
+    GameObject* look = Part(*cone, "ConeStage" + std::to_string(i), m.cylinder, {0, 0.15f, 0},
+                            {0.35f, 0.3f + 0.05f * static_cast<float>(i), 0.35f}, hat.stageColors[static_cast<size_t>(i)]);
+    look->SetActive(i == 2);
+    health.hatStats.push_back(look);
+  }
+}
+
+/// A screen door held in front, on its own "Armour" collider.
+void AddShield(GameObject& root, const ZombieStages& shield, const Controllers& controllers, Animator* animator,
+               ShambletZombie* behaviour, const Meshes& m) {
+  GameObject* door = root.world().CreateGameObject("ScreenDoor", root.transform());
+  door->SetTag("Armour");
+  door->SetLayer(root.layer());
+  door->transform()->SetLocalPosition({0, 1.0f, 0.55f});
+  door->AddComponent<BoxCollider>()->size = {0.9f, 1.7f, 0.08f};
+  auto* script = door->AddComponent<ScreenDoorScript>();
+  script->armourStatsHP = shield.stageHealth;
+  script->isNewspaper = shield.newspaper;
+  script->shambletZombie = behaviour;
+  script->standartZombieAnimator = controllers.plain;
+  script->animator = animator;
+  for (int i = 0; i < 3; ++i) {
+    GameObject* look = Part(*door, "DoorStage" + std::to_string(i), m.box, {0, 0, 0}, {0.9f, 1.7f, 0.08f},
+                            shield.stageColors[static_cast<size_t>(i)]);
+    look->SetTag("Armour");
+    look->SetActive(i == 0);
+    script->armourStats.push_back(look);
+  }
+}
+
+void AddFlag(ZombieHealth& health, Color color, const Meshes& m) {
+  GameObject* flag = Point(*health.hipsForDieScale->gameObject(), "Flag", {-0.35f, 1.0f, -0.1f});
+  Part(*flag, "Pole", m.cylinder, {0, 0.6f, 0}, {0.05f, 1.2f, 0.05f}, Color(0.4f, 0.3f, 0.2f));
+  Part(*flag, "Cloth", m.box, {0, 1.45f, 0.3f}, {0.04f, 0.45f, 0.6f}, color);
+  health.isHaveFlag = true;
+  health.flagObjectPos = flag->transform();
+  health.flagObjectPrefab = kLooseFlagTemplate;
+  health.flagObjectSpawnPos = flag->transform();
+}
+
+void AddAttack(GameObject& root, const ZombieKindData& kind, Animator* animator, ShambletZombie* behaviour,
+               ZombieHealth* health, IsMinePottedPlantReward* reward) {
+  if (kind.gremlet) {
+    auto* blast = root.AddComponent<GremletAttackScript>();
+    blast->animator = animator;
+    blast->attackTriggers = ZombieAnim::kBlastInts;
+    blast->isMinePottedPlantReward = reward;
+    blast->zombieHealth = health;
+    behaviour->isGremletExploder = true;
+    behaviour->gremletAttackScript = blast;
+    return;
+  }
+  auto* attack = root.AddComponent<ZombieAttackScript>();
+  attack->attackRange = kind.attackRange;
+  attack->attackDamage = kind.attackDamage;
+  attack->attackCooldown = kind.windUp;
+  attack->attackTriggers = ZombieAnim::kAttackTriggers;
+  attack->animator = animator;
+  attack->zombieController = behaviour;
+  attack->isMinePottedPlantReward = reward;
+  behaviour->attackScript = attack;
+}
+
+void BuildZombie(GameObject& root, const ZombieKindData& kind, const Controllers& controllers, const Meshes& m) {
+  root.SetTag("Zombie");
+  root.SetLayer(kZombieLayer);
+  root.transform()->SetLocalScale(Vector3::one() * kind.scale);
+  AddNetworking(root);
+  auto* reward = root.AddComponent<IsMinePottedPlantReward>();
+  auto* animator = root.AddComponent<Animator>(controllers.own);
+  auto* agent = root.AddComponent<NavMeshAgent>();
+  agent->radius = kBodyRadius * kind.scale;
+  agent->height = kBodyHeight * kind.scale;
+  agent->speed = kind.moveSpeed;
+
+  auto* health = root.AddComponent<ZombieHealth>();
+  health->maxHealth = kind.maxHealth;
+  health->animator = animator;
+  health->painTriggers = ZombieAnim::kPainTriggers;
+  health->deathAnims = ZombieAnim::kDeathBools;
+  health->isMinePottedPlantReward = reward;
+  health->isGremlet = kind.gremlet;
+  AddBody(root, *health, kind, m);
+
+  auto* behaviour = root.AddComponent<ShambletZombie>();
+  behaviour->moveSpeed = kind.moveSpeed;
+  behaviour->maxMoveSpeed = kind.moveSpeed;
+  behaviour->attackRange = kind.attackRange;
+  behaviour->attackCooldown = kind.attackCooldown;
+  behaviour->isHaveAngryTaunt = kind.angryTaunt;
+  behaviour->isHaveSpawnAnim = !kind.gremlet;
+  behaviour->spawnAnimations = ZombieAnim::kSpawnTriggers;
+  behaviour->agent = agent;
+  behaviour->animator = animator;
+  behaviour->zombieHealth = health;
+  health->shambletZombie = behaviour;
+  AddAttack(root, kind, animator, behaviour, health, reward);
+  if (kind.hat) AddHeadgear(root, *health, *kind.hat, m);
+  if (kind.shield) AddShield(root, *kind.shield, controllers, animator, behaviour, m);
+  if (kind.flag) AddFlag(*health, *kind.flag, m);
+  root.AddComponent<ZombieActivator>();
+}
+
+void RegisterLoosePart(World& world, const char* name, std::shared_ptr<Mesh> mesh, Vector3 scale, Color color) {
+  world.RegisterTemplate(name, [mesh, scale, color](GameObject& root) {
+    root.transform()->SetLocalScale(scale);
+    root.AddComponent<MeshFilter>()->sharedMesh = mesh;
+    root.AddComponent<MeshRenderer>()->color = color;
+    root.AddComponent<BoxCollider>();
+    root.AddComponent<Rigidbody>()->mass = 0.5f;
+    // Loose parts are scenery: they lie a while, then go.
+    root.world().Destroy(&root, kLoosePartLifetime);
+  });
+}
+
+}  // namespace
+
+std::vector<std::string> ZombieSlotNames() {
+  std::vector<std::string> names;
+  for (const ZombieKindData& k : DefaultZombieKinds()) names.push_back(k.templateName);
+  return names;
+}
+
+std::vector<std::string> RegisterZombieTemplates(World& world, const std::string& dataPath) {
+  const auto meshes = std::make_shared<const Meshes>();
+  RegisterLoosePart(world, kLooseArmTemplate, meshes->box, {0.14f, 0.14f, 0.6f}, kSkin);
+  RegisterLoosePart(world, kLooseHeadTemplate, meshes->sphere, {0.4f, 0.4f, 0.4f}, kSkin);
+  RegisterLoosePart(world, kLooseFlagTemplate, meshes->box, {0.05f, 1.2f, 0.6f}, Color(0.8f, 0.1f, 0.1f));
+  const std::vector<ZombieKindData> kinds = LoadZombieKinds(dataPath, world.log());
+  const auto plain = MakeZombieController("Zombie", kinds[0].windUp, false);
+  std::vector<std::string> names;
+  for (const ZombieKindData& kind : kinds) {
+    Controllers controllers{plain, kind.slot == 0 ? plain : MakeZombieController(kind.templateName, kind.windUp, kind.gremlet)};
+    world.RegisterTemplate(kind.templateName, [kind, controllers, meshes](GameObject& root) {
+      BuildZombie(root, kind, controllers, *meshes);
+    });
+    names.push_back(kind.templateName);
+  }
+  return names;
+}
+
+std::vector<std::string> RegisterZombieTemplates(World& world) {
+  return RegisterZombieTemplates(world, std::string(HW_CONTENT_DIR) + "/zombies/zombies.json");
+}
+
+}  // namespace hw
