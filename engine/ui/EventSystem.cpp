@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <typeinfo>
 
 #include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
@@ -37,9 +38,25 @@ bool IsAncestorOrSelf(const GameObject* ancestor, const GameObject* g) {
 
 void EventSystem::CollectHits(Transform* t, WalkState state, Vector2 point, int& drawIndex,
                               std::vector<Hit>& hits) const {
+  std::vector<Graphic*>& graphics = scratchGraphics_;  // used up before the walk goes down to the children
   GameObject* g = t->gameObject();
   if (!g->activeInHierarchy()) return;
-  if (const Canvas* canvas = g->GetComponent<Canvas>()) {
+  // One pass over the components, sorting out the few kinds that matter here; this walk runs every
+  // frame over the whole interface, so the exact kinds are told apart by type rather than by cast.
+  const Canvas* canvas = nullptr;
+  const CanvasGroup* group = nullptr;
+  const RectTransform* rect = nullptr;
+  graphics.clear();
+  for (const auto& c : g->components()) {
+    Component* comp = c.get();
+    const std::type_info& type = typeid(*comp);
+    if (type == typeid(Transform) || !comp->IsAlive()) continue;
+    if (type == typeid(RectTransform)) rect = static_cast<const RectTransform*>(comp);
+    else if (type == typeid(Canvas)) canvas = static_cast<const Canvas*>(comp);
+    else if (type == typeid(CanvasGroup)) group = static_cast<const CanvasGroup*>(comp);
+    else if (auto* graphic = dynamic_cast<Graphic*>(comp)) graphics.push_back(graphic);
+  }
+  if (canvas) {
     if (!canvas->enabled()) return;  // a switched-off canvas draws nothing below it
     if (canvas->isRootCanvas()) {
       state.rank = canvas->renderMode == RenderMode::ScreenSpaceOverlay ? 2
@@ -48,16 +65,17 @@ void EventSystem::CollectHits(Transform* t, WalkState state, Vector2 point, int&
     }
     state.sortingOrder = canvas->renderOrder();
   }
-  if (const CanvasGroup* group = g->GetComponent<CanvasGroup>(); group && group->enabled()) {
+  if (state.rank < 0) return;  // world-space interface takes no pointer events
+  if (group && group->enabled()) {
     state.blocks = group->ignoreParentGroups ? group->blocksRaycasts : state.blocks && group->blocksRaycasts;
   }
-  if (state.rank >= 0) {
-    for (Graphic* graphic : g->GetComponents<Graphic>()) {
-      if (!graphic->isActiveAndEnabled()) continue;
-      const int index = drawIndex++;
-      if (!state.blocks || !graphic->raycastTarget) continue;
-      const RectTransform* r = graphic->rectTransform();
-      if (r && r->screenRect().Contains(point)) hits.push_back({graphic, state.rank, state.sortingOrder, index});
+  if (rect) state.layout = canvas && canvas->isRootCanvas() ? rect->ComputeLayout() : rect->LayoutChild(state.layout);
+  for (Graphic* graphic : graphics) {
+    if (!graphic->enabled()) continue;
+    const int index = drawIndex++;
+    if (!state.blocks || !graphic->raycastTarget || !rect) continue;
+    if (RectTransform::ScreenRectOf(state.layout).Contains(point)) {
+      hits.push_back({graphic, state.rank, state.sortingOrder, index});
     }
   }
   for (Transform* child : t->children()) CollectHits(child, state, point, drawIndex, hits);

@@ -16,6 +16,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/WorldSystem.h"
 #include "engine/ui/PointerEventData.h"
+#include "engine/ui/RectTransform.h"
 
 namespace hw {
 
@@ -69,6 +70,7 @@ class EventSystem final : public WorldSystem {
     int rank = -1;  ///< -1: not under a screen-space canvas.
     int sortingOrder = 0;
     bool blocks = true;
+    RectTransform::Layout layout;  ///< Of the nearest rectangle at or above, laid out once on the way down.
   };
   void CollectHits(Transform* t, WalkState state, Vector2 point, int& drawIndex, std::vector<Hit>& hits) const;
   void ProcessMouse();
@@ -87,6 +89,7 @@ class EventSystem final : public WorldSystem {
   std::map<int, PointerEventData> pointers_;
   Ref<GameObject> selected_;
   std::string typed_;
+  mutable std::vector<Graphic*> scratchGraphics_;  ///< Reused by every raycast, so a walk allocates nothing.
 };
 
 }  // namespace hw

@@ -62,23 +62,53 @@ Vector2 RectTransform::ScreenSize() const {
 
 // ------------------------------------------------------------ layout
 
+RectTransform::Layout RectTransform::RootLayout() const {
+  const Vector2 screen = ScreenSize();
+  if (IsScreenRoot()) {
+    // A screen-space root covers the screen, its units scaled to pixels about its pivot.
+    const float scale = GetComponent<Canvas>()->scaleFactor();
+    const Vector2 size = screen / scale;
+    return {{-pivot.x * size.x, -pivot.y * size.y, size.x, size.y}, {{scale, scale}, Mul(pivot, screen)}};
+  }
+  if (RootCanvasOn(gameObject())) {
+    // A world-space root: its size is its size delta; its own space is the canvas plane.
+    return {{-pivot.x * sizeDelta.x, -pivot.y * sizeDelta.y, sizeDelta.x, sizeDelta.y}, {}};
+  }
+  // No canvas at all: laid out on the screen itself.
+  return LayoutChild({{0.0f, 0.0f, screen.x, screen.y}, {}});
+}
+
+RectTransform::Layout RectTransform::LayoutIn(const Layout& parent) const {
+  return RootCanvasOn(gameObject()) ? RootLayout() : LayoutChild(parent);
+}
+
+RectTransform::Layout RectTransform::LayoutChild(const Layout& parent) const {
+  const Vector2 size = Mul(parent.rect.size(), anchorMax - anchorMin) + sizeDelta;
+  const Vector3 s = transform()->localScale();
+  const Affine local{{s.x, s.y}, PivotInParent(parent.rect)};
+  return {{-pivot.x * size.x, -pivot.y * size.y, size.x, size.y}, parent.toTop.Then(local)};
+}
+
+RectTransform::Layout RectTransform::ComputeLayout() const {
+  if (const RectTransform* parent = parentRect(); parent && !RootCanvasOn(gameObject())) {
+    return LayoutIn(parent->ComputeLayout());
+  }
+  return RootLayout();
+}
+
+Rect RectTransform::ScreenRectOf(const Layout& l) {
+  const Vector2 a = l.toTop.Apply(l.rect.min()), b = l.toTop.Apply(l.rect.max());
+  return Rect::MinMax(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
+}
+
 Rect RectTransform::ParentRectOrScreen() const {
+  if (RootCanvasOn(gameObject())) return {};  // a root's size is its size delta alone
   if (const RectTransform* p = parentRect()) return p->rect();
-  if (RootCanvasOn(gameObject())) return {};  // a world-space root: its size is its size delta
   const Vector2 s = ScreenSize();
   return {0.0f, 0.0f, s.x, s.y};
 }
 
-Rect RectTransform::rect() const {
-  Vector2 size;
-  if (IsScreenRoot()) {
-    size = ScreenSize() / GetComponent<Canvas>()->scaleFactor();
-  } else {
-    const Rect parent = ParentRectOrScreen();
-    size = Mul(parent.size(), anchorMax - anchorMin) + sizeDelta;
-  }
-  return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
-}
+Rect RectTransform::rect() const { return ComputeLayout().rect; }
 
 Vector2 RectTransform::PivotInParent(const Rect& parent) const {
   const Vector2 lo = parent.min() + Mul(parent.size(), anchorMin);
@@ -116,43 +146,20 @@ void RectTransform::Stretch() {
 
 // ------------------------------------------------------------ spaces
 
-RectTransform::Affine RectTransform::ToRootSpace() const {
-  if (RootCanvasOn(gameObject())) return {};
-  const Vector3 s = transform()->localScale();
-  Affine local;
-  local.scale = {s.x, s.y};
-  const RectTransform* parent = parentRect();
-  local.offset = PivotInParent(parent ? parent->rect() : ParentRectOrScreen());
-  if (!parent) return local;
-  const Affine up = parent->ToRootSpace();
-  return {Mul(up.scale, local.scale), up.Apply(local.offset)};
-}
-
-RectTransform::Affine RectTransform::RootToScreen() const {
-  const RectTransform* top = this;
-  while (const RectTransform* p = top->parentRect()) top = p;
-  const Canvas* c = RootCanvasOn(top->gameObject());
-  if (!c) return {};  // no canvas: the top rectangle was laid out on the screen itself
-  const float s = c->scaleFactor();
-  return {{s, s}, Mul(top->pivot, ScreenSize())};
-}
-
 Vector2 RectTransform::LocalToScreen(Vector2 local) const {
-  const Vector2 top = ToRootSpace().Apply(local);
+  const Vector2 top = ComputeLayout().toTop.Apply(local);
   const Canvas* root = rootCanvas();
-  if (root && root->renderMode == RenderMode::WorldSpace) {
-    const Vector3 world = root->transform()->TransformPoint({top.x, top.y, 0.0f});
-    const Camera* cam = EventCamera(*root);
-    if (!cam) return {world.x, world.y};
-    const Vector3 s = cam->WorldToScreenPoint(world);
-    return {s.x, s.y};
-  }
-  return RootToScreen().Apply(top);
+  if (!root || root->renderMode != RenderMode::WorldSpace) return top;
+  const Vector3 world = root->transform()->TransformPoint({top.x, top.y, 0.0f});
+  const Camera* cam = EventCamera(*root);
+  if (!cam) return {world.x, world.y};
+  const Vector3 s = cam->WorldToScreenPoint(world);
+  return {s.x, s.y};
 }
 
 bool RectTransform::ScreenToLocal(Vector2 screen, Vector2& local, const Camera* eventCamera) const {
-  const Affine toRoot = ToRootSpace();
-  Vector2 top;
+  const Affine toTop = ComputeLayout().toTop;
+  Vector2 top = screen;
   const Canvas* root = rootCanvas();
   if (root && root->renderMode == RenderMode::WorldSpace) {
     const Camera* cam = eventCamera ? eventCamera : EventCamera(*root);
@@ -160,13 +167,9 @@ bool RectTransform::ScreenToLocal(Vector2 screen, Vector2& local, const Camera* 
     if (!cam || !HitCanvasPlane(*root->transform(), cam->ScreenPointToRay(screen), hit)) return false;
     const Vector3 p = root->transform()->InverseTransformPoint(hit);
     top = {p.x, p.y};
-  } else {
-    const Affine toScreen = RootToScreen();
-    if (toScreen.scale.x == 0.0f || toScreen.scale.y == 0.0f) return false;
-    top = {(screen.x - toScreen.offset.x) / toScreen.scale.x, (screen.y - toScreen.offset.y) / toScreen.scale.y};
   }
-  if (toRoot.scale.x == 0.0f || toRoot.scale.y == 0.0f) return false;
-  local = {(top.x - toRoot.offset.x) / toRoot.scale.x, (top.y - toRoot.offset.y) / toRoot.scale.y};
+  if (toTop.scale.x == 0.0f || toTop.scale.y == 0.0f) return false;
+  local = {(top.x - toTop.offset.x) / toTop.scale.x, (top.y - toTop.offset.y) / toTop.scale.y};
   return true;
 }
 
@@ -179,6 +182,7 @@ void RectTransform::GetScreenCorners(Vector2 corners[4]) const {
 }
 
 Rect RectTransform::screenRect() const {
+  if (inScreenSpace()) return ScreenRectOf(ComputeLayout());
   Vector2 c[4];
   GetScreenCorners(c);
   Vector2 lo = c[0], hi = c[0];
@@ -190,30 +194,22 @@ Rect RectTransform::screenRect() const {
 }
 
 void RectTransform::GetWorldCorners(Vector3 corners[4]) const {
-  const Rect r = rect();
+  const Layout l = ComputeLayout();
+  const Rect& r = l.rect;
   const Vector2 local[4] = {{r.xMin(), r.yMin()}, {r.xMin(), r.yMax()}, {r.xMax(), r.yMax()}, {r.xMax(), r.yMin()}};
   const Canvas* root = rootCanvas();
   const bool worldSpace = root && root->renderMode == RenderMode::WorldSpace;
-  const Affine toRoot = ToRootSpace();
   for (int i = 0; i < 4; ++i) {
-    if (worldSpace) {
-      const Vector2 top = toRoot.Apply(local[i]);
-      corners[i] = root->transform()->TransformPoint({top.x, top.y, 0.0f});
-    } else {
-      const Vector2 s = LocalToScreen(local[i]);
-      corners[i] = {s.x, s.y, 0.0f};
-    }
+    const Vector2 top = l.toTop.Apply(local[i]);
+    corners[i] = worldSpace ? root->transform()->TransformPoint({top.x, top.y, 0.0f}) : Vector3{top.x, top.y, 0.0f};
   }
 }
 
 Vector3 RectTransform::position() const {
+  const Vector2 top = ComputeLayout().toTop.Apply({});
   const Canvas* root = rootCanvas();
-  if (root && root->renderMode == RenderMode::WorldSpace) {
-    const Vector2 top = ToRootSpace().Apply({});
-    return root->transform()->TransformPoint({top.x, top.y, 0.0f});
-  }
-  const Vector2 s = screenPosition();
-  return {s.x, s.y, 0.0f};
+  if (root && root->renderMode == RenderMode::WorldSpace) return root->transform()->TransformPoint({top.x, top.y, 0.0f});
+  return {top.x, top.y, 0.0f};
 }
 
 }  // namespace hw

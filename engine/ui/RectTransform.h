@@ -63,16 +63,33 @@ class RectTransform : public Component {
   /// The pivot in world space, in the same sense as GetWorldCorners.
   Vector3 position() const;
 
- private:
+ public:
+  /// A local-to-top mapping: per-axis scale, then offset.
   struct Affine {
     Vector2 scale{1.0f, 1.0f};
     Vector2 offset;
     Vector2 Apply(Vector2 p) const { return {offset.x + scale.x * p.x, offset.y + scale.y * p.y}; }
+    Affine Then(const Affine& inner) const {
+      return {{scale.x * inner.scale.x, scale.y * inner.scale.y}, Apply(inner.offset)};
+    }
   };
-  /// This rectangle's own space into its root canvas's own space (or the screen with no canvas).
-  Affine ToRootSpace() const;
-  /// The root's own space into pixels.
-  Affine RootToScreen() const;
+  /// Where a rectangle lies: its own rectangle, and the map from its own space to the top space, which is
+  /// screen pixels under a screen-space canvas (or no canvas) and the canvas plane under a world-space one.
+  struct Layout {
+    Rect rect;
+    Affine toTop;
+  };
+  /// Worked out from the root down, once per ancestor.
+  Layout ComputeLayout() const;
+  /// This rectangle laid out in a parent's layout (a root canvas ignores the parent).
+  Layout LayoutIn(const Layout& parent) const;
+  /// As LayoutIn for a rectangle known not to be a root canvas.
+  Layout LayoutChild(const Layout& parent) const;
+  /// The screen rectangle of a layout in screen space.
+  static Rect ScreenRectOf(const Layout& l);
+
+ private:
+  Layout RootLayout() const;
   Vector2 PivotInParent(const Rect& parentRect) const;
   Rect ParentRectOrScreen() const;
   Vector2 ScreenSize() const;
