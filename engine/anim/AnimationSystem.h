@@ -11,8 +11,8 @@ class World;
 
 class AnimationSystem final : public WorldSystem {
  public:
-  /// After navigation (which moves the agents the animators read) in the after-update phase.
-  static constexpr int kOrder = 100;
+  /// After navigation (order 100, it moves the agents whose speed animators read) in the after-update phase.
+  static constexpr int kOrder = 200;
 
   explicit AnimationSystem(World& world) : world_(world) {}
 

@@ -13,7 +13,6 @@ class World;
 
 class AudioSystem final : public WorldSystem {
  public:
-  /// Before the network delivers this frame's remote calls, which may start sounds.
   static constexpr int kOrder = -100;
 
   explicit AudioSystem(World& world) : world_(world) {}

@@ -49,6 +49,11 @@ void Dropdown::OnPointerClick(PointerEventData& e) {
   else Show();
 }
 
+void Dropdown::OnDeselect() {
+  Selectable::OnDeselect();
+  expanded_ = false;
+}
+
 void Dropdown::OnDisable() {
   Selectable::OnDisable();
   expanded_ = false;

@@ -43,6 +43,8 @@ class Dropdown : public Selectable, public IPointerClickHandler {
   void SelectOption(int index);
 
   void OnPointerClick(PointerEventData& eventData) override;
+  /// Pressing anywhere else closes the list.
+  void OnDeselect() override;
   void OnDisable() override;
 
  private:

@@ -168,6 +168,10 @@ TEST_F(ControlsTest, ToggleAndDropdown) {
   d->SelectOption(2);
   EXPECT_FALSE(d->isExpanded());
   EXPECT_EQ(caption->text, "VorgashEstate");
+  Click(d->GetComponent<RectTransform>()->screenPosition());
+  EXPECT_TRUE(d->isExpanded());
+  Click({5, 5});
+  EXPECT_FALSE(d->isExpanded()) << "pressing elsewhere closes the list";
   d->SetValue(7);
   EXPECT_EQ(d->value(), 2) << "clamped to the last option";
   d->SetValueWithoutNotify(1);
