@@ -212,4 +212,19 @@ Vector3 RectTransform::position() const {
   return {top.x, top.y, 0.0f};
 }
 
+void RectTransform::SetPosition(Vector3 p) {
+  if (RootCanvasOn(gameObject())) return;
+  const Canvas* root = rootCanvas();
+  Vector2 target{p.x, p.y};
+  if (root && root->renderMode == RenderMode::WorldSpace) {
+    const Vector3 onPlane = root->transform()->InverseTransformPoint(p);
+    target = {onPlane.x, onPlane.y};
+  }
+  const Vector2 delta = target - ComputeLayout().toTop.offset;
+  const RectTransform* parent = parentRect();
+  const Vector2 parentScale = parent ? parent->ComputeLayout().toTop.scale : Vector2::one();
+  if (parentScale.x == 0.0f || parentScale.y == 0.0f) return;
+  anchoredPosition += Vector2{delta.x / parentScale.x, delta.y / parentScale.y};
+}
+
 }  // namespace hw

@@ -62,6 +62,9 @@ class RectTransform : public Component {
   void GetWorldCorners(Vector3 corners[4]) const;
   /// The pivot in world space, in the same sense as GetWorldCorners.
   Vector3 position() const;
+  /// Moves the rectangle (through its anchored position) so that its pivot lands on `p`, in the same sense
+  /// as position(): screen pixels under a screen-space canvas. A root canvas does not move.
+  void SetPosition(Vector3 p);
 
  public:
   /// A local-to-top mapping: per-axis scale, then offset.

@@ -113,6 +113,12 @@ TEST_F(LayoutTest, ScreenPointsConvertToLocalPointsAndBack) {
   marker->anchoredPosition = local;
   EXPECT_NEAR(marker->screenPosition().x, screen.x, 0.01f);
   EXPECT_NEAR(marker->screenPosition().y, screen.y, 0.01f);
+  // Or placed straight onto a pixel (a screen-edge marker), under a scaled parent too.
+  RectTransform* edge = MakeRect("Edge", box, {40, 40});
+  box->transform()->SetLocalScale({2, 2, 1});
+  edge->SetPosition({50, 670, 0});
+  EXPECT_NEAR(edge->position().x, 50.0f, 0.01f);
+  EXPECT_NEAR(edge->position().y, 670.0f, 0.01f);
 }
 
 TEST_F(LayoutTest, WorldSpaceCanvasLivesInTheWorld) {
