@@ -279,6 +279,14 @@ TEST_F(AnimatorTest, EventsReachDisabledReceiversAndEveryComponentThatRegistered
   EXPECT_EQ(ear->Count("CanShoot"), 1);
   EXPECT_EQ(second->Count("CanShoot"), 1);
   EXPECT_EQ(a->gameObject()->SendMessage("Nobody"), 0);
+  // A receiver that throws is logged; the others still hear the event.
+  second->RegisterAnimationEvent("CanShoot", [] { throw std::runtime_error("bad handler"); });
+  a->SetTrigger("Shoot");
+  StepSeconds(1.5f);
+  EXPECT_EQ(ear->Count("CanShoot"), 2);
+  EXPECT_TRUE(log().Contains(LogLevel::Error, "bad handler"));
+  a->gameObject()->SetActive(false);
+  EXPECT_EQ(a->gameObject()->SendMessage("CanShoot"), 0) << "nothing reaches an inactive object";
 }
 
 TEST_F(AnimatorTest, AnyStateTransitionInterruptsAndMayRestartItsState) {
