@@ -4,6 +4,7 @@
 // other clients mirror it.
 #include <gtest/gtest.h>
 
+#include "net/views/TransformView.h"
 #include "tests/net/client/ClientTestKit.h"
 #include "tests/support/NetTestbed.h"
 
@@ -106,6 +107,43 @@ TEST(SameScenarioTest, TheMasterDecidesOnlineAndTheLoneClientDecidesOfflineAlike
   for (World* w : {&online.world(0), &online.world(1), &online.world(2), &offline.world(0)}) {
     EXPECT_FALSE(w->log().Contains(LogLevel::Error, "")) << w->name();
   }
+}
+
+}  // namespace
+}  // namespace hw::test
+
+namespace hw::test {
+namespace {
+
+void BuildMoverWithLog(GameObject& root) {
+  root.AddComponent<NetworkView>()->Synchronization = ViewSynchronization::Unreliable;
+  root.AddComponent<CallLog>();
+  root.AddComponent<TransformView>();
+}
+
+/// A short rough-network match; the state hash of every World at its end.
+std::vector<std::uint64_t> PlayRoughMatch() {
+  NetTestbed bed(11);
+  bed.RegisterTemplate("Mover", BuildMoverWithLog);
+  for (int i = 0; i < 3; ++i) bed.AddWorld("", net::LinkConditions{0.03 * (i + 1), 0.02, 0.2});
+  EXPECT_TRUE(bed.AllInRoom());
+  std::vector<GameObject*> movers;
+  for (int i = 0; i < 3; ++i) movers.push_back(bed.client(i).Instantiate("Mover", {0, 0, static_cast<float>(i)}, Quaternion::identity()));
+  for (int f = 0; f < 180; ++f) {
+    for (int i = 0; i < 3; ++i) {
+      Transform* t = movers[static_cast<size_t>(i)]->transform();
+      t->SetPosition(t->position() + Vector3{bed.world(i).random().Range(0.0f, 0.1f), 0, 0});
+      if (f % 20 == i) movers[static_cast<size_t>(i)]->GetComponent<NetworkView>()->RPC("Seq_RPC", RpcTarget::AllBuffered, f);
+    }
+    bed.Step();
+  }
+  std::vector<std::uint64_t> hashes;
+  for (int i = 0; i < 3; ++i) hashes.push_back(bed.world(i).StateHash());
+  return hashes;
+}
+
+TEST(SameScenarioTest, TheSameSeedAndInputsGiveTheSameStatesOverARoughNetwork) {
+  EXPECT_EQ(PlayRoughMatch(), PlayRoughMatch());
 }
 
 }  // namespace
