@@ -1,10 +1,19 @@
 #pragma once
-// Free forms of the physics queries, for code that holds a World rather than
-// its PhysicsWorld: Physics::Raycast(world, origin, direction, hit, ...).
+// The whole physics in one include, with free forms of the queries for code
+// that holds a World rather than its PhysicsWorld:
+// Physics::Raycast(world, origin, direction, hit, ...).
 #include <utility>
 
 #include "engine/core/World.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
 
 namespace hw::Physics {
 
