@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/camera/Camera.h"
+
 namespace hw::render {
 
 namespace {
@@ -38,8 +40,21 @@ Vector3 CameraView::WorldToScreenPoint(Vector3 p, int width, int height) const {
           -eye.z};
 }
 
-bool CameraView::FromMainCamera(const World& /*world*/, int /*width*/, int /*height*/, CameraView& /*out*/) {
-  return false;
+bool CameraView::FromMainCamera(World& world, CameraView& out) {
+  const Camera* camera = Camera::main(world);
+  if (!camera) return false;
+  out = CameraView{};
+  out.view = camera->worldToCameraMatrix();
+  out.projection = camera->projectionMatrix();
+  out.position = camera->transform()->position();
+  out.cullingMask = camera->cullingMask;
+  if (camera->clearFlags == CameraClearFlags::SolidColor) out.background = camera->backgroundColor;
+  const Rect px = camera->pixelRect();
+  out.viewportX = static_cast<int>(px.x);
+  out.viewportY = static_cast<int>(px.y);
+  out.viewportWidth = static_cast<int>(px.width);
+  out.viewportHeight = static_cast<int>(px.height);
+  return true;
 }
 
 }  // namespace hw::render

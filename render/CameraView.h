@@ -14,7 +14,8 @@ struct CameraView {
   Vector3 position;
   Color background{0.53f, 0.72f, 0.90f, 1.0f};
   unsigned cullingMask = Layers::AllMask;
-  bool fromSceneCamera = false;
+  /// The pixels drawn to, from the lower left; zero size: the whole target.
+  int viewportX = 0, viewportY = 0, viewportWidth = 0, viewportHeight = 0;
 
   Matrix4x4 viewProjection() const { return projection * view; }
   /// Pixel position of a world point in a `width` x `height` view, origin at the
@@ -25,9 +26,9 @@ struct CameraView {
   static CameraView Looking(Vector3 eye, Quaternion rotation, float verticalFov, float aspect, float near, float far);
   /// From above and behind (-z), far enough to hold all of `drawn`.
   static CameraView Framing(const DrawList& drawn, float aspect);
-  /// The view of `world`'s main camera (tag "MainCamera") for a `width` x `height`
-  /// target; false when the scene has none.
-  static bool FromMainCamera(const World& world, int width, int height, CameraView& out);
+  /// The view of `world`'s main camera (enabled, on an active object tagged
+  /// "MainCamera"); false when the scene has none.
+  static bool FromMainCamera(World& world, CameraView& out);
 };
 
 inline float Aspect(int width, int height) {

@@ -2,10 +2,14 @@
 
 #include <imgui.h>
 
+#include "engine/camera/Screen.h"
+#include "engine/ui/EventSystem.h"
 #include "render/CameraView.h"
 #include "render/DrawList.h"
 #include "render/ImGuiLayer.h"
 #include "render/SceneRenderer.h"
+#include "render/UiRenderer.h"
+#include "render/WireRenderer.h"
 
 namespace hw::render {
 
@@ -18,6 +22,8 @@ std::unique_ptr<GameView> GameView::Open(const GameViewSettings& settings, std::
 GameView::~GameView() {
   if (window_) window_->MakeCurrent();
   // GL objects go before the context that owns them.
+  ui_.reset();
+  wires_.reset();
   scene_.reset();
   imgui_.reset();
 }
@@ -28,9 +34,13 @@ bool GameView::Init(const GameViewSettings& settings, std::string& error) {
   mapper_.scheme = settings.scheme;
   scene_ = std::make_unique<SceneRenderer>(window_->gl());
   if (!scene_->Init(error)) return false;
+  wires_ = std::make_unique<WireRenderer>(window_->gl());
+  if (!wires_->Init(error)) return false;
   drawList_ = std::make_unique<DrawList>();
   imgui_ = std::make_unique<ImGuiLayer>(*window_);
-  return imgui_->Init(error, warnings_);
+  if (!imgui_->Init(error, warnings_)) return false;
+  ui_ = std::make_unique<UiRenderer>(window_->gl(), *imgui_);
+  return true;
 }
 
 int GameView::width() const { return window_->width(); }
@@ -54,6 +64,14 @@ void GameView::PollEvents(World& world) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) HandleEvent(e, world);
   mapper_.SyncCursor(world.input(), Pointer());
+  UpdateScreen(world);
+}
+
+void GameView::UpdateScreen(World& world) {
+  Screen& screen = world.Local<Screen>();
+  if (screen.width != window_->width() || screen.height != window_->height()) {
+    screen.SetResolution(window_->width(), window_->height(), screen.fullScreen);
+  }
 }
 
 void GameView::HandleEvent(const SDL_Event& e, World& world) {
@@ -69,6 +87,14 @@ void GameView::HandleEvent(const SDL_Event& e, World& world) {
   if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) window_->RefreshSize();
   imgui_->ProcessEvent(e);
   if (menu_.isOpen() && HandleMenuEvent(e, world)) return;
+  if (e.type == SDL_TEXTINPUT) {
+    // Typed characters go to the focused field through the World's EventSystem, if it has one.
+    if (auto* events = world.TryLocal<EventSystem>()) events->SubmitText(e.text.text);
+    return;
+  }
+  if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT) {
+    if (ui_->HandleDropdownClick(InputMapper::ToEngine(e.button.x, e.button.y, Pointer()))) return;
+  }
   if (e.type == SDL_KEYDOWN && !e.key.repeat) {
     if (e.key.keysym.scancode == SDL_SCANCODE_F3) showDebugShapes = !showDebugShapes;
     if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE) menu_.Open(input);
@@ -90,15 +116,24 @@ FrameStats GameView::Draw(World& world) {
   FrameStats stats;
   // The camera's culling mask chooses what is collected, so find it first.
   CameraView view;
-  const bool hasCamera = CameraView::FromMainCamera(world, window_->width(), window_->height(), view);
+  UpdateScreen(world);
+  const bool hasCamera = CameraView::FromMainCamera(world, view);
   drawList_->Build(world, hasCamera ? view.cullingMask : Layers::AllMask);
   if (!hasCamera) view = CameraView::Framing(*drawList_, Aspect(window_->width(), window_->height()));
   lastView_ = view;
   const SceneStats scene = scene_->Draw(*drawList_, view, window_->width(), window_->height());
   stats.objects = scene.objects;
   stats.drawCalls = scene.drawCalls;
+  if (showDebugShapes) {
+    DebugShapes::Collect(world, debugLines_);
+    wires_->Draw(debugLines_, view);
+  }
 
   imgui_->BeginFrame(world.time().unscaledDeltaTime);
+  const PointerSpace space = Pointer();
+  const UiStats ui = ui_->Draw(world, window_->width(), window_->height(), {1.0f / space.scaleX, 1.0f / space.scaleY});
+  stats.uiImages = ui.images;
+  stats.uiLabels = ui.labels;
   switch (menu_.Draw(window_->width(), window_->height())) {
     case PauseMenu::Choice::Resume: menu_.Resume(world.input()); break;
     case PauseMenu::Choice::Quit: closeRequested_ = true; break;
@@ -108,16 +143,16 @@ FrameStats GameView::Draw(World& world) {
   return stats;
 }
 
-Image GameView::Capture() {
+Picture GameView::Capture() {
   window_->MakeCurrent();
   GlApi& gl = window_->gl();
   const int w = window_->width(), h = window_->height();
-  Image bottomUp(w, h);
+  Picture bottomUp(w, h);
   gl.Finish();
   gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
   gl.ReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.bytes().data());
   // GL rows start at the bottom; pictures start at the top.
-  Image out(w, h);
+  Picture out(w, h);
   const size_t row = static_cast<size_t>(w) * 4;
   for (int y = 0; y < h; ++y) {
     std::copy_n(bottomUp.bytes().begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(h - 1 - y) * row), row,
@@ -128,5 +163,10 @@ Image GameView::Capture() {
 }
 
 void GameView::Present() { window_->Swap(); }
+
+void GameView::Finish() {
+  window_->MakeCurrent();
+  window_->gl().Finish();
+}
 
 }  // namespace hw::render

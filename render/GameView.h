@@ -4,10 +4,11 @@
 // input. It only reads the World's objects; stepping is the caller's (FrameLoop).
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/World.h"
 #include "render/CameraView.h"
-#include "render/Image.h"
+#include "render/Picture.h"
 #include "render/InputMapper.h"
 #include "render/PauseMenu.h"
 #include "render/Window.h"
@@ -16,6 +17,9 @@ namespace hw::render {
 
 class ImGuiLayer;
 class SceneRenderer;
+class UiRenderer;
+class WireRenderer;
+struct DebugLine;
 
 struct GameViewSettings {
   WindowSettings window;
@@ -25,6 +29,8 @@ struct GameViewSettings {
 struct FrameStats {
   int objects = 0;    ///< Scene objects drawn.
   int drawCalls = 0;  ///< Instanced scene draws.
+  int uiImages = 0;   ///< Interface images drawn.
+  int uiLabels = 0;   ///< Interface labels drawn.
 };
 
 class GameView {
@@ -36,15 +42,18 @@ class GameView {
   GameView& operator=(const GameView&) = delete;
 
   /// Takes the window's pending events into `world`'s input; handles the pause
-  /// menu (Escape), the debug overlay (F3), resizes, focus and the close button.
+  /// menu (Escape), the debug overlay (F3), resizes (the World's Screen follows),
+  /// focus and the close button.
   void PollEvents(World& world);
   /// The player closed the window or chose Quit.
   bool closeRequested() const { return closeRequested_; }
   /// Draws `world` into the back buffer: scene, interface, then the pause menu.
   FrameStats Draw(World& world);
   /// The frame the last Draw produced; call before Present.
-  Image Capture();
+  Picture Capture();
   void Present();
+  /// Waits until the GPU has drawn everything asked of it (for timing).
+  void Finish();
 
   int width() const;
   int height() const;
@@ -64,12 +73,17 @@ class GameView {
   GameView() = default;
   bool Init(const GameViewSettings& settings, std::string& error);
   PointerSpace Pointer() const;
+  /// The World's Screen follows the window's drawable size (cameras read it).
+  void UpdateScreen(World& world);
   void HandleEvent(const SDL_Event& e, World& world);
   bool HandleMenuEvent(const SDL_Event& e, World& world);
 
   std::unique_ptr<Window> window_;
   std::unique_ptr<ImGuiLayer> imgui_;
   std::unique_ptr<SceneRenderer> scene_;
+  std::unique_ptr<UiRenderer> ui_;
+  std::unique_ptr<WireRenderer> wires_;
+  std::vector<DebugLine> debugLines_;
   std::unique_ptr<DrawList> drawList_;
   CameraView lastView_;
   InputMapper mapper_;

@@ -56,7 +56,12 @@ namespace hw::render {
   X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer)                  \
   X(PFNGLVERTEXATTRIBDIVISORPROC, VertexAttribDivisor)                  \
   X(PFNGLDRAWELEMENTSINSTANCEDPROC, DrawElementsInstanced)              \
-  X(PFNGLDRAWARRAYSPROC, DrawArrays)
+  X(PFNGLDRAWARRAYSPROC, DrawArrays)                                    \
+  X(PFNGLGENTEXTURESPROC, GenTextures)                                  \
+  X(PFNGLBINDTEXTUREPROC, BindTexture)                                  \
+  X(PFNGLTEXIMAGE2DPROC, TexImage2D)                                    \
+  X(PFNGLTEXPARAMETERIPROC, TexParameteri)                              \
+  X(PFNGLDELETETEXTURESPROC, DeleteTextures)
 
 class GlApi {
  public:

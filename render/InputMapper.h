@@ -31,9 +31,10 @@ class InputMapper {
 
   /// The engine key for a physical key; KeyCode::None for keys the game has no name for.
   static KeyCode KeyFor(SDL_Scancode scancode);
+  /// A window point as engine pixels (origin bottom-left).
+  static Vector2 ToEngine(int x, int y, const PointerSpace& space);
 
  private:
-  static Vector2 ToEngine(int x, int y, const PointerSpace& space);
   void OnButton(const SDL_MouseButtonEvent& b, Input& input, const PointerSpace& space);
   void OnMotion(const SDL_MouseMotionEvent& m, Input& input, const PointerSpace& space);
 

@@ -1,4 +1,4 @@
-#include "render/Image.h"
+#include "render/Picture.h"
 
 #include <stb_image.h>
 #include <stb_image_write.h>
@@ -7,18 +7,18 @@
 
 namespace hw::render {
 
-Image::Image(int width, int height)
+Picture::Picture(int width, int height)
     : width_(width > 0 ? width : 0),
       height_(height > 0 ? height : 0),
       pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0) {}
 
-Color32 Image::At(int x, int y) const {
+Color32 Picture::At(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return {0, 0, 0, 0};
   const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4;
   return {pixels_[i], pixels_[i + 1], pixels_[i + 2], pixels_[i + 3]};
 }
 
-void Image::Set(int x, int y, Color32 c) {
+void Picture::Set(int x, int y, Color32 c) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
   const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4;
   pixels_[i] = c.r;
@@ -27,7 +27,7 @@ void Image::Set(int x, int y, Color32 c) {
   pixels_[i + 3] = c.a;
 }
 
-bool Image::SavePng(const std::string& path, std::string& error) const {
+bool Picture::SavePng(const std::string& path, std::string& error) const {
   if (empty()) {
     error = "no picture to save";
     return false;
@@ -50,14 +50,14 @@ bool Image::SavePng(const std::string& path, std::string& error) const {
   return true;
 }
 
-bool Image::LoadPng(const std::string& path, Image& out, std::string& error) {
+bool Picture::LoadPng(const std::string& path, Picture& out, std::string& error) {
   int w = 0, h = 0, channels = 0;
   stbi_uc* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
   if (!data) {
     error = "could not read " + path + ": " + (stbi_failure_reason() ? stbi_failure_reason() : "unknown");
     return false;
   }
-  out = Image(w, h);
+  out = Picture(w, h);
   std::copy(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4, out.pixels_.begin());
   stbi_image_free(data);
   return true;

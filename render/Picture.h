@@ -8,10 +8,10 @@
 
 namespace hw::render {
 
-class Image {
+class Picture {
  public:
-  Image() = default;
-  Image(int width, int height);
+  Picture() = default;
+  Picture(int width, int height);
 
   int width() const { return width_; }
   int height() const { return height_; }
@@ -25,7 +25,7 @@ class Image {
   /// Writes a PNG; false with the reason in `error`.
   bool SavePng(const std::string& path, std::string& error) const;
   /// Reads a PNG (or any format stb reads) as RGBA; false with the reason in `error`.
-  static bool LoadPng(const std::string& path, Image& out, std::string& error);
+  static bool LoadPng(const std::string& path, Picture& out, std::string& error);
 
  private:
   int width_ = 0;

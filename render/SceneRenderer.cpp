@@ -68,6 +68,9 @@ SceneStats SceneRenderer::Draw(const DrawList& list, const CameraView& view, int
   gl_.Disable(GL_CULL_FACE);
   gl_.Disable(GL_BLEND);
   gl_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (view.viewportWidth > 0 && view.viewportHeight > 0) {
+    gl_.Viewport(view.viewportX, view.viewportY, view.viewportWidth, view.viewportHeight);
+  }
 
   program_.Use();
   const Matrix4x4 vp = view.viewProjection();

@@ -6,6 +6,7 @@
 #include "engine/core/World.h"
 #include "engine/nav/NavMeshBuilder.h"
 #include "engine/nav/NavMeshGeometry.h"
+#include "engine/nav/NavVector.h"
 
 namespace hw {
 
@@ -129,6 +130,32 @@ void NavMeshSystem::OnAfterUpdate(float deltaTime) {
 void NavMeshSystem::HashState(StateHasher& h) const {
   h.Add(polygonCount_);
   crowd_.HashState(h);
+}
+
+std::vector<Vector3> NavMeshSystem::SurfaceTriangles() const {
+  std::vector<Vector3> out;
+  const dtNavMesh* mesh = mesh_.get();
+  if (!mesh) return out;
+  for (int i = 0; i < mesh->getMaxTiles(); ++i) {
+    const dtMeshTile* tile = mesh->getTile(i);
+    if (!tile || !tile->header) continue;
+    for (int p = 0; p < tile->header->polyCount; ++p) {
+      const dtPoly& poly = tile->polys[p];
+      if (poly.getType() == DT_POLYTYPE_OFFMESH_CONNECTION) continue;
+      // The detail triangles follow the ground; their corners are either the
+      // polygon's own vertices or the detail mesh's extra ones.
+      const dtPolyDetail& detail = tile->detailMeshes[p];
+      for (unsigned t = 0; t < detail.triCount; ++t) {
+        const unsigned char* tri = &tile->detailTris[(detail.triBase + t) * 4];
+        for (int k = 0; k < 3; ++k) {
+          const float* v = tri[k] < poly.vertCount ? &tile->verts[poly.verts[tri[k]] * 3]
+                                                   : &tile->detailVerts[(detail.vertBase + tri[k] - poly.vertCount) * 3];
+          out.push_back(nav::FromDetour(v));
+        }
+      }
+    }
+  }
+  return out;
 }
 
 }  // namespace hw

@@ -3,6 +3,7 @@
 // loaded scene, queries on it, and the crowd that moves the NavMeshAgents.
 // Reached as world.Local<NavMeshSystem>().
 #include <memory>
+#include <vector>
 
 #include "engine/core/WorldSystem.h"
 #include "engine/mesh/Mesh.h"
@@ -47,6 +48,10 @@ class NavMeshSystem final : public WorldSystem {
   bool Raycast(Vector3 from, Vector3 to, NavMeshHit* hit);
   /// The mesh edge nearest `point` on the mesh.
   bool FindClosestEdge(Vector3 point, NavMeshHit* hit);
+
+  /// The walkable surface as world-space triangles, three points each, for the
+  /// window's debug view; empty without a mesh. Reads only: builds nothing.
+  std::vector<Vector3> SurfaceTriangles() const;
 
   /// Builds now if a scene was loaded before this system existed.
   void EnsureBuilt();

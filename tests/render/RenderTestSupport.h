@@ -12,7 +12,7 @@
 #include "engine/mesh/MeshFilter.h"
 #include "engine/mesh/MeshRenderer.h"
 #include "render/GameView.h"
-#include "render/Image.h"
+#include "render/Picture.h"
 
 namespace hw::test {
 
@@ -34,7 +34,7 @@ struct PixelRect {
   int x0, y0, x1, y1;  ///< Top-left inclusive, bottom-right exclusive, in picture rows (top first).
 };
 
-inline int CountPixels(const render::Image& img, PixelRect r, const std::function<bool(Color32)>& match) {
+inline int CountPixels(const render::Picture& img, PixelRect r, const std::function<bool(Color32)>& match) {
   int n = 0;
   for (int y = r.y0; y < r.y1; ++y)
     for (int x = r.x0; x < r.x1; ++x)
@@ -43,7 +43,7 @@ inline int CountPixels(const render::Image& img, PixelRect r, const std::functio
 }
 
 inline PixelRect Around(int x, int y, int half) { return {x - half, y - half, x + half + 1, y + half + 1}; }
-inline PixelRect Whole(const render::Image& img) { return {0, 0, img.width(), img.height()}; }
+inline PixelRect Whole(const render::Picture& img) { return {0, 0, img.width(), img.height()}; }
 
 /// A colour whose `channel` (0 r, 1 g, 2 b) clearly leads the other two.
 inline std::function<bool(Color32)> Mostly(int channel) {

@@ -1,7 +1,9 @@
 // Drawing a scene built in code, offscreen, judged by colour regions.
 #include <gtest/gtest.h>
 
+#include "engine/camera/Camera.h"
 #include "engine/mesh/Mesh.h"
+#include "engine/physics/BoxCollider.h"
 #include "render/DrawList.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tests/support/WorldFixture.h"
@@ -21,10 +23,10 @@ class SceneRenderTest : public WorldFixture {
     box_ = MakeShape(world(), "Box", Mesh::Box(), kBox, {0, 1, 0}, {3, 2, 3});
   }
 
-  render::Image Frame() {
+  render::Picture Frame() {
     StepFrames(1);
     view_->Draw(world());
-    render::Image img = view_->Capture();
+    render::Picture img = view_->Capture();
     view_->Present();
     return img;
   }
@@ -41,7 +43,7 @@ class SceneRenderTest : public WorldFixture {
 };
 
 TEST_F(SceneRenderTest, ShowsGroundAndObjectWhereTheyProject) {
-  const render::Image img = Frame();
+  const render::Picture img = Frame();
   ASSERT_EQ(img.width(), 320);
   ASSERT_EQ(img.height(), 240);
 
@@ -55,6 +57,33 @@ TEST_F(SceneRenderTest, ShowsGroundAndObjectWhereTheyProject) {
   // A patch of ground in front of the box, towards the camera.
   const auto [gx, gy] = PixelOf({0, 0, -7});
   EXPECT_GT(CountPixels(img, Around(gx, gy, 3), Mostly(1)), 40) << "ground colour expected at " << gx << "," << gy;
+}
+
+TEST_F(SceneRenderTest, DrawsThroughTheMainCamera) {
+  GameObject* eye = Make("Main Camera");
+  eye->SetTag("MainCamera");
+  eye->transform()->SetPosition({0, 6, -10});
+  eye->transform()->LookAt(Vector3{0, 0, 0});
+  Camera* camera = eye->AddComponent<Camera>();
+  camera->clearFlags = CameraClearFlags::SolidColor;
+  camera->backgroundColor = {0.1f, 0.1f, 0.8f};
+  // A second box off to the side on a layer the camera does not see.
+  GameObject* unseen = MakeShape(world(), "Unseen", Mesh::Box(), kBox, {4, 1, 0}, {2, 2, 2});
+  unseen->SetLayer(8);
+  camera->cullingMask = Layers::AllMask & ~Layers::Mask(8);
+
+  const render::Picture img = Frame();
+  auto pixel = [&](Vector3 p) {
+    const Vector3 s = camera->WorldToScreenPoint(p);
+    return std::pair<int, int>{static_cast<int>(s.x), img.height() - 1 - static_cast<int>(s.y)};
+  };
+  const auto [bx, by] = pixel(box_->transform()->position());
+  EXPECT_GT(CountPixels(img, Around(bx, by, 3), Mostly(0)), 40) << "box expected at " << bx << "," << by;
+  const auto [gx, gy] = pixel({0, 0, -5});
+  EXPECT_GT(CountPixels(img, Around(gx, gy, 3), Mostly(1)), 40) << "ground expected at " << gx << "," << gy;
+  EXPECT_GT(CountPixels(img, {0, 0, img.width(), 10}, Mostly(2)), img.width() * 9) << "the camera's background above";
+  const auto [ux, uy] = pixel(unseen->transform()->position());
+  EXPECT_EQ(CountPixels(img, Around(ux, uy, 3), Mostly(0)), 0) << "culled layer drawn at " << ux << "," << uy;
 }
 
 TEST_F(SceneRenderTest, HiddenObjectsAreNotDrawn) {
@@ -78,25 +107,41 @@ TEST_F(SceneRenderTest, HiddenObjectsAreNotDrawn) {
     GameObject* box = MakeShape(world(), "Hidden", Mesh::Box(), kBox, {0, 1, 0}, {3, 2, 3});
     box_->SetActive(false);
     c.hide(box);
-    const render::Image img = Frame();
+    const render::Picture img = Frame();
     EXPECT_EQ(CountPixels(img, Whole(img), Mostly(0)), 0);
     world().Destroy(box);
   }
 }
 
+TEST_F(SceneRenderTest, F3ShowsCollidersAsWireframe) {
+  box_->AddComponent<BoxCollider>();
+  ground_->SetActive(false);
+  box_->GetComponent<MeshRenderer>()->SetEnabled(false);
+  const render::Picture before = Frame();
+  EXPECT_EQ(CountPixels(before, Whole(before), Mostly(1)), 0);
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.scancode = SDL_SCANCODE_F3;
+  ASSERT_EQ(SDL_PushEvent(&key), 1);
+  view_->PollEvents(world());
+  EXPECT_TRUE(view_->showDebugShapes);
+  const render::Picture img = Frame();
+  EXPECT_GT(CountPixels(img, Whole(img), Mostly(1)), 100) << "the box collider's green edges";
+}
+
 TEST_F(SceneRenderTest, ScreenshotRoundTripsThroughPng) {
   TempDir dir;
-  const render::Image img = Frame();
+  const render::Picture img = Frame();
   std::string error;
   const std::string path = dir.path() + "/shot.png";
   ASSERT_TRUE(img.SavePng(path, error)) << error;
-  render::Image back;
-  ASSERT_TRUE(render::Image::LoadPng(path, back, error)) << error;
+  render::Picture back;
+  ASSERT_TRUE(render::Picture::LoadPng(path, back, error)) << error;
   EXPECT_EQ(back.bytes(), img.bytes());
 
   EXPECT_FALSE(img.SavePng(dir.path() + "/missing/folder/shot.png", error));
   EXPECT_FALSE(error.empty());
-  EXPECT_FALSE(render::Image::LoadPng(dir.path() + "/none.png", back, error));
+  EXPECT_FALSE(render::Picture::LoadPng(dir.path() + "/none.png", back, error));
 }
 
 TEST_F(SceneRenderTest, ManyObjectsOfOneShapeDrawAsOneBatch) {

@@ -1,0 +1,11 @@
+#pragma once
+// The fighting half of a hero: its weapon and projectiles, its health and its
+// death, wired to the rig that HeroTemplates builds.
+#include "content/heroes/HeroTemplates.h"
+
+namespace hw {
+
+/// Adds the weapon and the health of `hero` to a built rig.
+void AddHeroCombat(HeroRig& rig, const HeroDefinition& hero);
+
+}  // namespace hw
