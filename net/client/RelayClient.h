@@ -243,6 +243,8 @@ class RelayClient final : public WorldSystem {
   void DestroyViewObject(NetworkView* view);
   void DestroyAllNetworkedObjects();
   int AllocateViewNumber();
+  /// Ids for `views` views from this client's block; false when the block is used up.
+  bool AllocateViewIds(net::InstantiateMsg& m, size_t views);
   void RegisterView(NetworkView& view);
   void ApplyOwner(NetworkView& view, int newOwner, int previousOwner);
 

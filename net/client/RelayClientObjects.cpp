@@ -20,6 +20,16 @@ int RelayClient::AllocateViewNumber() {
   return 0;
 }
 
+bool RelayClient::AllocateViewIds(net::InstantiateMsg& m, size_t views) {
+  m.viewIds.clear();
+  for (size_t i = 0; i < views && i < net::kMaxViewsPerObject; ++i) {
+    const int id = AllocateViewNumber();
+    if (id == 0) return false;
+    m.viewIds.push_back(id);
+  }
+  return true;
+}
+
 void RelayClient::RegisterView(NetworkView& view) {
   views_[view.ViewID()] = Ref<NetworkView>(&view);
 }
@@ -115,10 +125,12 @@ GameObject* RelayClient::BuildNetworkedObject(net::InstantiateMsg& m, bool local
       world_.Destroy(g);
       return nullptr;
     }
-    if (local) {
-      m.viewIds.clear();
-      for (size_t i = 0; i < views.size() && i < net::kMaxViewsPerObject; ++i) m.viewIds.push_back(AllocateViewNumber());
-    } else if (views.size() != m.viewIds.size()) {
+    if (local && !AllocateViewIds(m, views.size())) {
+      world_.log().Error("Relay: no view ids left for \"" + m.templateName + "\" in this client's block.");
+      world_.Destroy(g);
+      return nullptr;
+    }
+    if (!local && views.size() != m.viewIds.size()) {
       world_.log().Warning("Relay: \"" + m.templateName + "\" has " + std::to_string(views.size()) +
                            " views here but arrived with " + std::to_string(m.viewIds.size()) + " ids.");
     }

@@ -96,8 +96,15 @@ class NetworkView : public Component {
     SendRpc(methodName, RpcTarget::Player, TargetActor(targetPlayer), {ToNetValue(args)...});
   }
 
-  template <class C, class... A>
-  void RegisterRpc(const std::string& methodName, C* target, void (C::*method)(A...));
+  /// Any return value of the receiver is ignored; const receivers are fine too.
+  template <class C, class R, class... A>
+  void RegisterRpc(const std::string& methodName, C* target, R (C::*method)(A...)) {
+    Register<C, R (C::*)(A...), A...>(methodName, target, method);
+  }
+  template <class C, class R, class... A>
+  void RegisterRpc(const std::string& methodName, C* target, R (C::*method)(A...) const) {
+    Register<C, R (C::*)(A...) const, A...>(methodName, target, method);
+  }
   /// Removes every registration of `target`.
   void UnregisterRpcs(const Component* target);
   bool HasRpc(const std::string& methodName) const { return rpcs_.count(methodName) != 0; }
@@ -169,6 +176,8 @@ class NetworkView : public Component {
     }
   };
 
+  template <class C, class Method, class... A>
+  void Register(const std::string& methodName, C* target, Method method);
   RelayClient& client() const;
   void SendRpc(const std::string& methodName, RpcTarget target, int targetActor, std::vector<NetValue> args);
   static int TargetActor(const Player* p);
@@ -186,11 +195,10 @@ class NetworkView : public Component {
   std::map<std::string, std::vector<std::shared_ptr<const Binding>>> rpcs_;
 };
 
-template <class C, class... A>
-void NetworkView::RegisterRpc(const std::string& methodName, C* target, void (C::*method)(A...)) {
+template <class C, class Method, class... A>
+void NetworkView::Register(const std::string& methodName, C* target, Method method) {
   static_assert(std::is_base_of_v<Component, C>, "remote-call receivers are components");
   using All = std::tuple<A...>;
-  using Method = void (C::*)(A...);
   constexpr size_t n = sizeof...(A);
   if constexpr (n == 0) {
     rpcs_[methodName].push_back(Binder<C, Method, All, false>::Make(target, method));

@@ -110,3 +110,34 @@ TEST_F(RpcDispatchTest, AReceiverThatThrowsIsLoggedAndOthersStillRun) {
 
 }  // namespace
 }  // namespace hw::test
+
+namespace hw::test {
+namespace {
+
+/// Receivers of other shapes: a const one and one that returns a value.
+class OddReceivers : public Component {
+ public:
+  mutable int constCalls = 0;
+  int valueCalls = 0;
+  void Awake() override {
+    auto* v = GetComponent<NetworkView>();
+    v->RegisterRpc("Peek_RPC", this, &OddReceivers::Peek_RPC);
+    v->RegisterRpc("Count_RPC", this, &OddReceivers::Count_RPC);
+  }
+  void Peek_RPC(int) const { ++constCalls; }
+  bool Count_RPC(int n) { valueCalls += n; return true; }
+};
+
+TEST_F(WorldFixture, ConstReceiversAndReceiversWithResultsAreCalledToo) {
+  GameObject* g = Make("plant");
+  auto* view = g->AddComponent<NetworkView>();
+  auto* odd = g->AddComponent<OddReceivers>();
+  const NetworkMessageInfo info{nullptr, view, 0.0};
+  EXPECT_TRUE(view->Dispatch("Peek_RPC", {1}, info));
+  EXPECT_TRUE(view->Dispatch("Count_RPC", {3}, info));
+  EXPECT_EQ(odd->constCalls, 1);
+  EXPECT_EQ(odd->valueCalls, 3);
+}
+
+}  // namespace
+}  // namespace hw::test
