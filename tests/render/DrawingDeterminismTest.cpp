@@ -26,12 +26,12 @@ class Wanderer : public Component {
 };
 
 void BuildScene(World& w) {
-  MakeShape(w, "Ground", Mesh::Plane(), {0.3f, 0.6f, 0.3f}, {0, 0, 0}, {3, 1, 3});
+  AddShape(w, "Ground", Mesh::Plane(), {0.3f, 0.6f, 0.3f}, {0, 0, 0}, {3, 1, 3});
   for (int i = 0; i < 20; ++i) {
     GameObject* zombie = w.CreateGameObject("Zombie");
     zombie->transform()->SetPosition({static_cast<float>(i % 5) * 2.0f, 0, static_cast<float>(i / 5) * 2.0f});
     zombie->AddComponent<Wanderer>();
-    GameObject* look = MakeShape(w, "Body", Mesh::Capsule(), {0.5f, 0.6f, 0.4f}, {}, {0.5f, 0.9f, 0.5f});
+    GameObject* look = AddShape(w, "Body", Mesh::Capsule(), {0.5f, 0.6f, 0.4f}, {}, {0.5f, 0.9f, 0.5f});
     look->transform()->SetParent(zombie->transform(), false);
   }
 }

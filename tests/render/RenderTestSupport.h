@@ -11,6 +11,7 @@
 #include "engine/core/World.h"
 #include "engine/mesh/MeshFilter.h"
 #include "engine/mesh/MeshRenderer.h"
+#include "render/DemoScene.h"
 #include "render/GameView.h"
 #include "render/Picture.h"
 
@@ -54,15 +55,6 @@ inline std::function<bool(Color32)> Mostly(int channel) {
   };
 }
 
-/// An object showing `mesh` in `color` at `position` with `scale`.
-inline GameObject* MakeShape(World& w, const std::string& name, std::shared_ptr<const Mesh> mesh, Color color,
-                             Vector3 position, Vector3 scale = Vector3::one()) {
-  GameObject* g = w.CreateGameObject(name);
-  g->transform()->SetPosition(position);
-  g->transform()->SetLocalScale(scale);
-  g->AddComponent<MeshFilter>()->sharedMesh = std::move(mesh);
-  g->AddComponent<MeshRenderer>()->color = color;
-  return g;
-}
+using render::AddShape;
 
 }  // namespace hw::test

@@ -19,8 +19,8 @@ class SceneRenderTest : public WorldFixture {
   void SetUp() override {
     view_ = OpenTestView();
     ASSERT_NE(view_, nullptr);
-    ground_ = MakeShape(world(), "Ground", Mesh::Plane(), kGround, {0, 0, 0}, {2, 1, 2});
-    box_ = MakeShape(world(), "Box", Mesh::Box(), kBox, {0, 1, 0}, {3, 2, 3});
+    ground_ = AddShape(world(), "Ground", Mesh::Plane(), kGround, {0, 0, 0}, {2, 1, 2});
+    box_ = AddShape(world(), "Box", Mesh::Box(), kBox, {0, 1, 0}, {3, 2, 3});
   }
 
   render::Picture Frame() {
@@ -68,7 +68,7 @@ TEST_F(SceneRenderTest, DrawsThroughTheMainCamera) {
   camera->clearFlags = CameraClearFlags::SolidColor;
   camera->backgroundColor = {0.1f, 0.1f, 0.8f};
   // A second box off to the side on a layer the camera does not see.
-  GameObject* unseen = MakeShape(world(), "Unseen", Mesh::Box(), kBox, {4, 1, 0}, {2, 2, 2});
+  GameObject* unseen = AddShape(world(), "Unseen", Mesh::Box(), kBox, {4, 1, 0}, {2, 2, 2});
   unseen->SetLayer(8);
   camera->cullingMask = Layers::AllMask & ~Layers::Mask(8);
 
@@ -104,7 +104,7 @@ TEST_F(SceneRenderTest, HiddenObjectsAreNotDrawn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    GameObject* box = MakeShape(world(), "Hidden", Mesh::Box(), kBox, {0, 1, 0}, {3, 2, 3});
+    GameObject* box = AddShape(world(), "Hidden", Mesh::Box(), kBox, {0, 1, 0}, {3, 2, 3});
     box_->SetActive(false);
     c.hide(box);
     const render::Picture img = Frame();
@@ -148,7 +148,7 @@ TEST_F(SceneRenderTest, ManyObjectsOfOneShapeDrawAsOneBatch) {
   box_->SetActive(false);
   for (int i = 0; i < 120; ++i) {
     // A fresh mesh per object, as content that builds its looks per instance does.
-    MakeShape(world(), "Zombie", Mesh::Capsule(), kBox, {static_cast<float>(i % 12) - 6.0f, 1.0f, static_cast<float>(i / 12) - 5.0f},
+    AddShape(world(), "Zombie", Mesh::Capsule(), kBox, {static_cast<float>(i % 12) - 6.0f, 1.0f, static_cast<float>(i / 12) - 5.0f},
               {0.5f, 0.5f, 0.5f});
   }
   StepFrames(1);
