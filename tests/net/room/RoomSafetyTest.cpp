@@ -77,6 +77,23 @@ TEST_F(RoomSafety, MalformedAndOversizedMessagesAreDroppedAndCounted) {
   EXPECT_FALSE(link.closed.count(clients[1].id));
   Send(clients[1], RpcMsg{0, 7, "Still", RpcTarget::Others, 0, {}});
   EXPECT_EQ(TakeOf<RpcMsg>(clients[0]).size(), 1u);
+
+  // Keeping it up is abuse: the sender is disconnected and its seat given up.
+  for (int i = 0; i < DefaultConfig().limits.strikesBeforeKick; ++i) SendRaw(clients[1].id, {kProtocolVersion, 250});
+  EXPECT_TRUE(link.closed.count(clients[1].id));
+  EXPECT_EQ(TakeOf<KickedMsg>(clients[1]).at(0).code, ErrorCode::MalformedMessage);
+  EXPECT_EQ(server->Rooms().at(0).activePlayers, 1);
+}
+
+TEST_F(RoomSafety, PingIsAnsweredWithTheClientsOwnTime) {
+  const Client early{nextId++, "", 0};
+  server->OnConnected(early.id, "test");
+  clock.Advance(2.5);
+  Send(early, PingMsg{41.25});
+  auto pong = TakeOf<PongMsg>(early);
+  ASSERT_EQ(pong.size(), 1u);
+  EXPECT_EQ(pong[0].clientTime, 41.25);
+  EXPECT_EQ(pong[0].serverTime, clock.RealtimeSeconds());
 }
 
 TEST_F(RoomSafety, FloodsPastTheRateAreDroppedThenDisconnected) {
