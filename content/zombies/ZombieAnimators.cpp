@@ -12,12 +12,6 @@ constexpr float kDeathLength = 2.0f;
 constexpr float kEatenLength = 0.5f;
 constexpr float kBlastLength = 2.3f;
 
-/// A transition that a dead zombie no longer takes.
-AnimatorStateTransition& WhileAlive(AnimatorStateTransition& t) {
-  for (const std::string& b : ZombieAnim::kDeathBools) t.IfNot(b);
-  return t;
-}
-
 void AddReturning(AnimatorController& c, const std::string& state, std::shared_ptr<AnimationClip> clip) {
   c.AddState(state, std::move(clip));
   c.AddTransition(state, "Locomotion").ExitTime(1.0f);
@@ -39,33 +33,35 @@ std::shared_ptr<AnimatorController> MakeZombieController(const std::string& name
   c->AddFloat("Y");
 
   c->AddState("Locomotion", AnimationClip::Create("Locomotion", 1.0f, true));
+  // Deaths come first among the any-state transitions so that they win; a dying
+  // zombie gets no further attack, pain or taunt triggers.
+  for (const auto& b : ZombieAnim::kDeathBools) {
+    c->AddState(b, AnimationClip::Create(b, kDeathLength));
+    c->AddAnyStateTransition(b).If(b).canTransitionToSelf = false;
+  }
   for (size_t i = 0; i < ZombieAnim::kAttackTriggers.size(); ++i) {
     const std::string& trigger = ZombieAnim::kAttackTriggers[i];
     auto clip = AnimationClip::Create(trigger, windUp);
     clip->AddEvent(windUp * ZombieAnim::kHitFrames[i], "DealDamageEvent");
     clip->AddEvent(windUp, "EndAttack");
     AddReturning(*c, trigger, clip);
-    WhileAlive(c->AddAnyStateTransition(trigger).If(trigger));
+    c->AddAnyStateTransition(trigger).If(trigger);
   }
   AddReturning(*c, "Hit", AnimationClip::Create("Hit", kPainLength));
-  for (const auto& t : ZombieAnim::kPainTriggers) WhileAlive(c->AddAnyStateTransition("Hit").If(t));
+  for (const auto& t : ZombieAnim::kPainTriggers) c->AddAnyStateTransition("Hit").If(t);
   AddReturning(*c, "Taunt", AnimationClip::Create("Taunt", kTauntLength));
-  WhileAlive(c->AddAnyStateTransition("Taunt").If("AngryTaunt"));
+  c->AddAnyStateTransition("Taunt").If("AngryTaunt");
   AddReturning(*c, "Defend", AnimationClip::Create("Defend", kPainLength));
-  WhileAlive(c->AddAnyStateTransition("Defend").If("DefendAttack"));
+  c->AddAnyStateTransition("Defend").If("DefendAttack");
   AddReturning(*c, "Spawn", AnimationClip::Create("Spawn", kSpawnLength));
-  for (const auto& t : ZombieAnim::kSpawnTriggers) WhileAlive(c->AddAnyStateTransition("Spawn").If(t));
-  for (const auto& b : ZombieAnim::kDeathBools) {
-    c->AddState(b, AnimationClip::Create(b, kDeathLength));
-    c->AddAnyStateTransition(b).If(b).canTransitionToSelf = false;
-  }
+  for (const auto& t : ZombieAnim::kSpawnTriggers) c->AddAnyStateTransition("Spawn").If(t);
   c->AddState("Eaten", AnimationClip::Create("Eaten", kEatenLength));
-  WhileAlive(c->AddAnyStateTransition("Eaten").If("GetEaten")).canTransitionToSelf = false;
+  c->AddAnyStateTransition("Eaten").If("GetEaten").canTransitionToSelf = false;
   if (gremlet) {
     c->AddState("Explode", AnimationClip::Create("Explode", kBlastLength));
-    for (const auto& i : ZombieAnim::kBlastInts) WhileAlive(c->AddAnyStateTransition("Explode").Equals(i, 1)).canTransitionToSelf = false;
+    for (const auto& i : ZombieAnim::kBlastInts) c->AddAnyStateTransition("Explode").Equals(i, 1).canTransitionToSelf = false;
   }
-  WhileAlive(c->AddAnyStateTransition("Locomotion").If("Reset"));
+  c->AddAnyStateTransition("Locomotion").If("Reset");
   return c;
 }
 

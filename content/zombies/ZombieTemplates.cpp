@@ -87,26 +87,19 @@ void AddBody(GameObject& root, ZombieHealth& health, const ZombieKindData& kind,
   GameObject* hips = Point(root, "Hips", {0, 0, 0});
   health.hipsForDieScale = hips->transform();
   Part(*hips, "Torso", m.capsule, {0, 0.8f, 0}, {0.6f, 0.75f, 0.4f}, kind.bodyColor);
+  // Head and arm are looks only: the one body capsule takes every hit, which
+  // keeps a thousand zombies cheap to simulate.
   GameObject* head = Part(*hips, "Head", m.sphere, {0, 1.55f, 0.05f}, {0.4f, 0.4f, 0.4f}, kSkin);
-  // Hit colliders carry the body's tag, so shots find them; the rest stays untagged.
-  head->SetTag("Zombie");
-  auto* headCollider = head->AddComponent<SphereCollider>();
-  health.bodyParts.push_back(headCollider);
   health.isHaveHead = !kind.gremlet;
   health.headObj = head;
   health.headPrefab = kLooseHeadTemplate;
   health.headSpawnPos = head->transform();
-  health.headPosColider = headCollider;
   if (kind.gremlet) return;
   GameObject* arm = Part(*hips, "Arm", m.box, {0.38f, 1.05f, 0.25f}, {0.14f, 0.14f, 0.6f}, kSkin);
-  arm->SetTag("Zombie");
-  auto* armCollider = arm->AddComponent<BoxCollider>();
-  health.bodyParts.push_back(armCollider);
   health.isHaveArm = true;
   health.armObj = arm;
   health.armPrefab = kLooseArmTemplate;
   health.armSpawnPos = arm->transform();
-  health.armPosColider = armCollider;
 }
 
 /// A traffic cone in three looks, knocked off as a loose body at death.

@@ -126,8 +126,11 @@ void ShambletZombie::UpdateLocomotion() {
   const Vector3 position = transform()->position();
   if (dt > 0.0f && animator) {
     const Vector3 local = transform()->InverseTransformDirection((position - previousPosition) / dt);
-    SetAnimatorFloat(animator, "X", Mathf::Clamp(local.x / maxMoveSpeed, -kLocomotionLimit, kLocomotionLimit));
-    SetAnimatorFloat(animator, "Y", Mathf::Clamp(local.z / maxMoveSpeed, -kLocomotionLimit, kLocomotionLimit));
+    const float x = Mathf::Clamp(local.x / maxMoveSpeed, -kLocomotionLimit, kLocomotionLimit);
+    const float y = Mathf::Clamp(local.z / maxMoveSpeed, -kLocomotionLimit, kLocomotionLimit);
+    // A standing crowd writes the same blend every frame; the look-up by name is skipped then.
+    if (x != locomotionX_) SetAnimatorFloat(animator, "X", locomotionX_ = x);
+    if (y != locomotionY_) SetAnimatorFloat(animator, "Y", locomotionY_ = y);
   }
   previousPosition = position;
 }

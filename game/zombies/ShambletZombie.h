@@ -128,6 +128,8 @@ class ShambletZombie : public Component {
   RoutineHandle spawnRoutine_;
   RoutineHandle tauntRoutine_;
   RoutineHandle recoverRoutine_;
+  float locomotionX_ = 0.0f;  ///< Blend values last written to the animator.
+  float locomotionY_ = 0.0f;
 };
 
 }  // namespace hw
