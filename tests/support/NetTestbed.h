@@ -18,6 +18,8 @@ namespace hw::test {
 class NetTestbed {
  public:
   explicit NetTestbed(std::uint64_t seed = 1) : relay_(seed), seed_(seed) {}
+  /// A relay serving `config` instead of the in-process default.
+  explicit NetTestbed(net::RoomServerConfig config, std::uint64_t seed = 1) : relay_(std::move(config), seed), seed_(seed) {}
 
   /// A new World whose client reaches the relay over a link with `conditions`.
   /// Its user id is `userId`, or "user<n>" when empty; its nickname "Player<n>".

@@ -2,6 +2,7 @@
 // rooms, matchmaking, players, properties, the master's hand-over and rejoin.
 #include <gtest/gtest.h>
 
+#include "net/protocol/RelayToken.h"
 #include "tests/net/client/ClientTestKit.h"
 #include "tests/support/NetTestbed.h"
 
@@ -226,6 +227,48 @@ TEST_F(RoomFlowTest, RejoinWithinTheTimeToLiveSucceedsAndWithoutOneIsRefused) {
       EXPECT_NE(second->GetComponent<NetworkView>()->ViewID(), heroId) << "new ids go past the kept ones";
     } else {
       EXPECT_TRUE(rec->Has("JoinFailed " + std::to_string(static_cast<int>(net::ErrorCode::JoinFailedWithRejoinerNotFound))));
+    }
+  }
+}
+
+TEST(RelayConnectTest, RefusedConnectionsReportTheirCauseAndTheTokenIsNeverLogged) {
+  const std::string secret = "relay-test-secret";
+  const std::int64_t now = net::InProcessRelay().clock().UnixMillis() / 1000;
+  const std::string good = net::IssueRelayToken(secret, "carol", now + 3600);
+  struct Case {
+    const char* what;
+    std::string token;
+    std::string region;
+    const char* outcome;  ///< "connected" or the disconnect line.
+  };
+  const std::vector<Case> cases = {
+      {"a valid token", good, "", "connected"},
+      {"a valid token, another served region", good, "us", "connected"},
+      {"a token of another user", net::IssueRelayToken(secret, "mallory", now + 3600), "", "Disconnected InvalidAuthentication"},
+      {"an expired token", net::IssueRelayToken(secret, "carol", now - 10), "", "Disconnected InvalidAuthentication"},
+      {"no token", "", "", "Disconnected InvalidAuthentication"},
+      {"a region the relay does not serve", good, "asia", "Disconnected InvalidRegion"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    net::RoomServerConfig config = net::InProcessRelay::DefaultConfig();
+    config.tokenSecret = secret;
+    NetTestbed bed(config);
+    World& w = bed.AddWorld("carol");
+    bed.client(0).AuthValues->Token = c.token;
+    bed.client(0).settings.FixedRegion = c.region;
+    auto* rec = w.CreateGameObject("listener")->AddComponent<CallbackRecorder>();
+    ASSERT_TRUE(bed.client(0).ConnectUsingSettings());
+    ASSERT_TRUE(bed.StepUntil([&] { return bed.client(0).IsConnectedAndReady() || rec->HasPrefix("Disconnected"); }));
+    if (std::string(c.outcome) == "connected") {
+      EXPECT_TRUE(bed.client(0).IsConnectedAndReady());
+      EXPECT_EQ(bed.client(0).CloudRegion(), c.region.empty() ? "eu" : c.region);
+    } else {
+      EXPECT_TRUE(rec->Has(c.outcome));
+      EXPECT_FALSE(bed.client(0).IsConnected());
+    }
+    if (!c.token.empty()) {
+      EXPECT_EQ(w.log().Count(c.token), 0) << "tokens stay out of the log";
     }
   }
 }
