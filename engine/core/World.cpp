@@ -50,9 +50,9 @@ void World::Step(float deltaTime) {
   clock_->OnFrame(deltaTime);
   time_.realtimeSinceStartup = clock_->RealtimeSeconds();
 
-  for (WorldSystem* s : systems_) s->OnFrameStart(time_.deltaTime);
+  for (WorldSystem* s : SystemsSnapshot()) s->OnFrameStart(time_.deltaTime);
   input_.BeginFrame(deltaTime);
-  for (WorldSystem* s : systems_) s->OnAfterInput(time_.deltaTime);
+  for (WorldSystem* s : SystemsSnapshot()) s->OnAfterInput(time_.deltaTime);
 
   // Fixed steps catch up with game time; at most a few per frame so a slow
   // frame cannot snowball.
@@ -67,7 +67,7 @@ void World::Step(float deltaTime) {
     time_.fixedTime += time_.fixedDeltaTime;
     RunStarts();
     RunUpdates(fixedList_, &Component::FixedUpdate, "FixedUpdate");
-    for (WorldSystem* s : systems_) s->OnFixedStep(time_.fixedDeltaTime);
+    for (WorldSystem* s : SystemsSnapshot()) s->OnFixedStep(time_.fixedDeltaTime);
     RunRoutines(RoutinePhase::FixedStep);
     time_.inFixedTimeStep = false;
     time_.deltaTime = frameDelta;
@@ -77,10 +77,10 @@ void World::Step(float deltaTime) {
   RunStarts();
   RunUpdates(updateList_, &Component::Update, "Update");
   RunRoutines(RoutinePhase::Update);
-  for (WorldSystem* s : systems_) s->OnAfterUpdate(time_.deltaTime);
+  for (WorldSystem* s : SystemsSnapshot()) s->OnAfterUpdate(time_.deltaTime);
   RunUpdates(lateList_, &Component::LateUpdate, "LateUpdate");
   RunRoutines(RoutinePhase::EndOfFrame);
-  for (WorldSystem* s : systems_) s->OnEndOfFrame();
+  for (WorldSystem* s : SystemsSnapshot()) s->OnEndOfFrame();
   ProcessDestruction();
   if (!pendingScene_.empty()) {
     const std::string scene = std::exchange(pendingScene_, "");
@@ -678,6 +678,12 @@ bool World::IsRoutineRunning(RoutineHandle h) const {
 }
 
 // ---------------------------------------------------------------- services and application
+
+std::vector<WorldSystem*> World::SystemsSnapshot() const {
+  // A system's hook may bring a new system into being (an object it creates
+  // asks for its World's animation, say): that one joins from the next phase.
+  return systems_;
+}
 
 void World::AddSystem(WorldSystem* s) {
   systems_.push_back(s);

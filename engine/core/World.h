@@ -234,6 +234,7 @@ class World {
   void EnsureSceneOrder() const;
   void Guarded(Component* c, const char* hook, const std::function<void()>& fn);
   void AddSystem(WorldSystem* s);
+  std::vector<WorldSystem*> SystemsSnapshot() const;
   GameObject* Build(const std::string& templateName, Transform* parent, const Vector3* pos, const Quaternion* rot);
 
   WorldConfig config_;
