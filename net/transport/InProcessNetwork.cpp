@@ -159,10 +159,9 @@ class InProcessClientTransport final : public ClientTransport {
   ~InProcessClientTransport() override { Close(); }
 
   void Open() override {
-    Link* l = link();
-    if (!l || opened_) return;
+    if (opened_) return;
     opened_ = true;
-    core_->Transmit(*l, Packet{link_, true, PacketType::Open});
+    if (Link* l = link()) core_->Transmit(*l, Packet{link_, true, PacketType::Open});
   }
 
   bool Send(std::span<const std::uint8_t> message, Delivery delivery) override {
@@ -225,17 +224,30 @@ InProcessNetwork::~InProcessNetwork() {
   core_->links.clear();
 }
 
+namespace {
+
+// A factory may outlive its network (a World reconnecting after the relay went):
+// the transport it then makes only reports that the relay is gone.
+std::unique_ptr<ClientTransport> CreateClientOn(const std::shared_ptr<InProcessNetwork::Core>& core,
+                                                LinkConditions conditions) {
+  const ConnectionId id = core->nextLink++;
+  if (core->alive) {
+    Link& link = core->links[id];
+    link.id = id;
+    link.conditions = conditions;
+    link.random.Seed(core->seed * 0x9E3779B97F4A7C15ULL + id);
+  }
+  return std::make_unique<InProcessClientTransport>(core, id);
+}
+
+}  // namespace
+
 std::unique_ptr<ClientTransport> InProcessNetwork::CreateClient(LinkConditions conditions) {
-  const ConnectionId id = core_->nextLink++;
-  Link& link = core_->links[id];
-  link.id = id;
-  link.conditions = conditions;
-  link.random.Seed(core_->seed * 0x9E3779B97F4A7C15ULL + id);
-  return std::make_unique<InProcessClientTransport>(core_, id);
+  return CreateClientOn(core_, conditions);
 }
 
 ClientTransportFactory InProcessNetwork::ClientFactory(LinkConditions conditions) {
-  return [this, conditions] { return CreateClient(conditions); };
+  return [core = core_, conditions] { return CreateClientOn(core, conditions); };
 }
 
 void InProcessNetwork::SetConditions(ConnectionId link, LinkConditions conditions) {

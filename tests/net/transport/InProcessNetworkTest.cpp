@@ -218,3 +218,30 @@ TEST(InProcessRelay, ClientsMeetInARoomThroughTheRelay) {
 
 }  // namespace
 }  // namespace hw::net
+
+namespace hw::net {
+namespace {
+
+TEST(InProcessNetwork, TransportsReportTheRelayGoneWhenItIs) {
+  ClientTransportFactory factory;
+  std::unique_ptr<ClientTransport> open;
+  {
+    InProcessRelay relay;
+    factory = relay.ClientFactory();
+    open = factory();
+    open->Open();
+    relay.Advance(0.01);
+  }
+  auto later = factory();
+  for (ClientTransport* t : {open.get(), later.get()}) {
+    t->Open();
+    std::vector<TransportEvent> events;
+    t->Poll(events);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().type, TransportEvent::Type::Disconnected);
+    EXPECT_FALSE(t->Send(std::vector<std::uint8_t>{1}, Delivery::Reliable));
+  }
+}
+
+}  // namespace
+}  // namespace hw::net
