@@ -325,8 +325,7 @@ void RelayClient::On(const net::ConnectResultMsg& m) {
   if (state_ != ClientState::ConnectedToMaster) return;  // A callback disconnected.
   if (rejoinAfterConnect_) {
     rejoinAfterConnect_ = false;
-    RejoinRoom(lastRoomName_);
-    return;
+    if (RejoinRoom(lastRoomName_)) return;
   }
   Notify([](RelayCallbacks& c) { c.OnConnectedToMaster(); });
 }

@@ -150,6 +150,7 @@ bool RelayClient::LeaveRoom(bool becomeInactive) {
   }
   if (offline_) {
     LeaveRoomLocally();
+    state_ = ClientState::ConnectedToMaster;
     Notify([](RelayCallbacks& c) { c.OnLeftRoom(); });
     Notify([](RelayCallbacks& c) { c.OnConnectedToMaster(); });
     return true;
@@ -238,8 +239,6 @@ void RelayClient::LeaveRoomLocally() {
   room_.reset();
   sceneViewOwners_.clear();
   localPlayer_->SetActorNumber(-1);
-  if (state_ == ClientState::Joined || state_ == ClientState::Leaving || state_ == ClientState::Joining)
-    state_ = offline_ ? ClientState::ConnectedToMaster : (handshakeDone_ ? ClientState::ConnectedToMaster : state_);
 }
 
 void RelayClient::On(const net::LeftRoomMsg&) {
