@@ -111,7 +111,9 @@ void RelayClient::WriteViewStreams() {
 
   net::ViewStreamMsg unreliable, reliable;
   unreliable.sender = reliable.sender = localPlayer_->ActorNumber();
-  for (auto& [id, ref] : views_) {
+  // Observers are game code and may create or destroy views meanwhile.
+  const std::vector<std::pair<int, Ref<NetworkView>>> snapshot(views_.begin(), views_.end());
+  for (const auto& [id, ref] : snapshot) {
     NetworkView* view = ref.get();
     if (!view || view->Synchronization == ViewSynchronization::Off || !view->gameObject()->activeInHierarchy() ||
         !IsViewMine(*view))

@@ -265,3 +265,34 @@ TEST_F(ViewStreamTest, AnimatorViewCarriesParametersAndTriggersTheAnimatorUsedAt
 
 }  // namespace
 }  // namespace hw::test
+
+namespace hw::test {
+namespace {
+
+/// Removes its own object over the relay from inside its stream writer.
+class SelfRemover : public Component, public NetworkObservable {
+ public:
+  void OnSerializeView(NetworkStream& stream, const NetworkMessageInfo&) override {
+    stream.SendNext(1);
+    if (stream.IsWriting()) world().Local<RelayClient>().Destroy(gameObject());
+  }
+};
+
+TEST(ViewStreamEdgeTest, AnObserverMayDestroyItsObjectWhileStreamsAreWritten) {
+  NetTestbed bed;
+  bed.RegisterTemplate("Remover", [](GameObject& root) {
+    root.AddComponent<NetworkView>()->Synchronization = ViewSynchronization::Unreliable;
+    root.AddComponent<SelfRemover>();
+  });
+  bed.RegisterTemplate("Streamed", BuildStreamed);
+  bed.AddWorlds(2);
+  ASSERT_TRUE(bed.AllInRoom());
+  for (int i = 0; i < 3; ++i) bed.client(0).Instantiate(i == 1 ? "Remover" : "Streamed", {}, Quaternion::identity());
+  bed.StepSeconds(0.5f);
+  EXPECT_EQ(bed.world(0).FindObjectOfType<SelfRemover>(), nullptr);
+  EXPECT_EQ(bed.world(1).FindObjectOfType<SelfRemover>(), nullptr);
+  EXPECT_EQ(bed.world(1).FindObjectsOfType<Streamed>().size(), 2u);
+}
+
+}  // namespace
+}  // namespace hw::test
