@@ -224,9 +224,11 @@ void RelayClient::PollTransport() {
   if (!transport_) return;
   transportEvents_.clear();
   transport_->Poll(transportEvents_);
+  const net::ClientTransport* polled = transport_.get();
   for (net::TransportEvent& e : transportEvents_) {
     HandleTransportEvent(e);
-    if (!transport_) break;  // Dropped: the rest belongs to a closed link.
+    // Dropped, or already replaced by a callback that reconnected: the rest belongs to a closed link.
+    if (transport_.get() != polled) break;
   }
 }
 

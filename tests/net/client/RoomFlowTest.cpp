@@ -273,6 +273,26 @@ TEST(RelayConnectTest, RefusedConnectionsReportTheirCauseAndTheTokenIsNeverLogge
   }
 }
 
+/// Reconnects from inside OnDisconnected, as a region switch does.
+class Reconnector : public Component, public RelayCallbacks {
+ public:
+  int disconnects = 0;
+  void OnDisconnected(DisconnectCause) override {
+    if (++disconnects == 1) world().Local<RelayClient>().ConnectUsingSettings();
+  }
+};
+
+TEST_F(RoomFlowTest, AClientCanReconnectFromInsideItsDisconnectCallback) {
+  net.AddWorld();
+  auto* again = net.world(0).CreateGameObject("region")->AddComponent<Reconnector>();
+  ASSERT_TRUE(net.Connect(0));
+  net.client(0).Disconnect();
+  ASSERT_TRUE(net.StepUntil([&] { return again->disconnects == 1 && net.client(0).IsConnectedAndReady(); }));
+  net.Step(10);
+  EXPECT_EQ(again->disconnects, 1);
+  EXPECT_TRUE(net.client(0).IsConnectedAndReady());
+}
+
 TEST_F(RoomFlowTest, AnEmptyUserIdIsReplacedByTheRelaysOwn) {
   net.AddWorld();
   net.client(0).AuthValues.reset();
