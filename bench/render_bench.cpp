@@ -45,7 +45,7 @@ void BM_Simulation(benchmark::State& state) {
   state.counters["zombies"] = static_cast<double>(state.range(0));
   PerFrame(state);
 }
-BENCHMARK(BM_Simulation)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Simulation)->Arg(100)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 /// Drawing alone, waited out to the last pixel: scene (instanced) and interface.
 void BM_Draw(benchmark::State& state) {
@@ -63,7 +63,8 @@ void BM_Draw(benchmark::State& state) {
   state.counters["draw_calls"] = stats.drawCalls;
   PerFrame(state);
 }
-BENCHMARK(BM_Draw)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
+// llvmpipe draws on worker threads: wall time is what a frame costs.
+BENCHMARK(BM_Draw)->Arg(100)->Arg(300)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 /// One whole windowed frame: events, a 1/60 s step, drawing and presenting.
 void BM_WindowedFrame(benchmark::State& state) {
@@ -80,7 +81,7 @@ void BM_WindowedFrame(benchmark::State& state) {
   state.counters["zombies"] = static_cast<double>(state.range(0));
   PerFrame(state);
 }
-BENCHMARK(BM_WindowedFrame)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowedFrame)->Arg(100)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
