@@ -12,6 +12,7 @@
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/PhysicsBinding.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/PrimitiveRaycast.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/ShapeScale.h"
 
@@ -83,11 +84,13 @@ int TriangleOf(const btCollisionObject* o, int index) {
 
 class RayCollector final : public btCollisionWorld::RayResultCallback {
  public:
-  RayCollector(const physics::QueryFilter& filter, bool nearestOnly) : filter_(filter), nearestOnly_(nearestOnly) {
+  RayCollector(const physics::QueryFilter& filter, bool nearestOnly, Vector3 origin, Vector3 direction, float length)
+      : filter_(filter), nearestOnly_(nearestOnly), origin_(ToBt(origin)), direction_(ToBt(direction)), length_(length) {
     m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest | btTriangleRaycastCallback::kF_FilterBackfaces;
   }
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return filter_.MayHit(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    return filter_.MayHit(o) && !AnsweredExactly(o);
   }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     const int index = ShapeIndex(r.m_localShapeInfo);
@@ -100,11 +103,40 @@ class RayCollector final : public btCollisionWorld::RayResultCallback {
     if (nearestOnly_) m_closestHitFraction = r.m_hitFraction;
     return m_closestHitFraction;
   }
-  std::vector<RawHit> hits;
+  mutable std::vector<RawHit> hits;
 
  private:
+  /// Spheres, boxes and capsules (alone or in a body made only of them) are
+  /// tested here exactly; anything else is left to Bullet.
+  bool AnsweredExactly(const btCollisionObject* o) const {
+    const btCollisionShape* shape = o->getCollisionShape();
+    if (shape->isCompound()) {
+      const auto* compound = static_cast<const btCompoundShape*>(shape);
+      for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+        if (!physics::IsRayPrimitive(compound->getChildShape(i))) return false;
+      }
+      for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+        const btCollisionShape* child = compound->getChildShape(i);
+        Test(static_cast<Collider*>(child->getUserPointer()), child,
+             o->getWorldTransform() * compound->getChildTransform(i));
+      }
+      return true;
+    }
+    if (!physics::IsRayPrimitive(shape)) return false;
+    Test(filter_.Resolve(o, -1), shape, o->getWorldTransform());
+    return true;
+  }
+  void Test(Collider* c, const btCollisionShape* shape, const btTransform& pose) const {
+    if (!filter_.Accepts(c)) return;
+    physics::RayHit hit;
+    if (!physics::RaycastPrimitive(shape, pose, origin_, direction_, length_, hit)) return;
+    hits.push_back({c, hit.distance / length_, FromBt(hit.normal), {}, -1});
+  }
+
   const physics::QueryFilter& filter_;
   bool nearestOnly_;
+  btVector3 origin_, direction_;
+  float length_;
 };
 
 class SweepCollector final : public btCollisionWorld::ConvexResultCallback {
@@ -245,7 +277,7 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vector3 origin, Vector3 directi
   EnsureSynced();
   const float length = ClampRayLength(origin, maxDistance);
   const physics::QueryFilter filter(*this, layerMask, ResolveTriggers(triggers));
-  RayCollector collector(filter, false);
+  RayCollector collector(filter, false, origin, dir, length);
   dynamics_->rayTest(ToBt(origin), ToBt(origin + dir * length), collector);
   for (const RawHit& h : NearestPerCollider(collector.hits)) {
     const float d = h.fraction * length;
@@ -262,7 +294,7 @@ bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, f
   EnsureSynced();
   const float length = ClampRayLength(origin, maxDistance);
   const physics::QueryFilter filter(*this, layerMask, ResolveTriggers(triggers));
-  RayCollector collector(filter, true);
+  RayCollector collector(filter, true, origin, dir, length);
   dynamics_->rayTest(ToBt(origin), ToBt(origin + dir * length), collector);
   if (collector.hits.empty()) return false;
   std::vector<RaycastHit> hits;
@@ -411,8 +443,8 @@ Vector3 PhysicsWorld::PenetrationPush(const CharacterController& cc, Vector3 cen
 
 Vector3 PhysicsWorld::GroundNormalAt(const CharacterController& cc, Vector3 point, Vector3 fallback) {
   const physics::QueryFilter filter(*this, cc);
-  RayCollector collector(filter, true);
   const Vector3 from = point + Vector3::up() * 0.05f;
+  RayCollector collector(filter, true, from, Vector3::down(), 0.1f);
   dynamics_->rayTest(ToBt(from), ToBt(point - Vector3::up() * 0.05f), collector);
   if (collector.hits.empty()) return fallback;
   const auto nearest = std::min_element(collector.hits.begin(), collector.hits.end(),

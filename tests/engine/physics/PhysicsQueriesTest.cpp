@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/physics/Physics.h"
 #include "tests/engine/physics/PhysicsFixture.h"
 
@@ -37,6 +39,16 @@ TEST_F(PhysicsQueries, RaycastHitsEachShapeAtItsSurface) {
          c->transform()->SetLocalScale({3, 3, 4});
          return c;
        }, {0, 0, 8}, {0, 0, -1}},
+      {"turned box", [&] {
+         auto* c = Box("turned box", {0, 0, 10}, {2, 2, 2});
+         c->transform()->SetRotation(Quaternion::Euler(0, 30, 0));
+         return c;
+       }, {0, 0, 10 - 1 / std::cos(30 * Mathf::Deg2Rad)}, Quaternion::Euler(0, 30, 0) * Vector3{0, 0, -1}},
+      {"capsule cap", [&] {
+         auto* c = Place("capsule cap", {0, 0, 10})->AddComponent<CapsuleCollider>();
+         c->direction = 2;
+         return c;
+       }, {0, 0, 9}, {0, 0, -1}},
       {"mesh wall", [&] {
          auto* g = Place("mesh wall", {0, 0, 10});
          g->transform()->SetRotation(Quaternion::Euler(-90, 0, 0));  // the plane's face turns towards -Z
@@ -81,6 +93,8 @@ TEST_F(PhysicsQueries, RaycastReportsTheNearestAndRaycastAllSortsByDistance) {
 
 TEST_F(PhysicsQueries, RayStartingInsideAColliderPassesOutOfIt) {
   Box("around", {0, 0, 0}, {4, 4, 4});
+  Ball("ball around", {0, 0, 1}, 3.0f);
+  Place("capsule around", {0, 0, 0})->AddComponent<CapsuleCollider>()->direction = 2;
   auto* beyond = Box("beyond", {0, 0, 10}, {1, 1, 1});
   RaycastHit hit;
   ASSERT_TRUE(physics().Raycast({0, 0, 0}, {0, 0, 1}, hit));
