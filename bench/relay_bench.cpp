@@ -377,6 +377,40 @@ Figures Measure(bool relay, std::size_t players, const Options& o) {
   return f;
 }
 
+// ------------------------------------------------------------------ core alone
+
+/// Counts what the room logic hands to the transport, and nothing more.
+struct CountingLink final : ServerLink {
+  std::int64_t sends = 0;
+  void Send(ConnectionId, std::span<const std::uint8_t>, Delivery) override { ++sends; }
+  void SendToMany(std::span<const ConnectionId> to, std::span<const std::uint8_t>, Delivery) override {
+    sends += static_cast<std::int64_t>(to.size());
+  }
+  void Close(ConnectionId, std::string_view) override {}
+};
+
+/// Calls per second through decode, checks, stamping, re-encode and routing, without sockets.
+double CoreCallsPerSecond() {
+  RoomServerConfig config;
+  config.applications = {ApplicationSettings{"bench", {}, {}}};
+  config.limits.messagesPerSecond = 1e9;
+  config.limits.messageBurst = 1e9;
+  hw::SteppedClock clock;
+  CountingLink link;
+  RoomServer server(config, link, clock);
+  for (ConnectionId id = 1; id <= kRoomSize; ++id) {
+    server.OnConnected(id, "bench");
+    server.OnReceived(id, Encode(ConnectMsg{"bench", "1", "", "u" + std::to_string(id), "", ""}), Delivery::Reliable);
+    server.OnReceived(id, Encode(JoinOrCreateRoomMsg{"r", {}, {}}), Delivery::Reliable);
+  }
+  const auto call = RelayCall(1);
+  constexpr int kCalls = 2000000;
+  const auto start = Steady::now();
+  for (int i = 0; i < kCalls; ++i) server.OnReceived(static_cast<ConnectionId>(1 + i % kRoomSize), call, Delivery::Reliable);
+  const double seconds = std::chrono::duration<double>(Steady::now() - start).count();
+  return kCalls / seconds;
+}
+
 // ------------------------------------------------------------------ main
 
 std::vector<int> ParseList(const char* text) {
@@ -429,6 +463,9 @@ int main(int argc, char** argv) {
   enet_initialize();
   std::printf("rooms of %d, %zu-byte calls to the others at %.0f Hz, %.1f s measured after %.1f s warm-up\n", kRoomSize,
               kCallBytes, o.rate, o.seconds, o.warmup);
+  const double core = CoreCallsPerSecond();
+  std::printf("room logic alone (no sockets): %.0f calls/s in, %.0f deliveries/s out, %.2f us a call\n", core,
+              core * (kRoomSize - 1), 1e6 / core);
   std::printf("%-7s %-6s %11s %13s %8s %8s %9s\n", "players", "server", "sent/s", "delivered/s", "p50 ms", "p99 ms",
               "server %");
   for (int players : o.players) {

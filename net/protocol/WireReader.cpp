@@ -24,28 +24,19 @@ std::uint8_t WireReader::U8() {
   return bytes_[pos_++];
 }
 
-std::uint16_t WireReader::U16() {
-  if (!Need(2)) return 0;
-  const auto v = static_cast<std::uint16_t>(bytes_[pos_] | (bytes_[pos_ + 1] << 8));
-  pos_ += 2;
+// Little-endian, whatever the host's order.
+template <class T>
+T WireReader::ReadLittleEndian() {
+  if (!Need(sizeof(T))) return 0;
+  T v = 0;
+  for (std::size_t i = sizeof(T); i-- > 0;) v = static_cast<T>((v << 8) | bytes_[pos_ + i]);
+  pos_ += sizeof(T);
   return v;
 }
 
-std::uint32_t WireReader::U32() {
-  if (!Need(4)) return 0;
-  std::uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | bytes_[pos_ + static_cast<std::size_t>(i)];
-  pos_ += 4;
-  return v;
-}
-
-std::uint64_t WireReader::U64() {
-  if (!Need(8)) return 0;
-  std::uint64_t v = 0;
-  for (int i = 7; i >= 0; --i) v = (v << 8) | bytes_[pos_ + static_cast<std::size_t>(i)];
-  pos_ += 8;
-  return v;
-}
+std::uint16_t WireReader::U16() { return ReadLittleEndian<std::uint16_t>(); }
+std::uint32_t WireReader::U32() { return ReadLittleEndian<std::uint32_t>(); }
+std::uint64_t WireReader::U64() { return ReadLittleEndian<std::uint64_t>(); }
 
 float WireReader::F32() { return std::bit_cast<float>(U32()); }
 double WireReader::F64() { return std::bit_cast<double>(U64()); }

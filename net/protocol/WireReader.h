@@ -40,6 +40,7 @@ class WireReader {
 
  private:
   bool Need(std::size_t n);
+  template <class T> T ReadLittleEndian();
 
   std::span<const std::uint8_t> bytes_;
   std::size_t pos_ = 0;

@@ -220,45 +220,38 @@ void RoomServer::Impl::SeatPlayer(ClientConnection& c, Room& room, MessageKind r
                                   Hashtable playerProperties) {
   RoomPlayer* player = room.AddPlayer(c.id, c.userId, c.nickname, std::move(playerProperties));
   if (!player) return FailJoin(c, request, ErrorCode::GameFull, "room \"" + room.name() + "\" has used every actor number");
-  c.room = &room;
-  c.actor = player->actor;
-  OnLeaveLobby(c);
-  ++c.partition->playersInRooms;
-  if (room.masterActor() == 0) room.SetMaster(player->actor);
-  room.UpdateEmptySince(now());
-  MarkLobbyDirty(c.partition);
-  log.Info(c.userId + " joined room " + room.name() + " as actor " + std::to_string(player->actor));
-  SendJoinResult(c, room, request, created, false);
-  ReplayCache(c, room);
-  Broadcast(room, PlayerJoinedMsg{PlayerInfo{player->actor, player->nickname, player->userId, player->properties, false}, false},
-            player->actor);
+  EnterRoom(c, room, *player, request, created, false);
 }
 
 void RoomServer::Impl::Rejoin(ClientConnection& c, Room& room, RoomPlayer& player, MessageKind request) {
+  const std::int32_t actor = player.actor;
   if (!player.inactive) {
     // The old connection is still seated (its loss has not been noticed yet): this one takes over.
     auto old = connections.find(player.connection);
     if (old != connections.end()) Kick(old->second, ErrorCode::Kicked, "the same user rejoined on another connection");
   }
-  RoomPlayer* seat = room.FindPlayer(player.actor);
-  if (!seat) {
-    return FailJoin(c, request, ErrorCode::JoinFailedWithRejoinerNotFound, "the seat was given up");
-  }
+  RoomPlayer* seat = room.FindPlayer(actor);
+  if (!seat) return FailJoin(c, request, ErrorCode::JoinFailedWithRejoinerNotFound, "the seat was given up");
   seat->inactive = false;
   seat->connection = c.id;
+  EnterRoom(c, room, *seat, request, false, true);
+}
+
+void RoomServer::Impl::EnterRoom(ClientConnection& c, Room& room, RoomPlayer& seat, MessageKind request, bool created,
+                                 bool rejoined) {
   c.room = &room;
-  c.actor = seat->actor;
+  c.actor = seat.actor;
   OnLeaveLobby(c);
   ++c.partition->playersInRooms;
-  const bool hadMaster = room.masterActor() != 0;
-  if (!hadMaster) room.SetMaster(seat->actor);
+  if (room.masterActor() == 0) room.SetMaster(seat.actor);
   room.UpdateEmptySince(now());
   MarkLobbyDirty(c.partition);
-  log.Info(c.userId + " rejoined room " + room.name() + " as actor " + std::to_string(seat->actor));
-  SendJoinResult(c, room, request, false, true);
+  log.Info(c.userId + (rejoined ? " rejoined room " : " joined room ") + room.name() + " as actor " +
+           std::to_string(seat.actor));
+  SendJoinResult(c, room, request, created, rejoined);
   ReplayCache(c, room);
-  Broadcast(room, PlayerJoinedMsg{PlayerInfo{seat->actor, seat->nickname, seat->userId, seat->properties, false}, true},
-            seat->actor);
+  Broadcast(room, PlayerJoinedMsg{PlayerInfo{seat.actor, seat.nickname, seat.userId, seat.properties, false}, rejoined},
+            seat.actor);
 }
 
 void RoomServer::Impl::SendJoinResult(ClientConnection& c, Room& room, MessageKind request, bool created,

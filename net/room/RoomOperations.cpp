@@ -25,6 +25,13 @@ bool RoomServer::Impl::InRoom(ClientConnection& c, MessageKind request) {
   return false;
 }
 
+Room* RoomServer::Impl::RoomWithView(ClientConnection& c, MessageKind request, std::int32_t viewId) {
+  if (!InRoom(c, request)) return nullptr;
+  if (c.room->IsKnownView(viewId)) return c.room;
+  Refuse(c, request, ErrorCode::UnknownView, ViewText(viewId) + " does not exist");
+  return nullptr;
+}
+
 // ------------------------------------------------------------------ properties
 
 void RoomServer::Impl::OnSetRoomProperties(ClientConnection& c, SetRoomPropertiesMsg& m) {
@@ -121,9 +128,9 @@ void RoomServer::Impl::DestroyObject(Room& room, std::int32_t rootViewId, std::i
 
 void RoomServer::Impl::OnDestroy(ClientConnection& c, const DestroyMsg& m) {
   const MessageKind request = MessageKind::Destroy;
-  if (!InRoom(c, request)) return;
-  Room& room = *c.room;
-  if (!room.IsKnownView(m.viewId)) return Refuse(c, request, ErrorCode::UnknownView, ViewText(m.viewId) + " does not exist");
+  Room* found = RoomWithView(c, request, m.viewId);
+  if (!found) return;
+  Room& room = *found;
   const std::int32_t controller = room.ControllerOf(m.viewId);
   if (c.actor != controller && c.actor != room.masterActor()) {
     return Refuse(c, request, ErrorCode::NotAllowed,
@@ -141,10 +148,9 @@ void RoomServer::Impl::OnDestroy(ClientConnection& c, const DestroyMsg& m) {
 // ------------------------------------------------------------------ ownership
 
 void RoomServer::Impl::OnRequestOwnership(ClientConnection& c, const RequestOwnershipMsg& m) {
-  const MessageKind request = MessageKind::RequestOwnership;
-  if (!InRoom(c, request)) return;
-  Room& room = *c.room;
-  if (!room.IsKnownView(m.viewId)) return Refuse(c, request, ErrorCode::UnknownView, ViewText(m.viewId) + " does not exist");
+  Room* found = RoomWithView(c, MessageKind::RequestOwnership, m.viewId);
+  if (!found) return;
+  Room& room = *found;
   const std::int32_t owner = room.OwnerOf(m.viewId);
   const RoomPlayer* ownerPlayer = room.FindPlayer(owner);
   // An owner that is away cannot answer; the master decides for it.
@@ -156,9 +162,9 @@ void RoomServer::Impl::OnRequestOwnership(ClientConnection& c, const RequestOwne
 
 void RoomServer::Impl::OnTransferOwnership(ClientConnection& c, const TransferOwnershipMsg& m) {
   const MessageKind request = MessageKind::TransferOwnership;
-  if (!InRoom(c, request)) return;
-  Room& room = *c.room;
-  if (!room.IsKnownView(m.viewId)) return Refuse(c, request, ErrorCode::UnknownView, ViewText(m.viewId) + " does not exist");
+  Room* found = RoomWithView(c, request, m.viewId);
+  if (!found) return;
+  Room& room = *found;
   const std::int32_t owner = room.OwnerOf(m.viewId);
   if (c.actor != room.ControllerOf(m.viewId) && c.actor != room.masterActor()) {
     return Refuse(c, request, ErrorCode::NotAllowed, ViewText(m.viewId) + " belongs to actor " + std::to_string(owner));

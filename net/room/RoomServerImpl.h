@@ -96,6 +96,8 @@ struct RoomServer::Impl {
                    Hashtable playerProperties);
   void SeatPlayer(ClientConnection& c, Room& room, MessageKind request, bool created, Hashtable playerProperties);
   void Rejoin(ClientConnection& c, Room& room, RoomPlayer& player, MessageKind request);
+  /// Seats the connection in `room` as `seat`: join result, cache replay, the others told.
+  void EnterRoom(ClientConnection& c, Room& room, RoomPlayer& seat, MessageKind request, bool created, bool rejoined);
   void FailJoin(ClientConnection& c, MessageKind request, ErrorCode code, const std::string& why);
   void SendJoinResult(ClientConnection& c, Room& room, MessageKind request, bool created, bool rejoined);
   void ReplayCache(ClientConnection& c, Room& room);
@@ -120,6 +122,8 @@ struct RoomServer::Impl {
   /// Removes an object and tells every active player but `exceptActor`.
   void DestroyObject(Room& room, std::int32_t rootViewId, std::int32_t sender, std::int32_t exceptActor);
   bool InRoom(ClientConnection& c, MessageKind request);
+  /// The sender's room when it is in one and `viewId` is known there; otherwise refuses and gives null.
+  Room* RoomWithView(ClientConnection& c, MessageKind request, std::int32_t viewId);
 
   // ---- Timers and lobby (RoomServer.cpp) ----
   void ExpireConnects();

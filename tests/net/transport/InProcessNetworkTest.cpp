@@ -68,38 +68,33 @@ TEST(InProcessNetwork, LatencyDelaysEachDirectionExactly) {
   EXPECT_EQ(NumberOf(events[0].bytes), 2);
 }
 
-TEST(InProcessNetwork, ReliableMessagesAreDelayedButNeverLostOrReordered) {
-  InProcessNetwork net(7);
+// Sends 0..count-1 a few milliseconds apart over a rough link; returns what reached the server, in order.
+std::vector<int> SendOverRoughLink(InProcessNetwork& net, Delivery delivery, int count) {
   Recorder server(net);
-  auto client = net.CreateClient({0.02, 0.08, 0.9});
+  auto client = net.CreateClient({0.02, 0.08, delivery == Delivery::Reliable ? 0.9 : 0.3});
   OpenAndConnect(net, *client, server, 0.01);
-  for (int i = 0; i < 300; ++i) {
-    client->Send(Numbered(i), Delivery::Reliable);
+  for (int i = 0; i < count; ++i) {
+    client->Send(Numbered(i), delivery);
     net.Advance(0.003, server);
   }
   net.Advance(1.0, server);
   std::vector<int> got;
   for (const auto& e : server.log) {
-    if (e.what == "reliable") got.push_back(NumberOf(e.bytes));
+    if (e.what == (delivery == Delivery::Reliable ? "reliable" : "unreliable")) got.push_back(NumberOf(e.bytes));
   }
+  return got;
+}
+
+TEST(InProcessNetwork, ReliableMessagesAreDelayedButNeverLostOrReordered) {
+  InProcessNetwork net(7);
+  const auto got = SendOverRoughLink(net, Delivery::Reliable, 300);
   ASSERT_EQ(got.size(), 300u);
   for (int i = 0; i < 300; ++i) EXPECT_EQ(got[static_cast<std::size_t>(i)], i);
 }
 
 TEST(InProcessNetwork, UnreliableMessagesMayBeLostAndNeverGoBackwards) {
   InProcessNetwork net(3);
-  Recorder server(net);
-  auto client = net.CreateClient({0.02, 0.08, 0.3});
-  OpenAndConnect(net, *client, server, 0.01);
-  for (int i = 0; i < 300; ++i) {
-    client->Send(Numbered(i), Delivery::UnreliableSequenced);
-    net.Advance(0.003, server);
-  }
-  net.Advance(1.0, server);
-  std::vector<int> got;
-  for (const auto& e : server.log) {
-    if (e.what == "unreliable") got.push_back(NumberOf(e.bytes));
-  }
+  const auto got = SendOverRoughLink(net, Delivery::UnreliableSequenced, 300);
   const LinkStats stats = net.stats(net.lastLink());
   EXPECT_GT(stats.lost, 50);
   EXPECT_GT(stats.superseded, 0);
