@@ -1,5 +1,6 @@
 #include "content/heroes/HeroTemplates.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -42,6 +43,13 @@ namespace {
 constexpr unsigned kGroundLayers = Layers::Mask(Layers::Default);
 constexpr int kInterfaceSortingOrder = 15;
 constexpr float kHeroCameraDepth = 1.0f;  ///< Draws over the scene's overview camera.
+/// How far below the feet the ground probe reaches. A hero standing on its
+/// skin (0.08) touches the ground, and a falling one counts as landed only
+/// within 0.17 of it, so a jump on level ground lands level: a probe centred
+/// at the feet would report the landing 0.4 up and pay the higher-platform
+/// bonus after every jump. With a capsule radius up to 0.4 the probe still
+/// reaches a 60-degree face under the capsule, where the slide needs it.
+constexpr float kGroundProbeReach = 0.17f;
 
 // The rig's frames. The look pivot pitches about its local z, so its rig is
 // turned a quarter right: +x points behind the hero and +z to its right. The
@@ -305,7 +313,8 @@ HeroRig BuildHero(GameObject& root, const HeroDefinition& hero) {
   rig.audioSource = root.AddComponent<AudioSource>();
   rig.audioSource->playOnAwake = false;
 
-  GameObject* feet = Child(root, "GroundCheck", {0.0f, 0.05f, 0.0f});
+  const float probeHeight = std::max(hero.movement.groundDistance - kGroundProbeReach, 0.0f);
+  GameObject* feet = Child(root, "GroundCheck", {0.0f, probeHeight, 0.0f});
   const Bones bones = BuildBody(root, hero.look);
   const CameraRigParts cameraRig = BuildCameraRig(root, hero.camera);
   rig.camera = cameraRig.camera;
