@@ -131,6 +131,20 @@ TEST_F(RoomFlowTest, JoinRandomHonoursTheMapFilterAndMaxPlayers) {
   }
 }
 
+TEST_F(RoomFlowTest, JoinOrCreateMakesTheRoomOnceAndJoinsItAfterwards) {
+  net.AddWorlds(2);
+  for (int i = 0; i < 2; ++i) Recorder(i);
+  ASSERT_TRUE(net.ConnectAll());
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(net.client(i).JoinOrCreateRoom("meet", RoomOptions{.MaxPlayers = 2}));
+    ASSERT_TRUE(net.StepUntil([&] { return net.client(i).InRoom(); }));
+  }
+  EXPECT_TRUE(Recorder(0)->Has("CreatedRoom"));
+  EXPECT_FALSE(Recorder(1)->Has("CreatedRoom"));
+  EXPECT_TRUE(Recorder(1)->Has("JoinedRoom"));
+  EXPECT_EQ(net.client(1).CurrentRoom()->MaxPlayers(), 2);
+}
+
 TEST_F(RoomFlowTest, FailedCreateAndJoinReportTheirCodes) {
   net.AddWorlds(2);
   ASSERT_TRUE(net.ConnectAll());
