@@ -32,7 +32,7 @@ class RelayClient;
 /// How the owner streams the observed components to the other clients.
 enum class ViewSynchronization {
   Off,                 ///< Nothing is streamed.
-  Reliable,            ///< Every send tick, reliably and in order.
+  Reliable,            ///< Every send tick, sent reliably and in order.
   Unreliable,          ///< Every send tick; a lost update is simply superseded.
   UnreliableOnChange,  ///< Like Unreliable, but only when the values changed since the last update.
 };
