@@ -1,0 +1,36 @@
+#pragma once
+// The garden defence map "Garden" and the garden template it is planted with.
+//
+// The scene holds the ground and its obstacles (static, so the navigation mesh
+// is cut from them), five zombie spawn points, three garden points, the wave
+// director and its interface under the inactive "SpawnZombies", the garden's
+// health bar under the inactive "GardenHealthCanvas", three evacuation zones
+// (inactive until the director opens one), the planting button and bar for the
+// local hero, and the main camera.
+#include <string>
+
+#include "content/garden/GardenData.h"
+
+namespace hw {
+
+class World;
+
+inline constexpr const char* kGardenSceneName = "Garden";
+inline constexpr const char* kGardenTemplateName = "Garden";
+/// The director's network view, the same on every client.
+inline constexpr int kDirectorSceneViewId = 1;
+/// Names of scene objects other parts look up.
+inline constexpr const char* kPlantGardenButtonName = "PlantGardenButton";
+inline constexpr const char* kPlantGardenProgressName = "PlantGardenProgress";
+
+/// Registers the garden template.
+void RegisterGardenTemplate(World& world, const GardenTunables& tunables);
+/// Registers the scene "Garden".
+void RegisterGardenScene(World& world, const GardenTunables& tunables);
+/// Everything the garden map needs: the zombie templates, the garden template
+/// and the scene, with the values of the data file at `dataPath`.
+void RegisterGardenContent(World& world, const std::string& dataPath);
+/// The same with the data file shipped in the source tree.
+void RegisterGardenContent(World& world);
+
+}  // namespace hw

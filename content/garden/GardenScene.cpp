@@ -1,0 +1,329 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "content/garden/GardenContent.h"
+#include "content/zombies/ZombieTemplates.h"
+#include "engine/anim/Animator.h"
+#include "engine/anim/AnimatorController.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/camera/Camera.h"
+#include "engine/core/World.h"
+#include "engine/mesh/MeshFilter.h"
+#include "engine/mesh/MeshRenderer.h"
+#include "engine/nav/NavMeshSystem.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/EventTrigger.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/garden/GardenHPUI.h"
+#include "game/garden/ShambletZombieSpawn.h"
+#include "game/garden/StartRoundScript.h"
+#include "net/views/NetworkView.h"
+
+namespace hw {
+
+namespace {
+
+// ---------------------------------------------------------------- the map's layout
+
+constexpr float kGroundSize = 80.0f;  ///< The playing field is a square of this side, centred on the origin.
+
+struct Block {
+  const char* name;
+  Vector3 position;  ///< Centre of the block's base.
+  Vector3 size;
+};
+/// Hedges and rocks that the zombies walk around.
+const Block kObstacles[] = {
+    {"HedgeNorth", {8.0f, 0.0f, 14.0f}, {7.0f, 1.6f, 1.5f}},
+    {"HedgeWest", {-11.0f, 0.0f, -9.0f}, {1.5f, 1.6f, 8.0f}},
+    {"RockNorthWest", {-21.0f, 0.0f, 19.0f}, {4.0f, 2.2f, 3.0f}},
+    {"RockEast", {21.0f, 0.0f, 6.0f}, {3.0f, 2.0f, 5.0f}},
+    {"FenceSouth", {2.0f, 0.0f, -21.0f}, {11.0f, 1.2f, 0.6f}},
+    {"ShedSouthEast", {19.0f, 0.0f, -17.0f}, {5.0f, 3.0f, 4.0f}},
+};
+const Vector3 kZombieSpawns[] = {{0.0f, 0.0f, 36.0f}, {-34.0f, 0.0f, 22.0f}, {34.0f, 0.0f, 25.0f},
+                                 {-31.0f, 0.0f, -33.0f}, {31.0f, 0.0f, -32.0f}};
+const Vector3 kGardenPoints[] = {{0.0f, 0.0f, 0.0f}, {-13.0f, 0.0f, 7.0f}, {12.0f, 0.0f, -7.0f}};
+const Vector3 kEvacuationZones[] = {{-32.0f, 0.0f, 0.0f}, {32.0f, 0.0f, -4.0f}, {0.0f, 0.0f, -34.0f}};
+
+const Color kGrass{0.33f, 0.55f, 0.25f};
+const Color kHedge{0.16f, 0.38f, 0.15f};
+const Color kStone{0.48f, 0.47f, 0.45f};
+const Color kSpawnGlow{0.45f, 0.2f, 0.55f};
+const Color kGardenPlot{0.55f, 0.4f, 0.22f};
+const Color kEvacuation{0.25f, 0.55f, 0.95f, 0.5f};
+
+// ---------------------------------------------------------------- building blocks
+
+GameObject* Shape(World& w, const std::string& name, PrimitiveType shape, Vector3 position, Vector3 scale, Color color,
+                  Transform* parent = nullptr) {
+  GameObject* g = w.CreateGameObject(name, parent);
+  g->transform()->SetPosition(position);
+  g->transform()->SetLocalScale(scale);
+  g->AddComponent<MeshFilter>()->sharedMesh = Mesh::Primitive(shape);
+  g->AddComponent<MeshRenderer>()->color = color;
+  return g;
+}
+
+/// Fixed level geometry: seen, collided with, and cut out of the navigation mesh.
+GameObject* StaticBlock(World& w, const Block& b, Color color) {
+  GameObject* g = Shape(w, b.name, PrimitiveType::Box, b.position + Vector3{0.0f, b.size.y * 0.5f, 0.0f}, b.size, color);
+  g->isStatic = true;
+  g->AddComponent<BoxCollider>();
+  return g;
+}
+
+GameObject* Ground(World& w) {
+  // The plane primitive is 10 x 10.
+  GameObject* g = Shape(w, "Ground", PrimitiveType::Plane, {}, {kGroundSize / 10.0f, 1.0f, kGroundSize / 10.0f}, kGrass);
+  g->isStatic = true;
+  auto* box = g->AddComponent<BoxCollider>();
+  box->size = {10.0f, 1.0f, 10.0f};
+  box->center = {0.0f, -0.5f, 0.0f};
+  return g;
+}
+
+RectTransform* Panel(World& w, const std::string& name, Transform* parent, Vector2 anchor, Vector2 position, Vector2 size) {
+  GameObject* g = w.CreateGameObject(name, parent);
+  auto* rect = g->AddComponent<RectTransform>();
+  rect->anchorMin = rect->anchorMax = anchor;
+  rect->anchoredPosition = position;
+  rect->sizeDelta = size;
+  return rect;
+}
+
+Image* PanelImage(World& w, const std::string& name, Transform* parent, Vector2 anchor, Vector2 position, Vector2 size,
+                  Color color) {
+  Image* image = Panel(w, name, parent, anchor, position, size)->gameObject()->AddComponent<Image>();
+  image->color = color;
+  return image;
+}
+
+Text* Label(World& w, const std::string& name, Transform* parent, Vector2 anchor, Vector2 position, Vector2 size,
+            const std::string& text) {
+  Text* label = Panel(w, name, parent, anchor, position, size)->gameObject()->AddComponent<Text>();
+  label->SetText(text);
+  label->raycastTarget = false;
+  return label;
+}
+
+GameObject* ScreenCanvas(World& w, const std::string& name, int sortingOrder, Transform* parent = nullptr) {
+  GameObject* g = w.CreateGameObject(name, parent);
+  g->AddComponent<RectTransform>();
+  g->AddComponent<Canvas>()->sortingOrder = sortingOrder;
+  g->AddComponent<CanvasScaler>()->uiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
+  return g;
+}
+
+AudioSource* Sound(World& w, const std::string& name, Transform* parent, const AudioClip* clip) {
+  auto* source = w.CreateGameObject(name, parent)->AddComponent<AudioSource>();
+  source->playOnAwake = false;
+  source->clip = clip;
+  return source;
+}
+
+std::shared_ptr<AnimatorController> BannerController() {
+  auto c = AnimatorController::Create("WaveBanner");
+  c->AddTrigger("FirstWave");
+  c->AddTrigger("StartDefWave");
+  c->AddState("Hidden", nullptr);
+  c->AddState("FirstWaveBanner", AnimationClip::Create("FirstWaveBanner", 3.0f));
+  c->AddState("WaveBanner", AnimationClip::Create("WaveBanner", 3.0f));
+  c->AddAnyStateTransition("FirstWaveBanner").If("FirstWave");
+  c->AddAnyStateTransition("WaveBanner").If("StartDefWave");
+  c->AddTransition("FirstWaveBanner", "Hidden").ExitTime(1.0f);
+  c->AddTransition("WaveBanner", "Hidden").ExitTime(1.0f);
+  return c;
+}
+
+std::shared_ptr<AnimatorController> MarkerController() {
+  auto c = AnimatorController::Create("PlantMarker");
+  c->AddBool("IsVisible");
+  c->AddState("Hidden", AnimationClip::Create("MarkerHidden", 0.3f));
+  c->AddState("Shown", AnimationClip::Create("MarkerPulse", 1.0f, true));
+  c->AddTransition("Hidden", "Shown").If("IsVisible").Duration(0.15f);
+  c->AddTransition("Shown", "Hidden").IfNot("IsVisible").Duration(0.3f);
+  return c;
+}
+
+// ---------------------------------------------------------------- parts of the scene
+
+void BuildLevel(World& w) {
+  Ground(w);
+  for (const Block& b : kObstacles) StaticBlock(w, b, b.name[0] == 'H' ? kHedge : kStone);
+
+  GameObject* camera = w.CreateGameObject("Main Camera");
+  camera->SetTag("MainCamera");
+  camera->transform()->SetPosition({0.0f, 42.0f, -38.0f});
+  camera->transform()->LookAt(Vector3{0.0f, 0.0f, 2.0f});
+  camera->AddComponent<Camera>();
+  camera->AddComponent<AudioListener>();
+}
+
+std::vector<GameObject*> BuildGardenPoints(World& w) {
+  std::vector<GameObject*> points;
+  int n = 0;
+  for (Vector3 p : kGardenPoints) {
+    GameObject* g = Shape(w, "GardenPos" + std::to_string(n++), PrimitiveType::Cylinder, p, {2.5f, 0.02f, 2.5f}, kGardenPlot);
+    g->SetTag("GardenPos");
+    points.push_back(g);
+  }
+  return points;
+}
+
+std::vector<GameObject*> BuildEvacuationZones(World& w) {
+  std::vector<GameObject*> zones;
+  int n = 0;
+  for (Vector3 p : kEvacuationZones) {
+    GameObject* g = Shape(w, "EvacuationZone" + std::to_string(n++), PrimitiveType::Cylinder, p, {6.0f, 0.05f, 6.0f}, kEvacuation);
+    auto* volume = g->AddComponent<BoxCollider>();
+    volume->isTrigger = true;
+    volume->size = {0.85f, 80.0f, 0.85f};  // Three metres up from the pad in the pad's scale.
+    g->SetActive(false);
+    zones.push_back(g);
+  }
+  return zones;
+}
+
+/// The director's own interface: countdown, wave labels, banners.
+void BuildDirectorInterface(World& w, ShambletZombieSpawn& d, Transform* parent) {
+  GameObject* canvas = ScreenCanvas(w, "HedgewatchCanvas", 10, parent);
+  Transform* c = canvas->transform();
+  d.modeCanvas = canvas;
+  canvas->SetActive(false);
+
+  Image* timePanel = PanelImage(w, "TimePanel", c, {0.5f, 1.0f}, {0.0f, -70.0f}, {220.0f, 90.0f}, Color(0, 0, 0, 0.45f));
+  d.timeObj = timePanel->gameObject();
+  d.timerText = Label(w, "TimerText", timePanel->transform(), {0.5f, 0.5f}, {}, {200.0f, 80.0f}, ":20");
+  Image* wavePanel = PanelImage(w, "CurrentWavePanel", c, {0.5f, 1.0f}, {0.0f, -70.0f}, {260.0f, 90.0f}, Color(0.3f, 0, 0, 0.45f));
+  d.currentWaveObj = wavePanel->gameObject();
+  d.waveText = Label(w, "WaveText", c, {0.5f, 1.0f}, {0.0f, -140.0f}, {420.0f, 50.0f}, "WAVE 1");
+
+  RectTransform* banner = Panel(w, "WaveBanner", c, {0.5f, 0.6f}, {}, {900.0f, 160.0f});
+  d.waveAnimator = banner->gameObject()->AddComponent<Animator>(BannerController());
+  d.waveNameText = Label(w, "WaveNameText", banner->transform(), {0.5f, 0.5f}, {}, {880.0f, 140.0f}, "");
+  Image* perfect = PanelImage(w, "PerfectWaveBanner", c, {0.5f, 0.45f}, {}, {600.0f, 110.0f}, Color(1.0f, 0.85f, 0.2f, 0.8f));
+  Label(w, "PerfectWaveText", perfect->transform(), {0.5f, 0.5f}, {}, {580.0f, 100.0f}, "PERFECT WAVE");
+  d.perfectWaveObj = perfect->gameObject();
+  d.evoUIHolderObj = Panel(w, "EvacuationUI", c, {0.5f, 0.85f}, {}, {500.0f, 80.0f})->gameObject();
+  Image* flash = PanelImage(w, "WaveStartFlash", c, {0.5f, 0.5f}, {}, {1920.0f, 1080.0f}, Color(0.6f, 0.0f, 0.0f, 0.25f));
+  flash->raycastTarget = false;
+  d.startWaveObjs = {flash->gameObject()};
+  canvas->AddComponent<StartRoundScript>();
+}
+
+void BuildDirectorSounds(World& w, ShambletZombieSpawn& d, Transform* parent) {
+  auto& clips = w.Local<AudioClipLibrary>();
+  d.firstWave = clips.Add("FirstWaveHorn", 3.5f);
+  d.newWave = clips.Add("NewWaveHorn", 2.5f);
+  d.waveSource = Sound(w, "WaveSource", parent, d.firstWave);
+  d.tickSource = Sound(w, "TickSource", parent, clips.Add("CountdownTick", 0.2f));
+  d.melodyClips = {clips.Add("GardenThemeA", 95.0f), clips.Add("GardenThemeB", 110.0f), clips.Add("GardenThemeC", 88.0f)};
+  d.melodySourse = Sound(w, "MusicSource", parent, d.melodyClips.front());
+  d.melodySourse->loop = true;
+  d.melodySourse->volume = 0.0f;
+}
+
+/// The wave director and everything it drives, off until the garden is planted.
+void BuildDirector(World& w, const DirectorTunables& t, const std::vector<GameObject*>& zones) {
+  GameObject* holder = w.CreateGameObject("SpawnZombies");
+  holder->SetActive(false);
+  // The zombies' death sound plays from this object's source, found by its name.
+  GameObject* manager = w.CreateGameObject("ShambletZombieSpawnManager", holder->transform());
+  manager->AddComponent<NetworkView>()->sceneViewId = kDirectorSceneViewId;
+  auto* deathSound = manager->AddComponent<AudioSource>();
+  deathSound->playOnAwake = false;
+  deathSound->clip = w.Local<AudioClipLibrary>().Add("ZombieDeath", 1.2f);
+
+  auto* d = manager->AddComponent<ShambletZombieSpawn>();
+  d->initialSpawnCount = t.initialSpawnCount;
+  d->maxWave = t.maxWave;
+  d->initialWaveCooldown = t.initialWaveCooldown;
+  d->minWaveCooldown = t.minWaveCooldown;
+  d->minDelay = t.minDelay;
+  d->maxDelay = t.maxDelay;
+  d->fadeDuration = t.fadeDuration;
+  d->zombiePrefabs = ZombieSlotNames();
+
+  int n = 0;
+  for (Vector3 p : kZombieSpawns) {
+    GameObject* point = w.CreateGameObject("ZombieSpawnPoint" + std::to_string(n++));
+    point->transform()->SetPosition(p);
+    // Spawn points face the middle of the field.
+    point->transform()->LookAt(Vector3{0.0f, 0.0f, 0.0f});
+    d->spawnPositions.push_back(point->transform());
+    GameObject* glow = Shape(w, "SpawnGlow", PrimitiveType::Cylinder, p, {2.0f, 0.03f, 2.0f}, kSpawnGlow, point->transform());
+    glow->SetActive(false);
+    d->mainSpawnPoses.push_back(glow);
+  }
+  for (GameObject* z : zones) d->evoZones.push_back(z);
+
+  BuildDirectorInterface(w, *d, holder->transform());
+  BuildDirectorSounds(w, *d, holder->transform());
+}
+
+void BuildGardenHealthDisplay(World& w) {
+  GameObject* canvas = ScreenCanvas(w, "GardenHealthCanvas", 5);
+  canvas->AddComponent<GardenHPUI>();
+  Transform* c = canvas->transform();
+  PanelImage(w, "GardenHealthBack", c, {0.5f, 1.0f}, {0.0f, -20.0f}, {520.0f, 26.0f}, Color(0, 0, 0, 0.5f));
+  Image* bar = PanelImage(w, "GardenHealthIBar", c, {0.5f, 1.0f}, {0.0f, -20.0f}, {512.0f, 20.0f}, Color(0.35f, 0.85f, 0.3f));
+  bar->type = Image::Type::Filled;
+  bar->fillMethod = Image::FillMethod::Horizontal;
+  bar->raycastTarget = false;
+  Label(w, "GardenHealthLabel", c, {0.5f, 1.0f}, {0.0f, -44.0f}, {300.0f, 24.0f}, "GARDEN");
+  canvas->SetActive(false);
+}
+
+/// The planting button and its bar, for the local hero's PlantAGarden.
+void BuildPlantingInterface(World& w) {
+  GameObject* canvas = ScreenCanvas(w, "HeroCanvas", 20);
+  Transform* c = canvas->transform();
+  Image* buttonImage = PanelImage(w, kPlantGardenButtonName, c, {0.5f, 0.5f}, {}, {140.0f, 140.0f}, Color(0.3f, 0.75f, 0.3f));
+  GameObject* button = buttonImage->gameObject();
+  button->AddComponent<Button>();
+  button->AddComponent<EventTrigger>();
+  button->AddComponent<Animator>(MarkerController());
+  Label(w, "PlantGardenLabel", button->transform(), {0.5f, 0.5f}, {}, {130.0f, 40.0f}, "PLANT");
+  button->SetActive(false);
+  Image* progress = PanelImage(w, kPlantGardenProgressName, c, {0.5f, 0.3f}, {}, {300.0f, 18.0f}, Color(0.95f, 0.85f, 0.3f));
+  progress->type = Image::Type::Filled;
+  progress->fillMethod = Image::FillMethod::Horizontal;
+  progress->SetFillAmount(0.0f);
+}
+
+}  // namespace
+
+void RegisterGardenScene(World& world, const GardenTunables& tunables) {
+  world.RegisterScene(kGardenSceneName, [tunables](World& w) {
+    // The navigation mesh is cut from the static blocks once the scene has loaded.
+    w.Local<NavMeshSystem>();
+    w.Local<EventSystem>();
+    BuildLevel(w);
+    BuildGardenPoints(w);
+    const std::vector<GameObject*> zones = BuildEvacuationZones(w);
+    BuildDirector(w, tunables.director, zones);
+    BuildGardenHealthDisplay(w);
+    BuildPlantingInterface(w);
+  });
+}
+
+void RegisterGardenContent(World& world, const std::string& dataPath) {
+  const GardenTunables tunables = LoadGardenTunables(dataPath, world.log());
+  RegisterZombieTemplates(world);
+  RegisterGardenTemplate(world, tunables);
+  RegisterGardenScene(world, tunables);
+}
+
+void RegisterGardenContent(World& world) { RegisterGardenContent(world, DefaultGardenDataPath()); }
+
+}  // namespace hw
