@@ -51,7 +51,9 @@ class CharacterMover {
     return center;
   }
 
-  MoveOutcome Attempt(Vector3 start, Vector3 motion, float stepOffset) const {
+  /// `snapDown`: the mover stood on ground; it follows ground that falls away
+  /// by up to the step offset (slopes walked down, steps down) instead of leaving it.
+  MoveOutcome Attempt(Vector3 start, Vector3 motion, float stepOffset, bool snapDown) const {
     MoveOutcome out{start};
     const Vector3 up = Vector3::up();
     const float feet = start.y - BottomOffset();
@@ -72,9 +74,11 @@ class CharacterMover {
     if (sideways.sqrMagnitude() > 1e-12f) out.flags |= Slide(out.center, sideways, feet + stepOffset);
 
     const float downDistance = stepRise + std::max(-vertical, 0.0f);
-    if (downDistance > 0.0f) {
-      const auto s = Sweep(out.center, -up * downDistance);
-      if (!s.hit) {
+    const float reach = downDistance + (snapDown && vertical <= 0.0f && sideways.sqrMagnitude() > 1e-12f ? stepOffset : 0.0f);
+    if (reach > 0.0f) {
+      const auto s = Sweep(out.center, -up * reach);
+      const bool beyondMotion = s.hit && s.distance - kContactGap > downDistance;
+      if (!s.hit || (beyondMotion && (s.normal.y <= 1e-4f || !Walkable(GroundNormal(out.center, s))))) {
         out.center -= up * downDistance;
       } else {
         out.center -= up * std::max(s.distance - kContactGap, 0.0f);
@@ -196,9 +200,9 @@ CollisionFlags CharacterController::Move(Vector3 motion) {
   const float capsuleRadius = physics::ScaledCapsule(radius, height, 1, transform()->lossyScale()).radius;
   const Vector3 from = mover.Recover(startCenter, capsuleRadius);
   const float step = std::max(stepOffset, 0.0f);
-  MoveOutcome outcome = mover.Attempt(from, motion, step);
+  MoveOutcome outcome = mover.Attempt(from, motion, step, isGrounded_);
   // Stepping up must not carry the mover onto ground it could not walk up.
-  if (step > 0.0f && outcome.badLanding && outcome.center.y > from.y + 1e-4f) outcome = mover.Attempt(from, motion, 0.0f);
+  if (step > 0.0f && outcome.badLanding && outcome.center.y > from.y + 1e-4f) outcome = mover.Attempt(from, motion, 0.0f, false);
   const Vector3 displacement = outcome.center - startCenter;
   transform()->SetPosition(startPosition + displacement);
   physics->PlaceController(*this);

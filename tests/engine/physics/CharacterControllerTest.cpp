@@ -46,6 +46,13 @@ TEST_F(CharacterMover, WalksUpGentleSlopesButNotSteepOnes) {
       EXPECT_GT(z, 4.0f);
       EXPECT_NEAR(Feet(cc), std::tan(tc.degrees * Mathf::Deg2Rad) * z, 0.35f) << "on the ramp's surface";
       EXPECT_TRUE(cc->isGrounded());
+      int airborne = 0;
+      for (int i = 0; i < 30; ++i) {
+        cc->Move(Vector3{0.0f, -2.0f, -5.0f} * kFrame);
+        StepFrames(1);
+        airborne += cc->isGrounded() ? 0 : 1;
+      }
+      EXPECT_EQ(airborne, 0) << "walking down, it keeps to the slope";
     } else {
       EXPECT_LT(z, 0.5f);
       EXPECT_LT(Feet(cc), 0.5f) << "the step offset does not carry it up";
