@@ -40,21 +40,39 @@ Vector3 CameraView::WorldToScreenPoint(Vector3 p, int width, int height) const {
           -eye.z};
 }
 
-bool CameraView::FromMainCamera(World& world, CameraView& out) {
-  const Camera* camera = Camera::main(world);
-  if (!camera) return false;
-  out = CameraView{};
-  out.view = camera->worldToCameraMatrix();
-  out.projection = camera->projectionMatrix();
-  out.position = camera->transform()->position();
-  out.cullingMask = camera->cullingMask;
-  if (camera->clearFlags == CameraClearFlags::SolidColor) out.background = camera->backgroundColor;
-  const Rect px = camera->pixelRect();
+CameraView CameraView::FromCamera(const Camera& camera) {
+  CameraView out;
+  out.view = camera.worldToCameraMatrix();
+  out.projection = camera.projectionMatrix();
+  out.position = camera.transform()->position();
+  out.cullingMask = camera.cullingMask;
+  switch (camera.clearFlags) {
+    case CameraClearFlags::Skybox: break;
+    case CameraClearFlags::SolidColor: out.background = camera.backgroundColor; break;
+    case CameraClearFlags::Depth: out.clear = ClearMode::DepthOnly; break;
+    case CameraClearFlags::Nothing: out.clear = ClearMode::Nothing; break;
+  }
+  const Rect px = camera.pixelRect();
   out.viewportX = static_cast<int>(px.x);
   out.viewportY = static_cast<int>(px.y);
   out.viewportWidth = static_cast<int>(px.width);
   out.viewportHeight = static_cast<int>(px.height);
-  return true;
+  return out;
+}
+
+std::vector<CameraView> CameraView::ForWorld(World& world) {
+  const std::vector<Camera*> cameras = Camera::allCameras(world);
+  // A camera that clears the whole screen hides everything drawn before it.
+  size_t first = 0;
+  for (size_t i = 0; i < cameras.size(); ++i) {
+    const Camera& c = *cameras[i];
+    const bool clearsColour = c.clearFlags == CameraClearFlags::Skybox || c.clearFlags == CameraClearFlags::SolidColor;
+    const bool fullScreen = c.rect.x <= 0.0f && c.rect.y <= 0.0f && c.rect.x + c.rect.width >= 1.0f && c.rect.y + c.rect.height >= 1.0f;
+    if (clearsColour && fullScreen) first = i;
+  }
+  std::vector<CameraView> views;
+  for (size_t i = first; i < cameras.size(); ++i) views.push_back(FromCamera(*cameras[i]));
+  return views;
 }
 
 }  // namespace hw::render

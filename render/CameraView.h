@@ -1,18 +1,29 @@
 #pragma once
-// Where the frame is seen from: the scene's main camera, or a view that frames
-// the whole scene when there is no camera yet (a scene built in code, a tool).
+// Where the frame is seen from: the scene's cameras, lowest depth first, or a
+// view that frames the whole scene when it has no camera (a scene built in
+// code, a tool).
+#include <vector>
+
 #include "engine/core/World.h"
 #include "engine/math/Color.h"
 #include "engine/math/Matrix4x4.h"
 #include "render/DrawList.h"
 
+namespace hw {
+class Camera;
+}
+
 namespace hw::render {
+
+/// What a camera wipes before it draws.
+enum class ClearMode { ColorAndDepth, DepthOnly, Nothing };
 
 struct CameraView {
   Matrix4x4 view;        ///< World to camera space (camera looks down -z).
   Matrix4x4 projection;  ///< Camera to clip space.
   Vector3 position;
-  Color background{0.53f, 0.72f, 0.90f, 1.0f};
+  Color background{0.53f, 0.72f, 0.90f, 1.0f};  ///< The sky, for cameras that clear to a skybox.
+  ClearMode clear = ClearMode::ColorAndDepth;
   unsigned cullingMask = Layers::AllMask;
   /// The pixels drawn to, from the lower left; zero size: the whole target.
   int viewportX = 0, viewportY = 0, viewportWidth = 0, viewportHeight = 0;
@@ -26,9 +37,11 @@ struct CameraView {
   static CameraView Looking(Vector3 eye, Quaternion rotation, float verticalFov, float aspect, float near, float far);
   /// From above and behind (-z), far enough to hold all of `drawn`.
   static CameraView Framing(const DrawList& drawn, float aspect);
-  /// The view of `world`'s main camera (enabled, on an active object tagged
-  /// "MainCamera"); false when the scene has none.
-  static bool FromMainCamera(World& world, CameraView& out);
+  /// What `camera` sees, on the pixel rectangle of the World's Screen it covers.
+  static CameraView FromCamera(const Camera& camera);
+  /// The views of `world`'s enabled cameras in drawing order (by depth), leaving
+  /// out those a later full-screen camera paints over entirely. Empty without cameras.
+  static std::vector<CameraView> ForWorld(World& world);
 };
 
 inline float Aspect(int width, int height) {

@@ -114,16 +114,22 @@ bool GameView::HandleMenuEvent(const SDL_Event& e, World& world) {
 FrameStats GameView::Draw(World& world) {
   window_->MakeCurrent();
   FrameStats stats;
-  // The camera's culling mask chooses what is collected, so find it first.
-  CameraView view;
   UpdateScreen(world);
-  const bool hasCamera = CameraView::FromMainCamera(world, view);
-  drawList_->Build(world, hasCamera ? view.cullingMask : Layers::AllMask);
-  if (!hasCamera) view = CameraView::Framing(*drawList_, Aspect(window_->width(), window_->height()));
+  std::vector<CameraView> views = CameraView::ForWorld(world);
+  if (views.empty()) {
+    // No camera: frame everything, so a scene built in code still shows.
+    drawList_->Build(world);
+    views.push_back(CameraView::Framing(*drawList_, Aspect(window_->width(), window_->height())));
+  }
+  scene_->ClearAll(views.front().background, window_->width(), window_->height());
+  for (const CameraView& view : views) {
+    drawList_->Build(world, view.cullingMask);
+    const SceneStats scene = scene_->Draw(*drawList_, view, window_->width(), window_->height());
+    stats.objects += scene.objects;
+    stats.drawCalls += scene.drawCalls;
+  }
+  const CameraView& view = views.back();
   lastView_ = view;
-  const SceneStats scene = scene_->Draw(*drawList_, view, window_->width(), window_->height());
-  stats.objects = scene.objects;
-  stats.drawCalls = scene.drawCalls;
   if (showDebugShapes) {
     DebugShapes::Collect(world, debugLines_);
     wires_->Draw(debugLines_, view);

@@ -20,6 +20,7 @@ namespace hw::render {
   X(PFNGLDEPTHFUNCPROC, DepthFunc)                                      \
   X(PFNGLDEPTHMASKPROC, DepthMask)                                      \
   X(PFNGLBLENDFUNCPROC, BlendFunc)                                      \
+  X(PFNGLSCISSORPROC, Scissor)                                          \
   X(PFNGLLINEWIDTHPROC, LineWidth)                                      \
   X(PFNGLFINISHPROC, Finish)                                            \
   X(PFNGLREADPIXELSPROC, ReadPixels)                                    \

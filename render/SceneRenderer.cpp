@@ -60,18 +60,15 @@ bool SceneRenderer::Init(std::string& error) {
 
 SceneStats SceneRenderer::Draw(const DrawList& list, const CameraView& view, int width, int height) {
   SceneStats stats;
-  gl_.Viewport(0, 0, width, height);
-  gl_.ClearColor(view.background.r, view.background.g, view.background.b, 1.0f);
+  const bool partial = view.viewportWidth > 0 && view.viewportHeight > 0;
+  if (partial) gl_.Viewport(view.viewportX, view.viewportY, view.viewportWidth, view.viewportHeight);
+  else gl_.Viewport(0, 0, width, height);
   gl_.Enable(GL_DEPTH_TEST);
   gl_.DepthFunc(GL_LESS);
   gl_.DepthMask(GL_TRUE);
   gl_.Disable(GL_CULL_FACE);
   gl_.Disable(GL_BLEND);
-  gl_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (view.viewportWidth > 0 && view.viewportHeight > 0) {
-    gl_.Viewport(view.viewportX, view.viewportY, view.viewportWidth, view.viewportHeight);
-  }
-
+  Clear(view, partial);
   program_.Use();
   const Matrix4x4 vp = view.viewProjection();
   gl_.UniformMatrix4fv(viewProjection_, 1, GL_FALSE, vp.m);
@@ -103,6 +100,29 @@ SceneStats SceneRenderer::Draw(const DrawList& list, const CameraView& view, int
     meshes_.Collect();
   }
   return stats;
+}
+
+void SceneRenderer::ClearAll(Color color, int width, int height) {
+  gl_.Viewport(0, 0, width, height);
+  gl_.DepthMask(GL_TRUE);
+  gl_.ClearColor(color.r, color.g, color.b, 1.0f);
+  gl_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void SceneRenderer::Clear(const CameraView& view, bool partial) {
+  if (view.clear == ClearMode::Nothing) return;
+  // A camera that covers part of the screen wipes only its own rectangle.
+  if (partial) {
+    gl_.Enable(GL_SCISSOR_TEST);
+    gl_.Scissor(view.viewportX, view.viewportY, view.viewportWidth, view.viewportHeight);
+  }
+  if (view.clear == ClearMode::ColorAndDepth) {
+    gl_.ClearColor(view.background.r, view.background.g, view.background.b, 1.0f);
+    gl_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  } else {
+    gl_.Clear(GL_DEPTH_BUFFER_BIT);
+  }
+  gl_.Disable(GL_SCISSOR_TEST);
 }
 
 void SceneRenderer::GatherInstances(const DrawList& list) {

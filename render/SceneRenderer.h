@@ -28,8 +28,11 @@ class SceneRenderer {
  public:
   explicit SceneRenderer(GlApi& gl) : gl_(gl), program_(gl), meshes_(gl) {}
   bool Init(std::string& error);
-  /// Clears to the view's background and draws `list` into a `width` x `height` target.
+  /// Clears the view's rectangle as it asks and draws `list` into it, in a
+  /// `width` x `height` target.
   SceneStats Draw(const DrawList& list, const CameraView& view, int width, int height);
+  /// Clears the whole target to `color`, for a frame that no camera fills.
+  void ClearAll(Color color, int width, int height);
 
   DirectionalLight light;
   MeshCache& meshes() { return meshes_; }
@@ -40,6 +43,7 @@ class SceneRenderer {
     bool transparent = false;
     std::vector<float> data;  ///< kInstanceFloats per instance.
   };
+  void Clear(const CameraView& view, bool partial);
   void GatherInstances(const DrawList& list);
   void DrawInstances(PendingDraw& pending, SceneStats& stats);
 

@@ -86,6 +86,37 @@ TEST_F(SceneRenderTest, DrawsThroughTheMainCamera) {
   EXPECT_EQ(CountPixels(img, Around(ux, uy, 3), Mostly(0)), 0) << "culled layer drawn at " << ux << "," << uy;
 }
 
+TEST_F(SceneRenderTest, CamerasDrawInDepthOrderOnTheirRectangles) {
+  auto addCamera = [&](const char* name, Vector3 at, float depth) {
+    GameObject* eye = Make(name);
+    eye->transform()->SetPosition(at);
+    eye->transform()->LookAt(Vector3{0, 0, 0});
+    Camera* c = eye->AddComponent<Camera>();
+    c->depth = depth;
+    c->clearFlags = CameraClearFlags::SolidColor;
+    return c;
+  };
+  // The hero's camera draws over the overview; a corner inset draws over both.
+  Camera* overview = addCamera("Overview", {0, 30, -1}, 0);
+  overview->gameObject()->SetTag("MainCamera");
+  Camera* hero = addCamera("HeroCamera", {-12, 3, 0}, 1);
+  hero->backgroundColor = {0.1f, 0.1f, 0.8f};
+  Camera* inset = addCamera("Inset", {0, 6, -10}, 2);
+  inset->rect = {0.0f, 0.0f, 0.25f, 0.25f};
+  inset->backgroundColor = {0.9f, 0.9f, 0.1f};
+
+  const render::Picture img = Frame();
+  const Vector3 s = hero->WorldToScreenPoint(box_->transform()->position());
+  const int bx = static_cast<int>(s.x), by = img.height() - 1 - static_cast<int>(s.y);
+  EXPECT_GT(CountPixels(img, Around(bx, by, 3), Mostly(0)), 40) << "the box as the hero's camera sees it";
+  EXPECT_GT(CountPixels(img, {0, 0, img.width(), 5}, Mostly(2)), img.width() * 4) << "the hero camera's sky on top";
+  auto yellow = [](Color32 c) { return c.r > 200 && c.g > 200 && c.b < 60; };
+  // The inset's own sky, at the top of its rectangle (the lower-left quarter).
+  const int insetTop = img.height() - img.height() / 4;
+  EXPECT_GT(CountPixels(img, {0, insetTop + 1, 20, insetTop + 5}, yellow), 60) << "inset in the lower-left corner";
+  EXPECT_EQ(CountPixels(img, {img.width() / 4 + 2, 0, img.width(), img.height()}, yellow), 0) << "and only there";
+}
+
 TEST_F(SceneRenderTest, HiddenObjectsAreNotDrawn) {
   struct Case {
     const char* name;
