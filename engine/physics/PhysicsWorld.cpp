@@ -35,12 +35,15 @@ bool Moves(const ObjectTag& t) {
   return t.kind == ObjectKind::Body || t.kind == ObjectKind::Controller || (t.kind == ObjectKind::Trigger && t.body);
 }
 
-/// Which pairs of objects the narrow phase looks at: triggers need one side that
-/// moves; solid pairs need a side the solver moves.
+/// Which pairs of objects the narrow phase looks at: a trigger sees every solid
+/// collider, and other triggers when one side moves; solid pairs need a side the
+/// solver moves.
 bool ShouldPair(const ObjectTag& a, const ObjectTag& b) {
   if (a.empty || b.empty) return false;
   if (a.body && a.body == b.body) return false;
-  if (a.kind == ObjectKind::Trigger || b.kind == ObjectKind::Trigger) return Moves(a) || Moves(b);
+  const bool triggerA = a.kind == ObjectKind::Trigger, triggerB = b.kind == ObjectKind::Trigger;
+  if (triggerA && triggerB) return Moves(a) || Moves(b);
+  if (triggerA || triggerB) return true;
   return a.dynamic || b.dynamic;
 }
 

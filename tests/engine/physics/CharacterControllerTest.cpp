@@ -125,7 +125,7 @@ TEST_F(CharacterMover, CeilingsStopTheRiseAndAreReported) {
 
 TEST_F(CharacterMover, TriggersSeeTheMoverAndBodiesAreNotInItsWay) {
   MeshGround(0.0f);
-  auto* zone = Box("Zone", {0, 1, 4}, {4, 2, 2});
+  auto* zone = Box("Zone", {0, 1.1f, 4}, {4, 2, 2});  // clear of the ground, which it would see too
   zone->isTrigger = true;
   auto* zoneLog = zone->gameObject()->AddComponent<ContactRecorder>();
   CharacterController* cc = Mover({0, 0.1f, 0});

@@ -53,7 +53,6 @@ TEST_F(PhysicsContacts, TouchEndsWhenASideIsDestroyedOrSwitchedOff) {
       {"visitor destroyed", [this] { world().Destroy(visitor->gameObject()); }},
       {"visitor deactivated", [this] { visitor->gameObject()->SetActive(false); }},
       {"visitor collider disabled", [this] { visitor->SetEnabled(false); }},
-      {"visitor body disabled, leaving a static collider", [this] { mover->SetEnabled(false); }},
   };
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.name);
@@ -70,11 +69,12 @@ TEST_F(PhysicsContacts, TouchEndsWhenASideIsDestroyedOrSwitchedOff) {
   }
 }
 
-TEST_F(PhysicsContacts, StaticCollidersDoNotTouchStaticTriggers) {
+TEST_F(PhysicsContacts, StaticTriggersSeeStaticCollidersButNotStaticTriggers) {
   TriggerScene();
   Box("Rock", {0.5f, 0, 0}, {1, 1, 1});
+  Box("Other zone", {-0.5f, 0, 0}, {1, 1, 1})->isTrigger = true;
   StepFrames(3);
-  EXPECT_TRUE(zoneLog->events.empty());
+  EXPECT_EQ(zoneLog->events, (std::vector<std::string>{"TriggerEnter:Rock"}));
 }
 
 TEST_F(PhysicsContacts, FallingBallReportsWhereAndHowItLanded) {
