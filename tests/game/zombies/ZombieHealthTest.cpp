@@ -5,11 +5,14 @@
 #include <limits>
 
 #include "engine/core/World.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "game/garden/ShambletZombieSpawn.h"
 #include "game/trace/MatchTrace.h"
 #include "game/zombies/ScreenDoorScript.h"
 #include "game/zombies/ZombieActivator.h"
+#include "game/zombies/ZombieHead.h"
 #include "tests/game/zombies/ZombieTestKit.h"
 #include "tests/support/WorldFixture.h"
 
@@ -233,6 +236,61 @@ TEST_F(ZombieHealthTest, ShieldTakesTheHitsUntilItBreaksThenTheBodyDoes) {
   EXPECT_EQ(z.root->GetComponentInChildren<ScreenDoorScript>(true), nullptr) << "removed";
   Hit(z, 20.0f);
   EXPECT_EQ(z.health->currentHealth, 30.0f);
+}
+
+TEST_F(ZombieHealthTest, AloneOnlyAHerosKillOfTheExplodingZombiePlaysTheDeathSound) {
+  GameObject* manager = world().CreateGameObject("ShambletZombieSpawnManager");
+  auto* sound = manager->AddComponent<AudioSource>();
+  sound->playOnAwake = false;
+  sound->clip = world().Local<AudioClipLibrary>().Add("ZombieDeath", 1.0f);
+  struct Case {
+    bool gremlet;
+    ZombieHealth::State by;
+    bool heard;
+  };
+  for (const Case c : {Case{true, ZombieHealth::State::playerPlant, true}, Case{false, ZombieHealth::State::playerPlant, false},
+                       Case{false, ZombieHealth::State::pottedPlant, true}}) {
+    sound->Stop();
+    ZombieSpec spec;
+    spec.kind = ZombieKind::HealthOnly;
+    ZombieRig z = Zombie(spec);
+    z.health->isGremlet = c.gremlet;
+    z.health->SetState(c.by);
+    Hit(z, 50.0f);
+    EXPECT_EQ(sound->isPlaying(), c.heard) << "gremlet " << c.gremlet << " potted " << (c.by == ZombieHealth::State::pottedPlant);
+  }
+}
+
+TEST_F(ZombieHealthTest, AnEatenZombieIsPulledInFrontOfTheHeroAndDiesThere) {
+  ZombieSpec spec;
+  spec.kind = ZombieKind::HealthOnly;
+  ZombieRig z = Zombie(spec);
+  GameObject* hero = world().CreateGameObject("Hero");
+  hero->transform()->SetPosition({10, 0, 0});
+  hero->transform()->SetRotation(Quaternion::Euler(0, 90, 0));
+  z.health->StartBeingEaten(hero->transform(), 4);
+  StepFrames(8);
+  EXPECT_LT(Vector3::Distance(z.root->transform()->position(), {13, 0, 0}), 0.001f);
+  EXPECT_TRUE(z.health->isDying());
+  const auto deaths = world().Local<MatchTrace>().Named("death");
+  ASSERT_EQ(deaths.size(), 1u);
+  EXPECT_EQ(deaths[0]["dealer"], 4);
+}
+
+TEST_F(ZombieHealthTest, ADetachedPartIsRemovedThreeSecondsAfterItFellOff) {
+  ZombieSpec spec;
+  spec.kind = ZombieKind::HealthOnly;
+  ZombieRig z = Zombie(spec);
+  GameObject* part = world().CreateGameObject("Holder", z.root->transform());
+  part->AddComponent<ZombieHead>();
+  Ref<GameObject> ref = part;
+  StepSeconds(4.0f);
+  EXPECT_TRUE(ref) << "still attached";
+  part->transform()->SetParent(nullptr);
+  StepSeconds(2.9f);
+  EXPECT_TRUE(ref);
+  StepSeconds(0.2f);
+  EXPECT_FALSE(ref);
 }
 
 TEST(ZombieHealthRules, HeadgearStageByThresholds) {
