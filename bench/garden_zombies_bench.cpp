@@ -1,0 +1,58 @@
+// Frame cost of the "Garden" map with a planted garden and 10, 100 and 1,000
+// live zombies walking to it, choosing targets and attacking on arrival (the
+// Time column is per frame, over 5 s of play right after the zombies' spawn
+// animations; aim: 1,000 zombies under 4 ms on one core).
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "content/garden/GardenContent.h"
+#include "content/zombies/ZombieTemplates.h"
+#include "engine/core/World.h"
+#include "game/zombies/ShambletZombie.h"
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+/// The map with its garden planted at the first garden point and `count` zombies
+/// of every kind spread around the spawn points, past their spawn animation.
+std::unique_ptr<hw::World> GardenWithZombies(int count) {
+  auto world = std::make_unique<hw::World>();
+  hw::World& w = *world;
+  hw::RegisterGardenContent(w);
+  w.LoadSceneNow(hw::kGardenSceneName);
+  hw::GameObject* point = w.FindWithTag("GardenPos");
+  w.Instantiate(hw::kGardenTemplateName, point->transform()->position(), point->transform()->rotation());
+  w.StepFrames(2, kFrame);
+  std::vector<hw::Transform*> spawns;
+  w.ForEachObject([&](hw::GameObject* g) {
+    if (g->name().rfind("ZombieSpawnPoint", 0) == 0) spawns.push_back(g->transform());
+  });
+  const std::vector<std::string> slots = hw::ZombieSlotNames();
+  for (int i = 0; i < count; ++i) {
+    hw::Transform* at = spawns[static_cast<size_t>(i) % spawns.size()];
+    const hw::Vector2 offset = w.random().insideUnitCircle() * 8.0f;
+    w.Instantiate(slots[static_cast<size_t>(i) % slots.size()], at->position() + hw::Vector3(offset.x, 0, offset.y),
+                  at->rotation());
+  }
+  w.StepSeconds(2.0f, kFrame);
+  return world;
+}
+
+void BM_GardenFrameWithZombies(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  auto world = GardenWithZombies(count);
+  for (auto _ : state) world->Step(kFrame);
+  int walking = 0;
+  for (auto* z : world->FindObjectsOfType<hw::ShambletZombie>()) walking += z->target ? 1 : 0;
+  state.counters["zombies"] = count;
+  state.counters["with_target"] = walking;
+}
+BENCHMARK(BM_GardenFrameWithZombies)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+}  // namespace
+
+BENCHMARK_MAIN();
