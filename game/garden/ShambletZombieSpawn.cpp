@@ -112,11 +112,24 @@ Routine ShambletZombieSpawn::WaveCooldownRoutine() {
   // The wave's end has been noticed: a mirror whose clock runs out before the
   // master starts the next wave must not take the empty field for a new end.
   isCanEndWave = false;
-  if (role() != NetRole::Other) {
-    waveTimer = currentWaveCooldown;
-    if (role() == NetRole::Master) {
+  switch (role()) {
+    case NetRole::Master:
+      waveTimer = currentWaveCooldown;
       if (NetworkView* v = view()) v->RPC("RPCSyncWaveTimer", RpcTarget::Others, waveTimer);
-    }
+      break;
+    case NetRole::Alone:
+      waveTimer = currentWaveCooldown;
+      break;
+    case NetRole::Other:
+      // A mirror's own spawn run may end long before the master's: the wave is
+      // over only once the master's clock for the next countdown arrives.
+      if (!hasMasterTimer_) {
+        waitingForMasterTimer_ = true;
+        co_await WaitUntil([this] { return hasMasterTimer_ || role() != NetRole::Other; });
+        waitingForMasterTimer_ = false;
+        if (!hasMasterTimer_) BeginClock();
+      }
+      break;
   }
 
   co_await WaitForSeconds(kCountdownLead);
@@ -126,15 +139,6 @@ Routine ShambletZombieSpawn::WaveCooldownRoutine() {
   if (currentWave == 0) SetAnimatorTrigger(waveAnimator.get(), "FirstWave");
   else RaiseEndOfWaveOnce();
   StartCoroutine(DisablePerfectWave());
-
-  // A mirror that noticed the wave's end before the master's clock arrived
-  // waits for it rather than running out at once and starting over.
-  if (role() == NetRole::Other && !hasMasterTimer_) {
-    waitingForMasterTimer_ = true;
-    co_await WaitUntil([this] { return hasMasterTimer_ || role() != NetRole::Other; });
-    waitingForMasterTimer_ = false;
-    if (!hasMasterTimer_) BeginClock();
-  }
   RecordCountdown();
 
   while (waveTimer > 0.0f) {
@@ -153,8 +157,10 @@ Routine ShambletZombieSpawn::WaveCooldownRoutine() {
       StartNextWave();
       break;
     case NetRole::Master:
-      StartNextWave();
+      // Told first, so the mirrors count this wave's first zombie, which
+      // reaches them with the wave's first spawn, as part of this wave.
       if (NetworkView* v = view()) v->RPC("RPC_StartNextWave", RpcTarget::Others);
+      StartNextWave();
       break;
     case NetRole::Other:
       break;  // The master's RPC_StartNextWave starts the wave here.
@@ -353,14 +359,22 @@ void ShambletZombieSpawn::SpawnAt(const std::string& templateName, int slot, con
                                                {"view", zombieView ? zombieView->ViewID() : 0}});
 }
 
-void ShambletZombieSpawn::NoteZombieArrived(const NetworkView& zombieView) {
-  if (role() != NetRole::Other) return;  // The spawning client has recorded it already.
-  const auto it = std::find(zombiePrefabs.begin(), zombiePrefabs.end(), zombieView.templateName());
-  if (it == zombiePrefabs.end()) return;
-  world().Local<MatchTrace>().Record("spawn", {{"wave", currentWave},
-                                               {"slot", static_cast<int>(it - zombiePrefabs.begin())},
-                                               {"template", zombieView.templateName()},
-                                               {"view", zombieView.ViewID()}});
+void ShambletZombieSpawn::RecordArrivedZombies() {
+  // Only the master makes zombies; the others see them arrive just before the
+  // count that follows every spawn, and record them then.
+  world().ForEachObject([this](GameObject* g) {
+    const NetworkView* v = g->GetComponent<NetworkView>();
+    if (!v || v->ViewID() == 0 || v->IsSceneView() || recordedZombieViews_.count(v->ViewID())) return;
+    const auto it = std::find(zombiePrefabs.begin(), zombiePrefabs.end(), v->templateName());
+    if (it == zombiePrefabs.end()) return;
+    recordedZombieViews_.insert(v->ViewID());
+    // A mirror that saw the last wave's field clear before the master's last
+    // spawn has moved past it already.
+    world().Local<MatchTrace>().Record("spawn", {{"wave", std::min(currentWave, maxWave)},
+                                                 {"slot", static_cast<int>(it - zombiePrefabs.begin())},
+                                                 {"template", v->templateName()},
+                                                 {"view", v->ViewID()}});
+  });
 }
 
 void ShambletZombieSpawn::OnZombieDied() {
@@ -374,6 +388,7 @@ void ShambletZombieSpawn::SyncZombieCount() {
 
 void ShambletZombieSpawn::RPCSyncZombiesOnScene(int count, const NetworkMessageInfo& info) {
   if (!AcceptOnlyFromMaster(world(), info, "RPCSyncZombiesOnScene")) return;
+  if (count > zombieOnSceneCount && role() == NetRole::Other) RecordArrivedZombies();
   zombieOnSceneCount = std::max(0, count);
 }
 

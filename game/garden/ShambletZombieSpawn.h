@@ -4,6 +4,7 @@
 // locally; the room's master client owns the clock, the spawns and the zombie
 // count and tells the others by remote calls; the others mirror it and only
 // notice wave ends for their own display and the garden's end-of-wave event.
+#include <set>
 #include <string>
 #include <vector>
 
@@ -104,10 +105,6 @@ class ShambletZombieSpawn : public Component, public RelayCallbacks {
   void DisplayTime(float time);
   void SpawnZombie();
   void FadeAudio(float startVolume, float targetVolume, float duration);
-  /// A zombie created by the master has arrived on this client: other clients
-  /// record its spawn from here, since only the master makes zombies.
-  void NoteZombieArrived(const NetworkView& zombieView);
-
   /// A new master takes the director's view over.
   void OnMasterClientSwitched(Player& newMasterClient) override;
 
@@ -137,12 +134,14 @@ class ShambletZombieSpawn : public Component, public RelayCallbacks {
   void SpawnAt(const std::string& templateName, int slot, const Transform& point);
   void SyncZombieCount();
   void RecordCountdown();
+  void RecordArrivedZombies();
   NetworkView* view() const;
 
   RoutineHandle countdown_;
   bool hasMasterTimer_ = false;        ///< The master's clock for the coming countdown has arrived.
   bool waitingForMasterTimer_ = false;
   int endOfWaveRaisedFor_ = -1;        ///< Wave whose end-of-wave event this client has raised.
+  std::set<int> recordedZombieViews_;  ///< Zombies of the master whose spawn this client has recorded.
 };
 
 }  // namespace hw

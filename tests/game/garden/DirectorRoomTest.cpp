@@ -1,6 +1,7 @@
 // The wave director in a room: the master runs the match, the other clients
 // mirror it, and a new master carries it on.
 #include <set>
+#include <tuple>
 
 #include "game/common/RewardEvents.h"
 #include "game/garden/GardenHealth.h"
@@ -70,10 +71,16 @@ TEST_F(DirectorRoomTest, MirrorsFollowTheMastersWavesCountsAndZone) {
     // The bonus after wave 1: the garden was never hit.
     EXPECT_EQ(endOfWaveBonuses_[static_cast<size_t>(i)], 1) << "client " << i;
   }
-  // Only the master made zombies, as room objects that reached everybody.
+  // Only the master made zombies, as room objects that reached everybody, and
+  // every client recorded the same spawns.
+  auto spawns = [&](int i) {
+    std::set<std::tuple<int, int, int>> out;
+    for (const auto& s : trace(i).Named("spawn")) out.insert({s["wave"].get<int>(), s["slot"].get<int>(), s["view"].get<int>()});
+    return out;
+  };
   EXPECT_EQ(trace(0).Count("spawn"), 22);
   for (const auto& s : trace(0).Named("spawn")) EXPECT_GT(s["view"].get<int>(), 0);
-  EXPECT_EQ(bed_.world(1).log().Count("could not be created"), 0);
+  for (int i = 1; i < 3; ++i) EXPECT_EQ(spawns(i), spawns(0)) << "client " << i;
 }
 
 TEST_F(DirectorRoomTest, MirrorWhoseCountdownStartsBeforeTheMastersClockRaisesTheWaveEndOnce) {
@@ -108,6 +115,9 @@ TEST_F(DirectorRoomTest, NewMasterCarriesTheWaveOnAfterTheMasterLeavesMidSpawn) 
   EXPECT_GT(madeByNewMaster, 0);
   EXPECT_EQ(trace(1).Count("wave_end"), 1);
   EXPECT_EQ(trace(2).Count("wave_end"), 1);
+  // Once the new master's spawns have settled, the mirror holds its count.
+  ASSERT_TRUE(bed_.StepUntil([&] { return director(1).isCanEndWave; }, 60 * 30));
+  bed_.Step(2);
   EXPECT_EQ(director(2).zombieOnSceneCount, director(1).zombieOnSceneCount);
 }
 
