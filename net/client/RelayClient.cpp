@@ -203,14 +203,15 @@ void RelayClient::DropConnection(DisconnectCause cause, const std::string& why) 
   Notify([cause](RelayCallbacks& c) { c.OnDisconnected(cause); });
 }
 
-void RelayClient::Send(const net::Message& m, net::Delivery delivery) {
-  if (!transport_) return;
+bool RelayClient::Send(const net::Message& m, net::Delivery delivery, const std::string& what) {
+  if (!transport_) return false;
   auto bytes = net::EncodeChecked(m, net::kDefaultClientMessageBytes);
   if (!bytes) {
-    world_.log().Error("Relay: " + std::string(net::MessageKindName(net::KindOf(m))) + " not sent: " + bytes.error());
-    return;
+    const std::string name = what.empty() ? std::string(net::MessageKindName(net::KindOf(m))) : what;
+    world_.log().Error("Relay: " + name + " not sent: " + bytes.error());
+    return false;
   }
-  transport_->Send(*bytes, delivery);
+  return transport_->Send(*bytes, delivery);
 }
 
 void RelayClient::OnFrameStart(float /*deltaTime*/) {

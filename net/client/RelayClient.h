@@ -194,7 +194,8 @@ class RelayClient final : public WorldSystem {
   void HandleTransportEvent(net::TransportEvent& e);
   void HandleMessages();
   void HandleMessage(const net::Message& m);
-  void Send(const net::Message& m, net::Delivery delivery = net::Delivery::Reliable);
+  /// Encodes and sends; false (an error line naming `what` or the message kind) when it cannot go.
+  bool Send(const net::Message& m, net::Delivery delivery = net::Delivery::Reliable, const std::string& what = "");
   void DropConnection(DisconnectCause cause, const std::string& why);
   void SendPingIfDue();
 

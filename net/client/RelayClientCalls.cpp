@@ -46,7 +46,9 @@ void RelayClient::SendRpc(NetworkView& view, const std::string& method, RpcTarge
   const int local = localPlayer_->ActorNumber();
   const bool toMasterItself = target == RpcTarget::MasterClient && IsMasterClient();
   const bool toItself = target == RpcTarget::Player && targetActor == local;
-  const bool runsHere = target == RpcTarget::All || target == RpcTarget::AllBuffered || toMasterItself || toItself;
+  // Offline there is no relay to echo an AllViaServer call back: it runs here like All.
+  const bool runsHere = target == RpcTarget::All || target == RpcTarget::AllBuffered ||
+                        (target == RpcTarget::AllViaServer && offline_) || toMasterItself || toItself;
   const bool reachesOthers = !offline_ && !toMasterItself && !toItself;
   if (reachesOthers) {
     net::RpcMsg m;
@@ -56,12 +58,7 @@ void RelayClient::SendRpc(NetworkView& view, const std::string& method, RpcTarge
     m.target = target;
     m.targetActor = target == RpcTarget::Player ? targetActor : 0;
     m.args = args;
-    auto bytes = net::EncodeChecked(m, net::kDefaultClientMessageBytes);
-    if (!bytes) {
-      world_.log().Error("Relay: remote call \"" + method + "\" not sent: " + bytes.error());
-      return;
-    }
-    if (transport_) transport_->Send(*bytes, net::Delivery::Reliable);
+    if (!Send(m, net::Delivery::Reliable, "remote call \"" + method + "\"")) return;
   }
   if (runsHere) RunRpcLocally(view, method, args, local);
 }

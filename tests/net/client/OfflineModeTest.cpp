@@ -60,7 +60,7 @@ TEST_F(OfflineModeTest, CallsThatIncludeThisClientRunAtOnceAndCallsToOthersReach
     size_t runs;
   };
   for (const Case& c : {Case{RpcTarget::All, 1}, Case{RpcTarget::AllBuffered, 1}, Case{RpcTarget::MasterClient, 1},
-                        Case{RpcTarget::Others, 0}, Case{RpcTarget::OthersBuffered, 0}}) {
+                        Case{RpcTarget::AllViaServer, 1}, Case{RpcTarget::Others, 0}, Case{RpcTarget::OthersBuffered, 0}}) {
     SCOPED_TRACE(static_cast<int>(c.target));
     zombie->calls.clear();
     view->RPC("Seq_RPC", c.target, 1);

@@ -56,6 +56,7 @@ TEST_F(RemoteCallTest, EachTargetReachesExactlyTheRightClients) {
       {"MasterClient from another", 2, RpcTarget::MasterClient, 0, {0}},
       {"MasterClient from the master", 0, RpcTarget::MasterClient, 0, {0}},
       {"AllBuffered", 2, RpcTarget::AllBuffered, 0, {0, 1, 2}},
+      {"AllViaServer comes back to the sender", 1, RpcTarget::AllViaServer, 0, {0, 1, 2}},
       {"OthersBuffered", 0, RpcTarget::OthersBuffered, 0, {1, 2}},
       {"one other player", 0, RpcTarget::Player, 3, {2}},
       {"the sender itself", 1, RpcTarget::Player, 2, {1}},
