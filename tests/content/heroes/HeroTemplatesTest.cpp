@@ -18,6 +18,8 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Image.h"
 #include "game/garden/PlantAGarden.h"
 #include "game/heroes/camera/CameraController.h"
@@ -144,6 +146,42 @@ TEST_F(HeroTemplatesTest, AHeroWalksJumpsLandsLevelAndLooksThroughItsCamera) {
   EXPECT_GT(moved.x, 4.0f) << "the camera faces +x now";
   EXPECT_NEAR(moved.z, 0.0f, 0.2f);
   EXPECT_NEAR(hero->transform()->eulerAngles().y, 90.0f, 0.5f) << "moving turned the body under the camera";
+}
+
+TEST_F(HeroTemplatesTest, OnTheTouchSchemeFingersOnTheStickAndTheLookAreaDriveTheHero) {
+  world().Local<EventSystem>();
+  Floor();
+  EnsureControlScheme(world(), false);
+  GameObject* hero = Spawn(kDefaultHeroTemplate);
+  auto* move = hero->GetComponent<PlayerController>();
+  auto* look = hero->GetComponent<CameraController>();
+  StepSeconds(0.5f);
+  const Rect stick = move->joystick->joystickBackground->screenRect();
+  Input& input = world().input();
+
+  // A finger pushed to the stick's right edge, however the canvas is scaled.
+  input.TouchDown(0, stick.center());
+  StepFrames(1);
+  input.TouchDown(0, stick.center() + Vector2{stick.width * 0.5f, 0.0f});
+  StepFrames(2);
+  EXPECT_NEAR(move->joystick->GetInput().x, 1.0f, 1e-3f);
+  const Vector3 from = hero->transform()->position();
+  StepSeconds(1.0f);
+  EXPECT_NEAR((hero->transform()->position() - from).x, 5.0f, 0.3f) << "full speed to the right";
+  input.TouchUp(0);
+  StepFrames(2);
+  EXPECT_EQ(move->joystick->GetInput(), Vector2::zero());
+
+  // A second finger drags the look area: 50 pixels right is 10 degrees of yaw.
+  const float yawBefore = look->playerYaw + look->neckYaw;
+  input.TouchDown(1, {800.0f, 400.0f});
+  StepFrames(1);
+  input.TouchDown(1, {850.0f, 400.0f});
+  StepFrames(1);
+  EXPECT_NEAR(look->playerYaw + look->neckYaw - yawBefore, 10.0f, 1e-3f);
+  input.TouchUp(1);
+  StepFrames(2);
+  EXPECT_EQ(look->activeFingerId, CameraController::kNoFinger);
 }
 
 TEST_F(HeroTemplatesTest, InTheGardenMapTheHeroPlantsWithTheMapsButton) {
