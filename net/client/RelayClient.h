@@ -241,6 +241,8 @@ class RelayClient final : public WorldSystem {
   /// Builds the object of `m` with its views identified; `local` allocates the ids into `m`.
   GameObject* BuildNetworkedObject(net::InstantiateMsg& m, bool local);
   int SceneViewOwner(int viewId) const;
+  /// Throws away an object being built that cannot be networked; always null.
+  GameObject* Discard(GameObject* g);
   void DestroyViewObject(NetworkView* view);
   void DestroyAllNetworkedObjects();
   int AllocateViewNumber();

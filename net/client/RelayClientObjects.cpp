@@ -106,8 +106,19 @@ GameObject* RelayClient::InstantiateNetworked(const std::string& templateName, V
   m.data = std::move(data);
   m.roomObject = roomObject;
   GameObject* g = BuildNetworkedObject(m, true);
-  if (g && !offline_) Send(m);
+  if (g && !offline_ && !Send(m, net::Delivery::Reliable, std::string(op) + " of \"" + templateName + "\"")) {
+    // Nobody else will ever have it: a local copy would pass for a networked object.
+    DestroyViewObject(g->GetComponent<NetworkView>());
+    return nullptr;
+  }
   return g;
+}
+
+GameObject* RelayClient::Discard(GameObject* g) {
+  // Inactive before the construction scope ends, so none of its components wakes up.
+  g->SetActive(false);
+  world_.Destroy(g);
+  return nullptr;
 }
 
 GameObject* RelayClient::BuildNetworkedObject(net::InstantiateMsg& m, bool local) {
@@ -122,13 +133,11 @@ GameObject* RelayClient::BuildNetworkedObject(net::InstantiateMsg& m, bool local
     views = g->GetComponentsInChildren<NetworkView>(true);
     if (views.empty()) {
       world_.log().Error("Relay: template \"" + m.templateName + "\" has no NetworkView; it cannot be networked.");
-      world_.Destroy(g);
-      return nullptr;
+      return Discard(g);
     }
     if (local && !AllocateViewIds(m, views.size())) {
       world_.log().Error("Relay: no view ids left for \"" + m.templateName + "\" in this client's block.");
-      world_.Destroy(g);
-      return nullptr;
+      return Discard(g);
     }
     if (!local && views.size() != m.viewIds.size()) {
       world_.log().Warning("Relay: \"" + m.templateName + "\" has " + std::to_string(views.size()) +

@@ -211,6 +211,12 @@ TEST_F(RemoteCallTest, CallsForUnknownViewsAndBadTemplatesAreRefusedWithoutHarm)
   EXPECT_TRUE(net.world(0).log().Contains(LogLevel::Error, "has no NetworkView"));
   EXPECT_EQ(net.client(1).InstantiateRoomObject("Zombie", {}, Quaternion::identity()), nullptr)
       << "only the master creates room objects";
+  // Instantiation data too large to send: no local copy pretends to be networked.
+  const std::vector<NetValue> huge{NetValue(net::ByteArray(20000, 1))};
+  EXPECT_EQ(net.client(0).Instantiate("Zombie", {}, Quaternion::identity(), 0, huge), nullptr);
+  EXPECT_TRUE(net.world(0).log().Contains(LogLevel::Error, "Instantiate of \"Zombie\" not sent"));
+  net.Step(3);
+  EXPECT_EQ(net.world(0).FindObjectOfType<CallLog>(), nullptr);
 }
 
 }  // namespace
