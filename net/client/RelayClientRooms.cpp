@@ -315,8 +315,7 @@ bool RelayClient::SetRoomProperties(const Properties& changed) {
     Notify([&](RelayCallbacks& c) { c.OnRoomPropertiesUpdate(changed); });
     return true;
   }
-  Send(net::SetRoomPropertiesMsg{changed, {}});
-  return true;
+  return Send(net::SetRoomPropertiesMsg{changed, {}}, net::Delivery::Reliable, "room properties");
 }
 
 bool RelayClient::SetPlayerProperties(Player& player, const Properties& changed) {
@@ -330,8 +329,7 @@ bool RelayClient::SetPlayerProperties(Player& player, const Properties& changed)
     Notify([&](RelayCallbacks& c) { c.OnPlayerPropertiesUpdate(player, changed); });
     return true;
   }
-  Send(net::SetPlayerPropertiesMsg{player.ActorNumber(), changed, {}});
-  return true;
+  return Send(net::SetPlayerPropertiesMsg{player.ActorNumber(), changed, {}}, net::Delivery::Reliable, "player properties");
 }
 
 // ---------------------------------------------------------------- levels
