@@ -4,7 +4,7 @@
 // room's other peers) and once through the real relay server core. Prints
 // deliveries per second, latency percentiles and server CPU, and the ratio.
 //
-//   relay_bench [--players 400,1600,3200] [--seconds 5] [--warmup 1] [--rate 30]
+//   relay_bench [--players 400,1600,3200] [--seconds 5] [--warmup 1] [--rate 30] [--servers bare,relay]
 #include <enet/enet.h>
 #include <time.h>
 
@@ -19,6 +19,7 @@
 
 #include "net/protocol/MessageCodec.h"
 #include "net/server/RelayServer.h"
+#include "net/transport/EnetSupport.h"
 
 namespace {
 
@@ -30,12 +31,14 @@ constexpr std::size_t kCallBytes = 64;
 constexpr std::uint8_t kHello = 0xFE;  ///< Bare forwarder: "I am in room n".
 constexpr std::size_t kPlayersPerLoadThread = 400;
 constexpr std::size_t kMaxLoadThreads = 8;
+constexpr auto kLoadTick = std::chrono::microseconds(250);
 
 struct Options {
   std::vector<int> players = {400, 1600, 3200};
   double seconds = 5.0;
   double warmup = 1.0;
   double rate = 30.0;
+  bool bare = true, relay = true;
 };
 
 std::int64_t NowNs() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Steady::now().time_since_epoch()).count(); }
@@ -102,6 +105,7 @@ void BareForwarder(Run& run, std::size_t players) {
   enet_address_set_host_ip(&address, "127.0.0.1");
   address.port = 0;
   ENetHost* host = enet_host_create(&address, players + 16, 2, 0, 0);
+  enet::EnlargeSocketBuffers(host, enet::kServerSocketBufferBytes);
   run.port = host->address.port;
   std::vector<std::vector<ENetPeer*>> rooms(players / kRoomSize + 1);
   double cpuAtStart = 0;
@@ -110,7 +114,11 @@ void BareForwarder(Run& run, std::size_t players) {
   while (!run.stop) {
     WaitForMeasureWindow(run, cpuAtStart, started, ended);
     if (enet_host_service(host, &e, 1) <= 0) continue;
+    // The same batching pause as the relay's loop, so both face the same rounds.
+    const auto pauseAfterRound = std::chrono::microseconds(RelaySettings{}.batchMicros);
+    std::size_t handled = 0;
     do {
+      ++handled;
       if (e.type != ENET_EVENT_TYPE_RECEIVE) continue;
       if (e.packet->dataLength == 5 && e.packet->data[0] == kHello) {
         std::uint32_t room = 0;
@@ -125,6 +133,7 @@ void BareForwarder(Run& run, std::size_t players) {
       }
       if (e.packet->referenceCount == 0) enet_packet_destroy(e.packet);
     } while (enet_host_check_events(host, &e) > 0);
+    if (handled < 64) std::this_thread::sleep_for(pauseAfterRound);
   }
   enet_host_destroy(host);
   enet_deinitialize();
@@ -162,6 +171,7 @@ struct LoadThreadResult {
   std::int64_t delivered = 0;
   std::vector<std::int64_t> latencyNs;
   bool setupFailed = false;
+  std::int64_t disconnects = 0;
 };
 
 struct Player {
@@ -180,6 +190,7 @@ class LoadThread {
 
   LoadThreadResult Go() {
     host_ = enet_host_create(nullptr, count_, 2, 0, 0);
+    enet::EnlargeSocketBuffers(host_, enet::kServerSocketBufferBytes);
     ENetAddress address{};
     enet_address_set_host_ip(&address, "127.0.0.1");
     address.port = run_.port;
@@ -272,6 +283,7 @@ class LoadThread {
   void Handle(ENetEvent& e) {
     Player& p = *static_cast<Player*>(e.peer->data);
     if (e.type == ENET_EVENT_TYPE_CONNECT) OnConnected(p);
+    if (e.type == ENET_EVENT_TYPE_DISCONNECT) ++result_.disconnects;
     if (e.type == ENET_EVENT_TYPE_RECEIVE) {
       OnReceived(p, e.packet);
       enet_packet_destroy(e.packet);
@@ -288,24 +300,28 @@ class LoadThread {
     enet_host_flush(host_);
   }
 
+  // Paced in short ticks: each ENet service walks every peer of the host, so a
+  // spinning load thread would cost more than the server it measures.
   void Drive() {
     const auto start = Steady::now();
+    auto tick = start;
     while (!run_.stop) {
       const double t = std::chrono::duration<double>(Steady::now() - start).count();
-      bool sentAny = false;
-      if (run_.sending && !result_.setupFailed) {
-        for (Player& p : players_) {
-          if (t < p.nextSendAt) continue;
-          p.nextSendAt += interval_;
-          if (p.nextSendAt < t) p.nextSendAt = t + interval_;  // fell behind: do not burst
-          const auto bytes = relay_ ? RelayCall(NowNs()) : BareCall(NowNs());
-          SendTo(p, bytes);
-          if (run_.measuring) ++result_.sent;
-          sentAny = true;
-        }
-      }
+      if (run_.sending && !result_.setupFailed) SendDue(t);
       Service();
-      if (!sentAny) std::this_thread::sleep_for(std::chrono::microseconds(200));
+      tick += kLoadTick;
+      std::this_thread::sleep_until(tick);
+      if (Steady::now() > tick + 10 * kLoadTick) tick = Steady::now();  // fell far behind: do not race to catch up
+    }
+  }
+
+  void SendDue(double t) {
+    for (Player& p : players_) {
+      if (t < p.nextSendAt) continue;
+      p.nextSendAt += interval_;
+      if (p.nextSendAt < t) p.nextSendAt = t + interval_;  // fell behind: do not burst
+      SendTo(p, relay_ ? RelayCall(NowNs()) : BareCall(NowNs()));
+      if (run_.measuring) ++result_.sent;
     }
   }
 
@@ -323,6 +339,7 @@ class LoadThread {
 struct Figures {
   bool ok = false;
   double sentPerSecond = 0, deliveredPerSecond = 0, p50Ms = 0, p99Ms = 0, serverCpuPercent = 0;
+  std::int64_t disconnects = 0;
 };
 
 double Percentile(std::vector<std::int64_t>& v, double q) {
@@ -365,6 +382,7 @@ Figures Measure(bool relay, std::size_t players, const Options& o) {
   f.ok = true;
   for (auto& r : results) {
     f.ok = f.ok && !r.setupFailed;
+    f.disconnects += r.disconnects;
     sent += r.sent;
     delivered += r.delivered;
     latencies.insert(latencies.end(), r.latencyNs.begin(), r.latencyNs.end());
@@ -436,6 +454,10 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       o.warmup = std::atof(value);
     } else if (flag == "--rate") {
       o.rate = std::atof(value);
+    } else if (flag == "--servers") {
+      const std::string v = value;
+      o.bare = v.find("bare") != std::string::npos;
+      o.relay = v.find("relay") != std::string::npos;
     } else {
       return false;
     }
@@ -443,12 +465,14 @@ bool ParseOptions(int argc, char** argv, Options& o) {
   const bool playersOk = !o.players.empty() && std::all_of(o.players.begin(), o.players.end(), [](int n) {
     return n >= kRoomSize && n <= 4000;
   });
-  return playersOk && o.seconds > 0 && o.warmup >= 0 && o.rate > 0;
+  return playersOk && o.seconds > 0 && o.warmup >= 0 && o.rate > 0 && (o.bare || o.relay);
 }
 
 void Print(const char* name, int players, const Figures& f) {
-  std::printf("%-7d %-6s %11.0f %13.0f %8.3f %8.3f %9.1f%s\n", players, name, f.sentPerSecond, f.deliveredPerSecond,
+  std::printf("%-7d %-6s %11.0f %13.0f %8.3f %8.3f %9.1f%s", players, name, f.sentPerSecond, f.deliveredPerSecond,
               f.p50Ms, f.p99Ms, f.serverCpuPercent, f.ok ? "" : "  (setup incomplete)");
+  if (f.disconnects > 0) std::printf("  (%lld connections lost)", static_cast<long long>(f.disconnects));
+  std::printf("\n");
 }
 
 }  // namespace
@@ -456,7 +480,7 @@ void Print(const char* name, int players, const Figures& f) {
 int main(int argc, char** argv) {
   Options o;
   if (!ParseOptions(argc, argv, o)) {
-    std::fprintf(stderr, "usage: relay_bench [--players 400,1600,3200] [--seconds 5] [--warmup 1] [--rate 30]\n"
+    std::fprintf(stderr, "usage: relay_bench [--players 400,1600,3200] [--seconds 5] [--warmup 1] [--rate 30] [--servers bare,relay]\n"
                          "  players: 4 to 4000 each, in rooms of 4\n");
     return 2;
   }
@@ -470,10 +494,10 @@ int main(int argc, char** argv) {
               "server %");
   for (int players : o.players) {
     const auto n = static_cast<std::size_t>(players / kRoomSize * kRoomSize);
-    const Figures bare = Measure(false, n, o);
-    Print("bare", static_cast<int>(n), bare);
-    const Figures relay = Measure(true, n, o);
-    Print("relay", static_cast<int>(n), relay);
+    Figures bare, relay;
+    if (o.bare) Print("bare", static_cast<int>(n), bare = Measure(false, n, o));
+    if (o.relay) Print("relay", static_cast<int>(n), relay = Measure(true, n, o));
+    if (!o.bare || !o.relay) continue;
     const double ratio = bare.deliveredPerSecond > 0 ? relay.deliveredPerSecond / bare.deliveredPerSecond : 0;
     std::printf("%-7d ratio  relay/bare deliveries %.3f, server CPU per delivery %.2f us vs %.2f us\n",
                 static_cast<int>(n), ratio,

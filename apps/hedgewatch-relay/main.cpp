@@ -40,7 +40,7 @@ struct Flags {
   std::optional<int> maxRooms, maxPlayers, maxConnections;
   std::optional<std::size_t> maxMessageBytes;
   std::optional<double> messageRate, metricsInterval;
-  std::optional<std::uint32_t> peerTimeoutMs;
+  std::optional<std::uint32_t> peerTimeoutMs, batchMicros;
 };
 
 void AddFlags(CLI::App& app, Flags& f) {
@@ -58,6 +58,7 @@ void AddFlags(CLI::App& app, Flags& f) {
   app.add_option("--message-rate", f.messageRate, "messages per second a client may send");
   app.add_option("--metrics-interval", f.metricsInterval, "seconds between metrics lines");
   app.add_option("--peer-timeout-ms", f.peerTimeoutMs, "silence after which a client counts as gone");
+  app.add_option("--batch-us", f.batchMicros, "pause after a busy round to batch traffic (default 250)");
 }
 
 std::string ApplyFlags(const Flags& f, hw::net::RelaySettings& s) {
@@ -85,6 +86,7 @@ std::string ApplyFlags(const Flags& f, hw::net::RelaySettings& s) {
   }
   if (f.metricsInterval) s.metricsIntervalSeconds = *f.metricsInterval;
   if (f.peerTimeoutMs) s.peerTimeoutMs = *f.peerTimeoutMs;
+  if (f.batchMicros) s.batchMicros = *f.batchMicros;
   return {};
 }
 

@@ -1,6 +1,8 @@
 #include "net/server/RelayServer.h"
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace hw::net {
 namespace {
@@ -8,6 +10,9 @@ namespace {
 // The room timers (ttls, lobby pushes) need no finer grain; running them after
 // every burst of traffic would cost a pass over every room each time.
 constexpr double kTickSeconds = 0.01;
+// A round this busy already batches by itself, and ENet reads at most 256
+// datagrams a round: pausing after it would let the socket's queue overflow.
+constexpr std::size_t kBusyRoundEvents = 64;
 
 std::string PerSecond(std::int64_t now, std::int64_t before, double seconds) {
   char buf[32];
@@ -49,13 +54,16 @@ RelayServer::RelayServer(const RelaySettings& settings, std::unique_ptr<EnetServ
 RelayServer::~RelayServer() = default;
 
 void RelayServer::RunOnce(std::uint32_t waitMs) {
-  transport_->Service(*rooms_, waitMs);
+  const std::size_t handled = transport_->Service(*rooms_, waitMs);
   const double now = clock_.RealtimeSeconds();
   if (now >= nextTickAt_) {
     rooms_->Tick();
     nextTickAt_ = now + kTickSeconds;
   }
   if (now >= nextMetricsAt_) LogMetrics();
+  if (handled > 0 && handled < kBusyRoundEvents && settings_.batchMicros > 0) {
+    std::this_thread::sleep_for(std::chrono::microseconds(settings_.batchMicros));
+  }
 }
 
 void RelayServer::Run(const std::function<bool()>& stopRequested) {

@@ -79,7 +79,8 @@ Status ApplyRelayConfig(std::string_view jsonText, RelaySettings& settings) {
   if (root.is_discarded()) return Error{"the config file is not valid JSON"};
   if (!root.is_object()) return Error{"the config file must hold a JSON object"};
   if (Status s = CheckKeys(root, {"bind", "port", "region", "applications", "tokenSecretFile", "limits",
-                                  "metricsIntervalSeconds", "lobbyUpdateInterval", "connectTimeoutSeconds", "peerTimeoutMs"},
+                                  "metricsIntervalSeconds", "lobbyUpdateInterval", "connectTimeoutSeconds", "peerTimeoutMs",
+                                  "batchMicros"},
                            "");
       !s) {
     return s;
@@ -90,7 +91,7 @@ Status ApplyRelayConfig(std::string_view jsonText, RelaySettings& settings) {
                    Read(root, "metricsIntervalSeconds", settings.metricsIntervalSeconds),
                    Read(root, "lobbyUpdateInterval", settings.room.lobbyUpdateInterval),
                    Read(root, "connectTimeoutSeconds", settings.room.connectTimeoutSeconds),
-                   Read(root, "peerTimeoutMs", settings.peerTimeoutMs)}) {
+                   Read(root, "peerTimeoutMs", settings.peerTimeoutMs), Read(root, "batchMicros", settings.batchMicros)}) {
     if (!s) return s;
   }
   if (port < 0 || port > 65535) return Error{"setting \"port\" must be 0 to 65535"};
@@ -139,6 +140,7 @@ std::vector<std::string> ValidateRelaySettings(const RelaySettings& settings) {
   std::vector<std::string> problems = RoomServer::ValidateConfig(RoomConfigFor(settings, {}));
   if (!(settings.metricsIntervalSeconds > 0)) problems.push_back("the metrics interval must be above 0 seconds");
   if (settings.peerTimeoutMs < 100) problems.push_back("the peer timeout must be at least 100 ms");
+  if (settings.batchMicros > 5000) problems.push_back("the batching pause must be at most 5000 microseconds");
   if (settings.room.limits.maxConnections > 4095) problems.push_back("max connections must be at most 4095 (UDP peers)");
   return problems;
 }

@@ -11,7 +11,7 @@
 //              "strikesBeforeKick": 50, "strikeWindowSeconds": 10,
 //              "maxCachedEventsPerRoom": 20000, "maxObjectsPerRoom": 20000},
 //   "metricsIntervalSeconds": 5, "lobbyUpdateInterval": 1, "connectTimeoutSeconds": 10,
-//   "peerTimeoutMs": 10000
+//   "peerTimeoutMs": 10000, "batchMicros": 250
 // }
 // The token secret is never written into the config itself: it is read from
 // its own file, which must not be readable by group or others.
@@ -33,6 +33,11 @@ struct RelaySettings {
   std::string tokenSecretFile;         ///< Empty: user ids are taken as given.
   double metricsIntervalSeconds = 5.0; ///< [Limit: > 0]
   std::uint32_t peerTimeoutMs = 10000; ///< [Limit: >= 100]
+  /// Pause after a round with a little traffic so the next one finds more: each
+  /// ENet round walks every peer and sends one datagram per peer, so batching
+  /// saves much of the cost for at most this much added latency. Busy rounds
+  /// batch by themselves and are not paused. 0: no pause. [Limit: 0..5000]
+  std::uint32_t batchMicros = 250;
 };
 
 /// Applies a config file's JSON text on top of `settings`.

@@ -68,17 +68,23 @@ Result<std::unique_ptr<EnetServerTransport>> EnetServerTransport::Listen(EnetSer
                  " (address in use or not available)"};
   }
   enet::LimitHost(impl->host);
+  enet::EnlargeSocketBuffers(impl->host, enet::kServerSocketBufferBytes);
   return std::unique_ptr<EnetServerTransport>(new EnetServerTransport(std::move(impl)));
 }
 
 EnetServerTransport::EnetServerTransport(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 EnetServerTransport::~EnetServerTransport() = default;
 
-void EnetServerTransport::Service(ServerEventHandler& handler, std::uint32_t timeoutMs) {
+std::size_t EnetServerTransport::Service(ServerEventHandler& handler, std::uint32_t timeoutMs) {
   ENetEvent e;
-  if (enet_host_service(impl_->host, &e, timeoutMs) <= 0) return;
+  if (enet_host_service(impl_->host, &e, timeoutMs) <= 0) return 0;
+  std::size_t handled = 1;
   impl_->Handle(e, handler);
-  while (enet_host_check_events(impl_->host, &e) > 0) impl_->Handle(e, handler);
+  while (enet_host_check_events(impl_->host, &e) > 0) {
+    impl_->Handle(e, handler);
+    ++handled;
+  }
+  return handled;
 }
 
 void EnetServerTransport::Flush() { enet_host_flush(impl_->host); }

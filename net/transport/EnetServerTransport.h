@@ -24,8 +24,9 @@ class EnetServerTransport final : public ServerLink {
   EnetServerTransport(const EnetServerTransport&) = delete;
   EnetServerTransport& operator=(const EnetServerTransport&) = delete;
 
-  /// Waits up to `timeoutMs` for traffic, then hands every pending event to `handler`.
-  void Service(ServerEventHandler& handler, std::uint32_t timeoutMs);
+  /// Waits up to `timeoutMs` for traffic, then hands every pending event to
+  /// `handler`; returns how many there were.
+  std::size_t Service(ServerEventHandler& handler, std::uint32_t timeoutMs);
   /// Sends what is queued without waiting for traffic.
   void Flush();
   std::uint16_t port() const;

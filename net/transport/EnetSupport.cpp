@@ -10,6 +10,11 @@ std::string AddressText(const ENetAddress& address) {
   return std::string(ip) + ":" + std::to_string(address.port);
 }
 
+void EnlargeSocketBuffers(ENetHost* host, int bytes) {
+  enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, bytes);
+  enet_socket_set_option(host->socket, ENET_SOCKOPT_SNDBUF, bytes);
+}
+
 void LimitHost(ENetHost* host) {
   host->maximumPacketSize = kMaxMessageBytes;
   host->maximumWaitingData = kMaximumWaitingBytes;

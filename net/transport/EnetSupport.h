@@ -27,5 +27,10 @@ inline ENetPacket* MakePacket(std::span<const std::uint8_t> message, Delivery d)
 std::string AddressText(const ENetAddress& address);
 /// Caps sizes so a peer cannot make the host buffer more than a few messages' worth.
 void LimitHost(ENetHost* host);
+/// Socket buffers of a server host: ENet's 256 KiB overflow within a few
+/// milliseconds of a busy relay being descheduled, and every dropped datagram
+/// costs a retransmission timeout. The kernel caps this at its own maximum.
+inline constexpr int kServerSocketBufferBytes = 4 * 1024 * 1024;
+void EnlargeSocketBuffers(ENetHost* host, int bytes);
 
 }  // namespace hw::net::enet
