@@ -110,7 +110,7 @@ bool RelayClient::StartRoomOperation(const char* operation, const net::Message& 
     EnterOfflineRoom(offlineRoomName, offlineOptions);
     return true;
   }
-  Send(request);
+  if (!Send(request, net::Delivery::Reliable, operation)) return false;
   state_ = ClientState::Joining;
   return true;
 }

@@ -153,6 +153,10 @@ TEST_F(RoomFlowTest, FailedCreateAndJoinReportTheirCodes) {
   net.client(1).CreateRoom("taken");
   ASSERT_TRUE(net.StepUntil([&] { return rec->HasPrefix("CreateFailed"); }));
   EXPECT_TRUE(rec->Has("CreateFailed " + std::to_string(static_cast<int>(net::ErrorCode::GameIdAlreadyExists))));
+  RoomOptions tooBig;
+  tooBig.CustomRoomProperties = {{"blob", NetValue(net::ByteArray(20000, 7))}};
+  EXPECT_FALSE(net.client(1).CreateRoom("big", tooBig)) << "a request that cannot be sent is refused at once";
+  EXPECT_TRUE(net.client(1).IsConnectedAndReady()) << "and the client is not left waiting for an answer";
   net.client(1).JoinRoom("nowhere");
   ASSERT_TRUE(net.StepUntil([&] { return rec->HasPrefix("JoinFailed"); }));
   EXPECT_TRUE(rec->Has("JoinFailed " + std::to_string(static_cast<int>(net::ErrorCode::GameDoesNotExist))));
