@@ -85,6 +85,10 @@ void GameView::HandleEvent(const SDL_Event& e, World& world) {
     return;
   }
   if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) window_->RefreshSize();
+  if (e.type == SDL_MOUSEMOTION) pointerPoints_ = {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)};
+  if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
+    pointerPoints_ = {static_cast<float>(e.button.x), static_cast<float>(e.button.y)};
+  }
   imgui_->ProcessEvent(e);
   if (menu_.isOpen() && HandleMenuEvent(e, world)) return;
   if (e.type == SDL_TEXTINPUT) {
@@ -103,12 +107,14 @@ void GameView::HandleEvent(const SDL_Event& e, World& world) {
 }
 
 bool GameView::HandleMenuEvent(const SDL_Event& e, World& world) {
-  // Letting go is always passed on, so nothing stays held behind the menu.
-  if (e.type == SDL_KEYUP || e.type == SDL_MOUSEBUTTONUP || e.type == SDL_WINDOWEVENT) return false;
   if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_ESCAPE) {
     menu_.Resume(world.input());
+    return true;
   }
-  return true;
+  // Presses and moves over the menu are its own; letting go always reaches the
+  // game too, so nothing stays held behind the menu.
+  const bool pointer = e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEMOTION || e.type == SDL_MOUSEWHEEL;
+  return pointer && imgui_->WantsPointer();
 }
 
 FrameStats GameView::Draw(World& world) {
@@ -135,12 +141,12 @@ FrameStats GameView::Draw(World& world) {
     wires_->Draw(debugLines_, view);
   }
 
-  imgui_->BeginFrame(world.time().unscaledDeltaTime);
+  imgui_->BeginFrame(world.time().unscaledDeltaTime, {pointerPoints_.x, pointerPoints_.y});
   const PointerSpace space = Pointer();
   const UiStats ui = ui_->Draw(world, window_->width(), window_->height(), {1.0f / space.scaleX, 1.0f / space.scaleY});
   stats.uiImages = ui.images;
   stats.uiLabels = ui.labels;
-  switch (menu_.Draw(window_->width(), window_->height())) {
+  switch (menu_.Draw()) {
     case PauseMenu::Choice::Resume: menu_.Resume(world.input()); break;
     case PauseMenu::Choice::Quit: closeRequested_ = true; break;
     case PauseMenu::Choice::None: break;

@@ -89,6 +89,7 @@ class GameView {
   InputMapper mapper_;
   PauseMenu menu_;
   bool closeRequested_ = false;
+  Vector2 pointerPoints_{-1.0f, -1.0f};  ///< Where the window's events last put the mouse.
   std::string warnings_;
 };
 

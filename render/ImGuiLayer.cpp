@@ -78,18 +78,26 @@ void ImGuiLayer::LoadFonts(std::string& warning) {
   io.FontDefault = regular_;
 }
 
-bool ImGuiLayer::ProcessEvent(const SDL_Event& e) {
+void ImGuiLayer::ProcessEvent(const SDL_Event& e) {
   MakeCurrent();
   ImGui_ImplSDL2_ProcessEvent(&e);
+}
+
+bool ImGuiLayer::WantsPointer() const {
+  MakeCurrent();
   return ImGui::GetIO().WantCaptureMouse;
 }
 
-void ImGuiLayer::BeginFrame(float deltaSeconds) {
+void ImGuiLayer::BeginFrame(float deltaSeconds, PointerPoint pointer) {
   MakeCurrent();
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
+  ImGuiIO& io = ImGui::GetIO();
   // The backend times frames with its own clock; the World's real time is the one that counts.
-  ImGui::GetIO().DeltaTime = deltaSeconds > 0.0f ? deltaSeconds : 1.0f / 60.0f;
+  io.DeltaTime = deltaSeconds > 0.0f ? deltaSeconds : 1.0f / 60.0f;
+  // The backend asks SDL where the mouse is only while the window has the
+  // keyboard focus (never, offscreen); the events say it in every case.
+  if (pointer.x >= 0.0f && pointer.y >= 0.0f) io.MousePos = {pointer.x, pointer.y};
   ImGui::NewFrame();
 }
 

@@ -14,6 +14,10 @@ namespace hw::render {
 
 class Window;
 
+struct PointerPoint {
+  float x = -1.0f, y = -1.0f;  ///< Negative: no pointer seen yet.
+};
+
 class ImGuiLayer {
  public:
   explicit ImGuiLayer(Window& window) : window_(window) {}
@@ -23,10 +27,13 @@ class ImGuiLayer {
 
   /// Creates the context and backends. `warning` names a missing font (ImGui's own is used then).
   bool Init(std::string& error, std::string& warning);
-  /// Passes an event to ImGui's widgets (the pause menu). True when ImGui wants the pointer.
-  bool ProcessEvent(const SDL_Event& e);
-  /// Starts a frame that lasts `deltaSeconds` of real time.
-  void BeginFrame(float deltaSeconds);
+  /// Passes an event to ImGui's widgets (the pause menu).
+  void ProcessEvent(const SDL_Event& e);
+  /// The pointer is over one of ImGui's windows, as of the last frame.
+  bool WantsPointer() const;
+  /// Starts a frame that lasts `deltaSeconds` of real time, with the pointer at
+  /// `pointer` (window points, top-left origin) as the window's events last placed it.
+  void BeginFrame(float deltaSeconds, PointerPoint pointer);
   /// Renders everything recorded since BeginFrame into the current framebuffer.
   void EndFrame();
   void MakeCurrent() const;

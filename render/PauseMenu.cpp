@@ -5,8 +5,14 @@
 namespace hw::render {
 
 namespace {
-constexpr float kMenuWidth = 260.0f;
+constexpr float kMenuWidth = 220.0f;
+constexpr float kMargin = 16.0f;
 constexpr float kFontScale = 0.6f;
+
+Vector2 LastItemCenter() {
+  const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
+  return {(lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f};
+}
 }  // namespace
 
 void PauseMenu::Open(Input& input) {
@@ -16,7 +22,6 @@ void PauseMenu::Open(Input& input) {
   visibleBefore_ = input.cursorVisible;
   input.cursorLockState = CursorLockMode::None;
   input.cursorVisible = true;
-  input.ReleaseAll();
 }
 
 void PauseMenu::Resume(Input& input) {
@@ -26,11 +31,11 @@ void PauseMenu::Resume(Input& input) {
   input.cursorVisible = visibleBefore_;
 }
 
-PauseMenu::Choice PauseMenu::Draw(int width, int height) {
+PauseMenu::Choice PauseMenu::Draw() {
   if (!open_) return Choice::None;
   Choice choice = Choice::None;
-  ImGui::SetNextWindowPos({static_cast<float>(width) * 0.5f, static_cast<float>(height) * 0.5f}, ImGuiCond_Always,
-                          {0.5f, 0.5f});
+  // In a corner, clear of the crosshair and of markers over the map.
+  ImGui::SetNextWindowPos({kMargin, kMargin}, ImGuiCond_Always);
   ImGui::SetNextWindowSize({kMenuWidth, 0.0f});
   const ImGuiWindowFlags flags = ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
                                  ImGuiWindowFlags_NoSavedSettings;
@@ -38,7 +43,9 @@ PauseMenu::Choice PauseMenu::Draw(int width, int height) {
     ImGui::SetWindowFontScale(kFontScale);
     const ImVec2 full{-1.0f, 0.0f};
     if (ImGui::Button("Resume", full)) choice = Choice::Resume;
+    resumeAt_ = LastItemCenter();
     if (ImGui::Button("Quit", full)) choice = Choice::Quit;
+    quitAt_ = LastItemCenter();
   }
   ImGui::End();
   return choice;

@@ -1,8 +1,10 @@
 #pragma once
-// The small menu Escape opens over a running match: Resume or Quit. The match
-// keeps running underneath (rooms do not wait for one player); while the menu
-// is up the game gets no keys or buttons.
+// The small menu Escape opens over a running match: Resume or Quit. It frees
+// the cursor and does not stop the match (a room does not wait for one player):
+// keys still reach the game, and so do clicks that miss the menu, so the player
+// can work the game's own interface (the planting button) with the cursor free.
 #include "engine/input/Input.h"
+#include "engine/math/Vector2.h"
 
 namespace hw::render {
 
@@ -11,20 +13,20 @@ class PauseMenu {
   enum class Choice { None, Resume, Quit };
 
   bool isOpen() const { return open_; }
-  /// Opens the menu, lets go of every key and frees the cursor, remembering how
-  /// it was held. Call before the Escape that opened it reaches the input.
+  /// Opens the menu and frees the cursor, remembering how the game held it.
   void Open(Input& input);
-  /// Closes it and puts the cursor back as it was before Open.
+  /// Closes it and holds the cursor again as the game did before Open.
   void Resume(Input& input);
-  /// Escape toggles: opens a closed menu, resumes an open one.
-  void Toggle(Input& input) { open_ ? Resume(input) : Open(input); }
-  /// Draws the menu (inside an ImGui frame) for a `width` x `height` view; returns the player's pick.
-  Choice Draw(int width, int height);
+  /// Records the menu into the current ImGui frame; returns the player's pick.
+  Choice Draw();
+  /// Where the last Draw put a button, in ImGui's units (window points, top-left origin).
+  Vector2 ButtonCenter(Choice which) const { return which == Choice::Quit ? quitAt_ : resumeAt_; }
 
  private:
   bool open_ = false;
   CursorLockMode lockBefore_ = CursorLockMode::None;
   bool visibleBefore_ = true;
+  Vector2 resumeAt_, quitAt_;
 };
 
 }  // namespace hw::render

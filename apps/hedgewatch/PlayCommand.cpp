@@ -9,7 +9,10 @@
 #include <string>
 
 #include "apps/hedgewatch/Commands.h"
+#include "content/garden/GardenContent.h"
+#include "content/heroes/HeroTemplates.h"
 #include "engine/core/World.h"
+#include "game/heroes/movement/IsPCControls.h"
 
 #ifdef HW_WITH_RENDER
 #include "render/DemoScene.h"
@@ -77,7 +80,34 @@ std::unique_ptr<World> MakeWorld(const PlayOptions& o) {
 
 #ifdef HW_WITH_RENDER
 
+/// Where the local hero enters a map that has heroes: a few steps short of the
+/// first garden point, facing it. (Maps get their own hero spawn points with
+/// team selection; until then every map starts the hero here.)
+Vector3 HeroStart(World& world) {
+  const Vector3 offset{0.0f, 0.0f, -4.0f};
+  if (GameObject* point = world.FindIncludingInactive("GardenPos0")) return point->transform()->position() + offset;
+  return offset;
+}
+
+void RegisterContent(World& world) {
+  RegisterGardenContent(world);
+  RegisterHeroTemplates(world);
+}
+
+/// The scene's control scheme, unless --touch asks for the touch scheme; true for the desktop scheme.
+bool ChooseControlScheme(World& world, const PlayOptions& o) {
+  const bool desktop = !o.touch && (world.FindObjectOfType<IsPCControls>(true) ? IsPCControls::ReadFrom(world) : true);
+  EnsureControlScheme(world, desktop);
+  return desktop;
+}
+
+void SpawnLocalHero(World& world) {
+  if (!world.HasTemplate(kDefaultHeroTemplate)) return;
+  world.Instantiate(kDefaultHeroTemplate, HeroStart(world), Quaternion::identity());
+}
+
 bool StartScene(World& world, const PlayOptions& o) {
+  RegisterContent(world);
   render::RegisterDemoScene(world);
   std::string scene = o.scene;
   if (!world.HasScene(scene)) {
@@ -89,6 +119,8 @@ bool StartScene(World& world, const PlayOptions& o) {
     world.log().Error("play: the scene \"" + scene + "\" could not be loaded");
     return false;
   }
+  // The demo scene is a picture only; a map gets the player's hero.
+  if (scene != render::kDemoSceneName) SpawnLocalHero(world);
   return true;
 }
 
@@ -96,12 +128,13 @@ int Play(const PlayOptions& o) {
   std::unique_ptr<World> world = MakeWorld(o);
   if (o.bots > 0) world->log().Warning("play: bot heroes are not part of this build yet; --bots is ignored");
   if (!StartScene(*world, o)) return 1;
+  const bool desktop = ChooseControlScheme(*world, o);
 
   render::GameViewSettings settings;
   settings.window.width = o.width;
   settings.window.height = o.height;
   settings.window.vsync = o.frames < 0;
-  settings.scheme = o.touch ? render::ControlScheme::Touch : render::ControlScheme::Desktop;
+  settings.scheme = desktop ? render::ControlScheme::Desktop : render::ControlScheme::Touch;
   std::string error;
   std::unique_ptr<render::GameView> view = render::GameView::Open(settings, error);
   if (!view) {

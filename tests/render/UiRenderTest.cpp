@@ -169,6 +169,56 @@ TEST_F(UiRenderTest, HoldingTheMouseOnAButtonPressesItUntilReleased) {
   EXPECT_FALSE(button->isPressed());
 }
 
+TEST_F(UiRenderTest, EscapeMenuFreesTheCursorWhileTheInterfaceStillWorks) {
+  hw::Image* face = Block("Plant", {200, 20}, {100, 60}, Color::white());
+  auto* button = face->gameObject()->AddComponent<Button>();
+  int clicks = 0;
+  button->onClick.AddListener([&] { ++clicks; });
+  world().input().cursorLockState = CursorLockMode::Locked;
+  auto key = [&](SDL_Scancode sc, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.scancode = sc;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+  };
+
+  key(SDL_SCANCODE_ESCAPE, true);
+  key(SDL_SCANCODE_ESCAPE, false);
+  Frame();
+  EXPECT_TRUE(view_->pauseMenu().isOpen());
+  EXPECT_EQ(world().input().cursorLockState, CursorLockMode::None);
+
+  // A click beside the menu reaches the game's own button.
+  PushMouse(SDL_MOUSEMOTION, 250, 50);
+  PushMouse(SDL_MOUSEBUTTONDOWN, 250, 50);
+  Frame();
+  PushMouse(SDL_MOUSEBUTTONUP, 250, 50);
+  Frame();
+  EXPECT_EQ(clicks, 1);
+  EXPECT_TRUE(view_->pauseMenu().isOpen());
+
+  // Escape again resumes and the game holds the cursor as before.
+  key(SDL_SCANCODE_ESCAPE, true);
+  Frame();
+  EXPECT_FALSE(view_->pauseMenu().isOpen());
+  EXPECT_EQ(world().input().cursorLockState, CursorLockMode::Locked);
+  EXPECT_FALSE(view_->closeRequested());
+
+  // Quit from the menu asks the program to stop; the click is the menu's, not the game's.
+  key(SDL_SCANCODE_ESCAPE, true);
+  Frame();
+  const Vector2 quit = view_->pauseMenu().ButtonCenter(render::PauseMenu::Choice::Quit);
+  const int qx = static_cast<int>(quit.x), qy = view_->height() - 1 - static_cast<int>(quit.y);
+  PushMouse(SDL_MOUSEMOTION, qx, qy);
+  Frame();
+  PushMouse(SDL_MOUSEBUTTONDOWN, qx, qy);
+  Frame();
+  PushMouse(SDL_MOUSEBUTTONUP, qx, qy);
+  Frame();
+  EXPECT_TRUE(view_->closeRequested());
+  EXPECT_FALSE(world().input().GetMouseButton(0));
+}
+
 TEST_F(UiRenderTest, TypedTextReachesTheFocusedField) {
   hw::Image* box = Block("Name", {20, 100}, {280, 40}, Color::gray());
   auto* field = box->gameObject()->AddComponent<InputField>();
