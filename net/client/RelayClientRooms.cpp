@@ -47,8 +47,7 @@ bool RelayClient::JoinLobby() {
     world_.log().Warning("Relay: JoinLobby needs a connected client outside a room.");
     return false;
   }
-  Send(net::JoinLobbyMsg{});
-  return true;
+  return Send(net::JoinLobbyMsg{});
 }
 
 bool RelayClient::LeaveLobby() {
