@@ -2,6 +2,9 @@
 
 #include <set>
 
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/ui/Text.h"
 #include "game/trace/MatchTrace.h"
 #include "tests/game/garden/GardenTestKit.h"
 #include "tests/support/WorldFixture.h"
@@ -181,6 +184,90 @@ TEST_F(ShambletZombieSpawnTest, RegistersAsTheWorldsDirectorWhenFirstActive) {
   EXPECT_EQ(world().Instance<ShambletZombieSpawn>(), nullptr);
   rig.spawnZombies->SetActive(true);
   EXPECT_EQ(world().Instance<ShambletZombieSpawn>(), rig.director);
+}
+
+class DirectorPresentationTest : public ShambletZombieSpawnTest {
+ protected:
+  void SetUp() override {
+    rig_ = BuildDirector(world());
+    ShambletZombieSpawn& d = *rig_.director;
+    World::ConstructionScope scope(world());
+    auto label = [&](const char* name) { return Make(name, rig_.spawnZombies->transform())->AddComponent<Text>(); };
+    d.timerText = label("TimerText");
+    d.waveText = label("WaveText");
+    d.waveNameText = label("WaveNameText");
+    auto& clips = world().Local<AudioClipLibrary>();
+    auto source = [&](const char* name) {
+      auto* a = Make(name, rig_.spawnZombies->transform())->AddComponent<AudioSource>();
+      a->playOnAwake = false;
+      return a;
+    };
+    d.firstWave = clips.Add("First", 2.0f);
+    d.newWave = clips.Add("New", 2.0f);
+    d.waveSource = source("WaveSource");
+    d.tickSource = source("TickSource");
+    d.tickSource->clip = clips.Add("Tick", 0.1f);
+    d.melodyClips = {clips.Add("SongA", 100.0f), clips.Add("SongB", 100.0f)};
+    d.melodySourse = source("Music");
+    d.fadeDuration = 1.0f;
+  }
+  ShambletZombieSpawn& d() { return *rig_.director; }
+  DirectorRig rig_;
+};
+
+TEST_F(DirectorPresentationTest, LabelsShowTheClockAndTheWaves) {
+  rig_.spawnZombies->SetActive(true);
+  StepSeconds(2.5f);
+  EXPECT_EQ(d().timerText->text, ":19");
+  EXPECT_EQ(d().waveText->text, "WAVE 1");
+  StepSeconds(11.6f);  // 7.9 s left on the clock.
+  EXPECT_EQ(d().timerText->text, ":07");
+  PlayUntil([&] { return d().currentWave == 1; });
+  EXPECT_EQ(d().waveText->text, "THE ZOMBIES ARE COMING");
+  PlayUntil([&] { return d().currentWave == 2; });
+  EXPECT_EQ(d().waveText->text, "wave 2");
+  EXPECT_EQ(d().waveNameText->text, "WAVE 2");
+}
+
+TEST_F(DirectorPresentationTest, ClockTicksEachWholeSecondAndWavesHaveTheirSounds) {
+  rig_.spawnZombies->SetActive(true);
+  int ticks = 0;
+  int lastTick = -1;
+  PlayUntil([&] {
+    if (d().tickSource->startedFrame() != lastTick) {
+      lastTick = d().tickSource->startedFrame();
+      if (lastTick >= 0) ++ticks;
+    }
+    return d().currentWave == 1;
+  });
+  EXPECT_EQ(ticks, 20);
+  EXPECT_EQ(d().waveSource->clip, d().firstWave);
+  EXPECT_TRUE(d().waveSource->isPlaying());
+  PlayUntil([&] { return d().currentWave == 2; });
+  EXPECT_EQ(d().waveSource->clip, d().newWave);
+}
+
+TEST_F(DirectorPresentationTest, MusicFadesInWithEveryWaveAndOutWhenItIsCleared) {
+  rig_.spawnZombies->SetActive(true);
+  PlayUntil([&] { return d().currentWave == 1; });
+  AudioSource& music = *d().melodySourse;
+  EXPECT_TRUE(music.isPlaying());
+  EXPECT_NE(music.clip, nullptr);
+  StepSeconds(0.5f);
+  EXPECT_NEAR(music.volume, 0.4f, 0.03f);
+  StepSeconds(0.6f);
+  EXPECT_FLOAT_EQ(music.volume, 0.8f);
+  PlayUntil([&] { return d().isInCooldown; });
+  StepSeconds(1.1f);
+  EXPECT_FLOAT_EQ(music.volume, 0.0f);
+  EXPECT_FALSE(music.isPlaying());
+
+  const AudioClip* before = music.clip;
+  d().RPCSetMusicClip(2, {});
+  d().RPCSetMusicClip(-1, {});
+  EXPECT_EQ(music.clip, before);
+  d().RPCSetMusicClip(1, {});
+  EXPECT_EQ(music.clip, d().melodyClips[1]);
 }
 
 }  // namespace
