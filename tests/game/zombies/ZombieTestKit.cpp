@@ -1,11 +1,9 @@
 #include "tests/game/zombies/ZombieTestKit.h"
 
-#include "engine/anim/AnimationSystem.h"
 #include "engine/anim/Animator.h"
 #include "engine/mesh/MeshFilter.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/nav/NavMeshSystem.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "game/common/RewardEvents.h"
@@ -154,11 +152,6 @@ void RegisterZombieTemplate(World& w, const std::string& name, ZombieSpec spec) 
 }
 
 void BuildFloor(World& w) {
-  // The systems exist before any zombie arrives: a system made while the
-  // World walks its systems (a networked zombie built at frame start) would
-  // change the list under that walk.
-  w.Local<AnimationSystem>();
-  w.Local<PhysicsWorld>();
   GameObject* g = w.CreateGameObject("Floor");
   g->isStatic = true;
   g->transform()->SetLocalScale({12.0f, 1.0f, 12.0f});
