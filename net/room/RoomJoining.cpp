@@ -158,8 +158,9 @@ void RoomServer::Impl::OnCreateRoom(ClientConnection& c, CreateRoomMsg& m) {
   CreateRoom(c, m.roomName, std::move(m.options), MessageKind::CreateRoom, std::move(m.playerProperties));
 }
 
-void RoomServer::Impl::OnJoinRoom(ClientConnection& c, JoinRoomMsg& m) {
-  const MessageKind request = MessageKind::JoinRoom;
+void RoomServer::Impl::OnJoinRoom(ClientConnection& c, JoinRoomMsg& m) { JoinByName(c, m, MessageKind::JoinRoom); }
+
+void RoomServer::Impl::JoinByName(ClientConnection& c, JoinRoomMsg& m, MessageKind request) {
   if (c.room) return FailJoin(c, request, ErrorCode::AlreadyInRoom, "already in a room");
   auto it = c.partition->rooms.find(m.roomName);
   if (it == c.partition->rooms.end()) {
@@ -195,7 +196,7 @@ void RoomServer::Impl::OnJoinOrCreateRoom(ClientConnection& c, JoinOrCreateRoomM
     return;
   }
   JoinRoomMsg join{m.roomName, false, std::move(m.playerProperties)};
-  OnJoinRoom(c, join);
+  JoinByName(c, join, request);
 }
 
 void RoomServer::Impl::OnJoinRandomRoom(ClientConnection& c, JoinRandomRoomMsg& m) {

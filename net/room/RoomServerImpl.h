@@ -81,6 +81,8 @@ struct RoomServer::Impl {
   void OnConnect(ClientConnection& c, ConnectMsg& m);
   void OnCreateRoom(ClientConnection& c, CreateRoomMsg& m);
   void OnJoinRoom(ClientConnection& c, JoinRoomMsg& m);
+  /// Joins (or rejoins) the named room; results carry `request`.
+  void JoinByName(ClientConnection& c, JoinRoomMsg& m, MessageKind request);
   void OnJoinOrCreateRoom(ClientConnection& c, JoinOrCreateRoomMsg& m);
   void OnJoinRandomRoom(ClientConnection& c, JoinRandomRoomMsg& m);
   void OnLeaveRoom(ClientConnection& c, const LeaveRoomMsg& m);

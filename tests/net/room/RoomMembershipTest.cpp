@@ -71,6 +71,18 @@ TEST_F(RoomMembership, JoinFailuresCarryTheirCodes) {
   EXPECT_EQ(Join(other, "r").code, ErrorCode::GameClosed);
 }
 
+TEST_F(RoomMembership, JoinOrCreateCreatesOnceThenJoins) {
+  Client a = Connect("a"), b = Connect("b");
+  for (Client* c : {&a, &b}) {
+    Send(*c, JoinOrCreateRoomMsg{"arena", {}, {}});
+    const auto result = TakeOf<JoinRoomResultMsg>(*c).at(0);
+    EXPECT_EQ(result.code, ErrorCode::Ok);
+    EXPECT_EQ(result.request, MessageKind::JoinOrCreateRoom);
+    EXPECT_EQ(result.created, c == &a);
+  }
+  EXPECT_EQ(server->Rooms().at(0).activePlayers, 2);
+}
+
 TEST_F(RoomMembership, ServerNamesUnnamedRoomsUniquely) {
   Client a = Connect("a"), b = Connect("b");
   const auto ra = Create(a, "");
