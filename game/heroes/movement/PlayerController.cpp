@@ -32,6 +32,10 @@ constexpr float kMinLandingModifier = 0.4f;
 
 }  // namespace
 
+void PlayerController::Awake() {
+  RegisterAnimationEvent("RandomSound", [this] { RandomSound(); });
+}
+
 void PlayerController::Start() {
   isPcControls = IsPCControls::ReadFrom(world());
   gravity *= 2.0f;

@@ -75,6 +75,7 @@ class PlayerController : public Component {
   static constexpr float kSpeedModifierRecovery = 0.5f;  ///< Per second.
   static constexpr float kAnimatorDampTime = 0.15f;
 
+  void Awake() override;
   void Start() override;
   void Update() override;
 
@@ -82,7 +83,7 @@ class PlayerController : public Component {
   void Jump();
   /// The Space key on the desktop scheme.
   void PCControls();
-  /// Footstep animation event; plays nothing.
+  /// Footstep animation event ("RandomSound"); plays nothing.
   void RandomSound() {}
 
  private:

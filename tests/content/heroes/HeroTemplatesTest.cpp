@@ -146,6 +146,7 @@ TEST_F(HeroTemplatesTest, AHeroWalksJumpsLandsLevelAndLooksThroughItsCamera) {
   EXPECT_GT(moved.x, 4.0f) << "the camera faces +x now";
   EXPECT_NEAR(moved.z, 0.0f, 0.2f);
   EXPECT_NEAR(hero->transform()->eulerAngles().y, 90.0f, 0.5f) << "moving turned the body under the camera";
+  EXPECT_FALSE(log().Contains(LogLevel::Warning, "has no receiver")) << "the footsteps are heard";
 }
 
 TEST_F(HeroTemplatesTest, OnTheTouchSchemeFingersOnTheStickAndTheLookAreaDriveTheHero) {
