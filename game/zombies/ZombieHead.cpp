@@ -7,11 +7,14 @@
 
 namespace hw {
 
-void ZombieHead::Start() {
+void ZombieHead::Awake() {
+  // Registered before the first frame, so a buffered removal replayed to a
+  // later joiner right after the zombie's creation finds its receiver.
   zombieView_ = GetComponentInParent<NetworkView>();
   if (zombieView_) zombieView_->RegisterRpc("DestRPC", this, &ZombieHead::DestRPC);
-  started_ = true;
 }
+
+void ZombieHead::Start() { started_ = true; }
 
 void ZombieHead::Update() {
   if (!started_ || isHd || transform()->parent()) return;

@@ -20,6 +20,7 @@ class ZombieHead : public Component {
   void DestRPC(const NetworkMessageInfo& info);
   Routine DestHead();
 
+  void Awake() override;
   void Start() override;
   void Update() override;
 

@@ -7,6 +7,7 @@
 #include "engine/nav/NavMeshAgent.h"
 #include "game/common/RewardEvents.h"
 #include "game/trace/MatchTrace.h"
+#include "game/zombies/ScreenDoorScript.h"
 #include "net/views/NetworkView.h"
 #include "tests/game/zombies/ZombieTestKit.h"
 #include "tests/support/NetTestbed.h"
@@ -180,6 +181,32 @@ TEST_F(ZombieRoomTest, AnExplodingZombieKilledDuringItsWindUpDiesOnceOnEveryClie
     EXPECT_EQ(trace(i).Count("death"), 1) << "client " << i;
     EXPECT_EQ(bed_.client(i).GetView(id), nullptr);
   }
+}
+
+TEST_F(ZombieRoomTest, ALaterJoinerLosesTheNewspaperAndThePartsThatCameLooseBeforeItJoined) {
+  ZombieSpec spec{ZombieKind::HealthOnly};
+  spec.withLoosePart = true;
+  spec.withNewspaper = true;
+  const int id = SpawnForRoom(spec);
+  Rig(1, id).root->GetComponentInChildren<ScreenDoorScript>()->TakeDamage(150.0f);
+  Rig(0, id).root->transform()->Find("Holder")->SetParent(nullptr);
+  bed_.Step(10);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(Rig(i, id).root->GetComponentInChildren<ScreenDoorScript>(true), nullptr) << "client " << i;
+  }
+
+  World& late = bed_.AddWorld();
+  BuildFloor(late);
+  RegisterZombieTemplate(late, "RoomZombie", spec);
+  ASSERT_TRUE(bed_.Connect(3));
+  ASSERT_TRUE(bed_.JoinRoom(3, "room"));
+  ASSERT_TRUE(bed_.StepUntil([&] { return bed_.client(3).GetView(id) != nullptr; }));
+  bed_.Step(2);
+  ZombieRig z = Rig(3, id);
+  EXPECT_EQ(z.root->GetComponentInChildren<ScreenDoorScript>(true), nullptr) << "the newspaper is gone for the joiner too";
+  EXPECT_FALSE(late.log().Contains(LogLevel::Error, "DestRPC"));
+  bed_.StepSeconds(3.2f);
+  EXPECT_EQ(z.root->transform()->Find("Holder"), nullptr) << "the loose part went for the joiner too";
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "game/common/RewardEvents.h"
+#include "game/zombies/ScreenDoorScript.h"
 #include "game/zombies/ZombieActivator.h"
+#include "game/zombies/ZombieHead.h"
 #include "net/views/NetworkView.h"
 
 namespace hw::test {
@@ -90,6 +92,14 @@ void Assemble(GameObject& root, const ZombieSpec& spec) {
       stage->SetActive(i == 2);
       health->hatStats.push_back(stage);
     }
+  }
+  if (spec.withLoosePart) w.CreateGameObject("Holder", root.transform())->AddComponent<ZombieHead>();
+  if (spec.withNewspaper) {
+    GameObject* paper = w.CreateGameObject("Newspaper", root.transform());
+    paper->SetTag("Armour");
+    auto* shield = paper->AddComponent<ScreenDoorScript>();
+    shield->isNewspaper = true;
+    shield->armourStatsHP = {60.0f, 30.0f, 100.0f};
   }
   if (spec.kind == ZombieKind::HealthOnly) return;
   auto* agent = root.AddComponent<NavMeshAgent>();

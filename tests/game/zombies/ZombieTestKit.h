@@ -58,6 +58,8 @@ struct ZombieSpec {
   bool withHat = false;
   std::array<float, 3> hatHealth{100.0f, 80.0f, 60.0f};
   bool withActivator = false;
+  bool withLoosePart = false;   ///< A child "Holder" that is removed once it comes loose.
+  bool withNewspaper = false;   ///< A newspaper shield "Newspaper" of 100 points.
 };
 
 struct ZombieRig {
