@@ -193,5 +193,28 @@ TEST_F(ShambletZombieTest, WithoutAnyTargetItStandsStillAndKeepsLooking) {
   EXPECT_EQ(z.behaviour->target.get(), hero->gameObject());
 }
 
+TEST(ZombieDeterminism, TheSameSeedGivesTheSameZombieMatch) {
+  auto run = [](std::uint64_t seed) {
+    auto w = MakeWorld(seed);
+    BuildFloor(*w);
+    AddTarget(*w, "Garden", {0, 0, 25});
+    AddTarget(*w, "Plant", {12, 0, 10});
+    for (int i = 0; i < 12; ++i) {
+      ZombieRig z = BuildZombie(*w, {i % 4 == 3 ? ZombieKind::Gremlet : ZombieKind::Melee, {float(i) * 2 - 12, 0, -10}});
+      (void)z;
+    }
+    for (int f = 0; f < 600; ++f) {
+      w->Step(kFrame);
+      if (f % 45 == 0) {
+        for (ZombieHealth* h : w->FindObjectsOfType<ZombieHealth>()) h->TakeDamage(7.0f, Vector3::zero(), -1);
+      }
+    }
+    return std::make_pair(w->StateHash(), w->Local<MatchTrace>().Count("death"));
+  };
+  const auto a = run(7);
+  EXPECT_EQ(a, run(7));
+  EXPECT_GT(a.second, 0);
+}
+
 }  // namespace
 }  // namespace hw::test
