@@ -1,13 +1,18 @@
-// Frame cost of the window on this machine's GL (llvmpipe without a GPU): a
-// garden-like scene with 100 stand-in zombies at 1280x720, split into stepping
-// the simulation and drawing it. Figures only; nothing here fails a build.
+// Frame cost of the window on this machine's GL (llvmpipe without a GPU) at
+// 1280x720, split into stepping the simulation and drawing it: a garden-like
+// scene with 100 stand-in zombies, and the real Garden map in its first wave
+// with the hero's camera. Figures only; nothing here fails a build.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "content/garden/GardenContent.h"
+#include "content/heroes/HeroTemplates.h"
 #include "engine/core/World.h"
+#include "engine/ui/EventTrigger.h"
+#include "game/garden/ShambletZombieSpawn.h"
 #include "render/DemoScene.h"
 #include "render/GameView.h"
 
@@ -82,6 +87,49 @@ void BM_WindowedFrame(benchmark::State& state) {
   PerFrame(state);
 }
 BENCHMARK(BM_WindowedFrame)->Arg(100)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+/// The Garden map with the hero planted at the first point, stepped into its first wave.
+std::unique_ptr<hw::World> GardenInWave() {
+  auto world = std::make_unique<hw::World>();
+  hw::RegisterGardenContent(*world);
+  hw::RegisterHeroTemplates(*world);
+  world->LoadSceneNow(hw::kGardenSceneName);
+  hw::EnsureControlScheme(*world, true);
+  const hw::Vector3 point = world->FindIncludingInactive("GardenPos0")->transform()->position();
+  world->Instantiate(hw::kDefaultHeroTemplate, point, hw::Quaternion::identity());
+  world->StepFrames(5, kStep);
+  hw::PointerEventData press;
+  world->FindIncludingInactive(hw::kPlantGardenButtonName)->GetComponent<hw::EventTrigger>()->OnPointerDown(press);
+  auto* director = world->FindObjectOfType<hw::ShambletZombieSpawn>(true);
+  for (int i = 0; i < 60 * 40 && !(director->currentWave == 1 && director->isCanEndWave); ++i) world->Step(kStep);
+  return world;
+}
+
+void BM_GardenSimulation(benchmark::State& state) {
+  auto world = GardenInWave();
+  for (auto _ : state) world->Step(kStep);
+  state.counters["objects"] = world->objectCount();
+  PerFrame(state);
+}
+BENCHMARK(BM_GardenSimulation)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_GardenDraw(benchmark::State& state) {
+  auto world = GardenInWave();
+  auto view = OpenView(state);
+  if (!view) return;
+  hw::render::FrameStats stats;
+  for (auto _ : state) {
+    stats = view->Draw(*world);
+    view->Finish();
+    view->Present();
+  }
+  state.counters["objects_drawn"] = stats.objects;
+  state.counters["draw_calls"] = stats.drawCalls;
+  state.counters["ui_images"] = stats.uiImages;
+  state.counters["ui_labels"] = stats.uiLabels;
+  PerFrame(state);
+}
+BENCHMARK(BM_GardenDraw)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

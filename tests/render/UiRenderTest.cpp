@@ -2,6 +2,7 @@
 // window's pointer reaching the controls through the engine's EventSystem.
 #include <gtest/gtest.h>
 
+#include "engine/camera/Camera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
@@ -143,6 +144,51 @@ TEST_F(UiRenderTest, InactivePanelsAndHiddenGraphicsAreNotDrawn) {
     EXPECT_EQ(CountPixels(Frame(), Pixels(image->rectTransform(), 2), Mostly(0)), 0);
     world().Destroy(panel);
   }
+}
+
+TEST_F(UiRenderTest, SpritesShowTheirPixelsTintedByTheImageColour) {
+  auto texture = std::make_shared<Texture2D>();
+  texture->name = "avatar";
+  texture->width = texture->height = 2;
+  texture->rgba.assign(16, 255);  // white, to be tinted
+  hw::Image* avatar = Block("Avatar", {40, 40}, {80, 80}, Color::red());
+  avatar->sprite = Sprite::Create(texture, Rect{0, 0, 2, 2});
+  // A texture without its pixels (named only) shows as the plain colour block.
+  hw::Image* named = Block("Named", {200, 40}, {80, 80}, Color::red());
+  named->sprite = Sprite::Named("not-loaded", 64, 64);
+  const render::Picture img = Frame();
+  EXPECT_GT(CountPixels(img, Pixels(avatar->rectTransform(), 2), Mostly(0)), 70 * 70);
+  EXPECT_GT(CountPixels(img, Pixels(named->rectTransform(), 2), Mostly(0)), 70 * 70);
+}
+
+TEST_F(UiRenderTest, WorldSpaceCanvasesShowWhereTheCameraSeesThem) {
+  GameObject* eye = Make("Main Camera");
+  eye->SetTag("MainCamera");
+  eye->transform()->SetPosition({0, 0, -10});
+  Camera* camera = eye->AddComponent<Camera>();
+  camera->clearFlags = CameraClearFlags::SolidColor;
+  camera->backgroundColor = Color::black();
+
+  auto makeBoard = [&](const char* name, Vector3 at) {
+    GameObject* g = Make(name);
+    g->AddComponent<RectTransform>()->sizeDelta = {2, 2};
+    g->AddComponent<Canvas>()->renderMode = RenderMode::WorldSpace;
+    g->transform()->SetPosition(at);
+    auto* r = Make("Bar", g->transform())->AddComponent<RectTransform>();
+    r->anchorMin = {0, 0};
+    r->anchorMax = {1, 1};
+    r->sizeDelta = {0, 0};
+    r->gameObject()->AddComponent<hw::Image>()->color = Color::red();
+    return g;
+  };
+  GameObject* ahead = makeBoard("Ahead", {0, 0, 0});
+  makeBoard("Behind", {0, 0, -20});
+  const render::Picture img = Frame();
+  const Vector3 s = camera->WorldToScreenPoint(ahead->transform()->position());
+  const int x = static_cast<int>(s.x), y = img.height() - 1 - static_cast<int>(s.y);
+  EXPECT_GT(CountPixels(img, Around(x, y, 5), Mostly(0)), 100) << "the board ahead, at " << x << "," << y;
+  // The board behind the camera would cover the screen if it were drawn mirrored.
+  EXPECT_LT(CountPixels(img, Whole(img), Mostly(0)), img.width() * img.height() / 4);
 }
 
 TEST_F(UiRenderTest, HoldingTheMouseOnAButtonPressesItUntilReleased) {
