@@ -43,6 +43,23 @@ void PerFrame(benchmark::State& state) {
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+/// Draws `world` every iteration, waited out to the last pixel, and reports what was drawn.
+void TimeDrawing(benchmark::State& state, hw::World& world) {
+  auto view = OpenView(state);
+  if (!view) return;
+  hw::render::FrameStats stats;
+  for (auto _ : state) {
+    stats = view->Draw(world);
+    view->Finish();
+    view->Present();
+  }
+  state.counters["objects_drawn"] = stats.objects;
+  state.counters["draw_calls"] = stats.drawCalls;
+  state.counters["ui_images"] = stats.uiImages;
+  state.counters["ui_labels"] = stats.uiLabels;
+  PerFrame(state);
+}
+
 /// The simulation alone: what headless runs pay.
 void BM_Simulation(benchmark::State& state) {
   auto world = DemoWorld(static_cast<int>(state.range(0)));
@@ -55,18 +72,8 @@ BENCHMARK(BM_Simulation)->Arg(100)->UseRealTime()->Unit(benchmark::kMillisecond)
 /// Drawing alone, waited out to the last pixel: scene (instanced) and interface.
 void BM_Draw(benchmark::State& state) {
   auto world = DemoWorld(static_cast<int>(state.range(0)));
-  auto view = OpenView(state);
-  if (!view) return;
-  hw::render::FrameStats stats;
-  for (auto _ : state) {
-    stats = view->Draw(*world);
-    view->Finish();
-    view->Present();
-  }
+  TimeDrawing(state, *world);
   state.counters["zombies"] = static_cast<double>(state.range(0));
-  state.counters["objects_drawn"] = stats.objects;
-  state.counters["draw_calls"] = stats.drawCalls;
-  PerFrame(state);
 }
 // llvmpipe draws on worker threads: wall time is what a frame costs.
 BENCHMARK(BM_Draw)->Arg(100)->Arg(300)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -115,19 +122,7 @@ BENCHMARK(BM_GardenSimulation)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_GardenDraw(benchmark::State& state) {
   auto world = GardenInWave();
-  auto view = OpenView(state);
-  if (!view) return;
-  hw::render::FrameStats stats;
-  for (auto _ : state) {
-    stats = view->Draw(*world);
-    view->Finish();
-    view->Present();
-  }
-  state.counters["objects_drawn"] = stats.objects;
-  state.counters["draw_calls"] = stats.drawCalls;
-  state.counters["ui_images"] = stats.uiImages;
-  state.counters["ui_labels"] = stats.uiLabels;
-  PerFrame(state);
+  TimeDrawing(state, *world);
 }
 BENCHMARK(BM_GardenDraw)->UseRealTime()->Unit(benchmark::kMillisecond);
 
