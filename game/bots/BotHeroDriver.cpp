@@ -1,0 +1,317 @@
+#include "game/bots/BotHeroDriver.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/camera/Camera.h"
+#include "engine/camera/Screen.h"
+#include "engine/core/World.h"
+#include "engine/math/Mathf.h"
+#include "engine/nav/NavMeshHit.h"
+#include "engine/nav/NavMeshSystem.h"
+#include "engine/physics/Physics.h"
+#include "engine/ui/RectTransform.h"
+
+namespace hw {
+
+namespace {
+
+const std::string kZombieTag = "Zombie";
+const std::string kGardenTag = "Garden";
+const std::string kGardenPointTag = "GardenPos";
+
+constexpr float kArriveDistance = 0.8f;
+constexpr float kEvacuationArrive = 0.4f;
+/// A body is about this wide: at a distance, a wider error still hits.
+constexpr float kTargetHalfWidth = 0.35f;
+
+float Degrees(float radians) { return radians * Mathf::Rad2Deg; }
+
+/// The root of the hierarchy `g` belongs to.
+const GameObject* RootOf(const GameObject& g) { return g.transform()->root()->gameObject(); }
+
+Vector3 FlatUnit(Vector3 v) {
+  const Vector3 f = Flat(v);
+  return f.magnitude() < 1e-5f ? Vector3{} : f.normalized();
+}
+
+}  // namespace
+
+BotHeroDriver::BotHeroDriver(World& world) : spawner(world), world_(world), hands_(world.input()) {}
+
+void BotHeroDriver::Stop() {
+  running_ = false;
+  hands_.ReleaseAll();
+  mode_ = Mode::Waiting;
+}
+
+void BotHeroDriver::OnFrameStart(float) {
+  if (!running_) return;
+  GameObject* hero = spawner.Update();
+  if (!hero) {
+    if (mode_ != Mode::Waiting) hands_.ReleaseAll();
+    mode_ = Mode::Waiting;
+    return;
+  }
+  if (hero != lastHero_.get()) MeetNewHero(*hero);
+  Play(*hero, world_.time().timeAsDouble);
+  hands_.Commit();
+}
+
+void BotHeroDriver::MeetNewHero(GameObject& hero) {
+  lastHero_ = &hero;
+  // A new hero starts unaimed with a full magazine.
+  aimOn_ = false;
+  firedSinceReload_ = false;
+  target_ = nullptr;
+  route_.Clear();
+  stuckFrom_ = hero.transform()->position();
+  stuckSince_ = world_.time().timeAsDouble;
+  hands_.ReleaseAll();
+}
+
+// ---------------------------------------------------------------- seeing
+
+bool BotHeroDriver::SeeThroughCamera(GameObject& hero, View& view) const {
+  view.camera = hero.GetComponentInChildren<Camera>();
+  if (!view.camera) return false;
+  const Ray ray = view.camera->CenterRay();
+  view.eye = ray.origin;
+  view.forward = ray.direction;
+  view.flatForward = FlatUnit(view.camera->transform()->forward());
+  view.flatRight = FlatUnit(view.camera->transform()->right());
+  return view.flatForward != Vector3{};
+}
+
+void BotHeroDriver::RememberZones() {
+  if (zonesScene_ == world_.sceneHandle()) return;
+  zonesScene_ = world_.sceneHandle();
+  zones_.clear();
+  const std::string& prefix = evacuationZonePrefix;
+  world_.ForEachObject([&](GameObject* g) {
+    if (g->name().rfind(prefix, 0) == 0 && !g->transform()->parent()) zones_.emplace_back(g);
+  });
+}
+
+GameObject* BotHeroDriver::OpenEvacuationZone() {
+  RememberZones();
+  for (const Ref<GameObject>& z : zones_) {
+    if (z && z->activeInHierarchy()) return z.get();
+  }
+  return nullptr;
+}
+
+BotHeroDriver::Mode BotHeroDriver::ChooseMode(Vector3 heroPos) {
+  if (OpenEvacuationZone()) return Mode::Evacuate;
+  if (GameObject* garden = world_.FindWithTag(kGardenTag)) {
+    gardenKnown_ = true;
+    gardenPosition_ = garden->transform()->position();
+    return Mode::Defend;
+  }
+  if (!gardenKnown_ && !world_.FindGameObjectsWithTag(kGardenPointTag).empty()) return Mode::Plant;
+  if (!gardenKnown_) {
+    // Nothing to plant and no garden seen: guard where the hero stands.
+    gardenKnown_ = true;
+    gardenPosition_ = heroPos;
+  }
+  return Mode::Defend;
+}
+
+Vector3 BotHeroDriver::AimPointOf(const GameObject& zombie) const {
+  return zombie.transform()->position() + Vector3::up() * aimHeight;
+}
+
+bool BotHeroDriver::CanSee(const GameObject& hero, const View& view, const GameObject& zombie) const {
+  const Vector3 to = AimPointOf(zombie) - view.eye;
+  const float distance = to.magnitude();
+  if (distance < 1e-3f) return true;
+  // Through everything but the hero itself, the interface and the dead.
+  const unsigned mask = Physics::DefaultRaycastLayers & ~Layers::Mask(hero.layer()) & ~Layers::Mask(Layers::UI) &
+                        ~Layers::Mask(Layers::DeadZombie);
+  RaycastHit hit;
+  if (!Physics::Raycast(world_, view.eye, to / distance, hit, distance + 0.5f, mask, QueryTriggerInteraction::Ignore)) {
+    return false;
+  }
+  return hit.collider && RootOf(*hit.collider->gameObject()) == &zombie;
+}
+
+void BotHeroDriver::LookAround(GameObject& hero, const View& view, double now) {
+  // A target stays chosen between looks while it is still a zombie.
+  if (target_ && (!target_->activeInHierarchy() || !target_->CompareTag(kZombieTag))) target_ = nullptr;
+  if (nearest_ && !nearest_->CompareTag(kZombieTag)) nearest_ = nullptr;
+  if (now < nextLookAt_) return;
+  nextLookAt_ = now + scanInterval;
+
+  const Vector3 at = hero.transform()->position();
+  struct Seen {
+    float distance;
+    GameObject* zombie;
+  };
+  std::vector<Seen> around;
+  for (GameObject* g : world_.FindGameObjectsWithTag(kZombieTag)) {
+    if (g->transform()->parent()) continue;  // Tagged parts of a zombie, not zombies.
+    const float d = Vector3::Distance(g->transform()->position(), at);
+    if (d <= engageRange) around.push_back({d, g});
+  }
+  const size_t checked = std::min(around.size(), static_cast<size_t>(std::max(maxSightRays, 1)));
+  std::partial_sort(around.begin(), around.begin() + static_cast<std::ptrdiff_t>(checked), around.end(),
+                    [](const Seen& a, const Seen& b) { return a.distance < b.distance; });
+  nearest_ = around.empty() ? nullptr : around.front().zombie;
+  target_ = nullptr;
+  for (size_t i = 0; i < checked; ++i) {
+    if (CanSee(hero, view, *around[i].zombie)) {
+      target_ = around[i].zombie;
+      break;
+    }
+  }
+}
+
+// ---------------------------------------------------------------- playing
+
+void BotHeroDriver::Play(GameObject& hero, double now) {
+  View view;
+  if (!SeeThroughCamera(hero, view)) {
+    hands_.ReleaseAll();
+    return;
+  }
+  const Screen& screen = world_.Local<Screen>();
+  hands_.RestCursor({screen.width * 0.5f, screen.height * 0.5f});
+  const Vector3 heroPos = hero.transform()->position();
+  mode_ = ChooseMode(heroPos);
+  LookAround(hero, view, now);
+
+  const bool planting = mode_ == Mode::Plant && HoldPlantButton(heroPos);
+  if (!planting && hands_.fingerDown()) hands_.HoldTouch(false);
+  const Vector3 moveDir = planting ? Vector3{} : ChooseMoveDirection(hero, now);
+  if (target_) {
+    lastTargetAt_ = now;
+    TurnTowards(view, AimPointOf(*target_) - view.eye);
+    Shoot(view, heroPos, now);
+  } else {
+    hands_.HoldFire(false);
+    ToggleAimFor(0.0f, now);
+    ReloadWhenQuiet(now);
+    // Without a target, look where the hero walks.
+    if (moveDir != Vector3{}) TurnTowards(view, moveDir);
+  }
+  Walk(view, moveDir);
+  JumpWhenStuck(heroPos, moveDir, now);
+}
+
+Vector3 BotHeroDriver::GuardSpot() const {
+  const float angle = (200.0f + 120.0f * static_cast<float>(guardSlot)) * Mathf::Deg2Rad;
+  return gardenPosition_ + Vector3{std::cos(angle), 0.0f, std::sin(angle)} * guardRadius;
+}
+
+Vector3 BotHeroDriver::ChooseMoveDirection(GameObject& hero, double now) {
+  const Vector3 at = hero.transform()->position();
+  NavMeshSystem& nav = world_.Local<NavMeshSystem>();
+  switch (mode_) {
+    case Mode::Plant: {
+      GameObject* point = nullptr;
+      float best = 0.0f;
+      for (GameObject* p : world_.FindGameObjectsWithTag(kGardenPointTag)) {
+        const float d = Vector3::Distance(p->transform()->position(), at);
+        if (!point || d < best) point = p, best = d;
+      }
+      if (point) route_.SetDestination(point->transform()->position());
+      break;
+    }
+    case Mode::Evacuate:
+      if (GameObject* zone = OpenEvacuationZone()) route_.SetDestination(zone->transform()->position());
+      break;
+    default:
+      route_.SetDestination(GuardSpot());
+      break;
+  }
+  if (mode_ != Mode::Evacuate && nearest_) {
+    const Vector3 zombieAt = nearest_->transform()->position();
+    if (Flat(zombieAt - at).magnitude() < keepAwayDistance) return BackAwayDirection(at, zombieAt);
+  }
+  const float arrive = mode_ == Mode::Evacuate ? kEvacuationArrive : kArriveDistance;
+  return route_.Steer(nav, at, now, arrive);
+}
+
+Vector3 BotHeroDriver::BackAwayDirection(Vector3 heroPos, Vector3 from) const {
+  Vector3 away = FlatUnit(heroPos - from);
+  if (away == Vector3{}) away = Vector3::back();
+  const Vector3 toGuard = Flat(GuardSpot() - heroPos);
+  // Far from its post the bot gives ground sideways rather than straight back.
+  if (toGuard.magnitude() > leashDistance) away = FlatUnit(away + toGuard.normalized() * 1.5f);
+  NavMeshSystem& nav = world_.Local<NavMeshSystem>();
+  NavMeshHit edge;
+  const Vector3 sideways[] = {away, Vector3{-away.z, 0.0f, away.x}, Vector3{away.z, 0.0f, -away.x}};
+  for (const Vector3& dir : sideways) {
+    if (!nav.Raycast(heroPos, heroPos + dir * 2.0f, &edge)) return dir;
+  }
+  return away;
+}
+
+void BotHeroDriver::TurnTowards(const View& view, Vector3 direction) {
+  const Vector3 want = direction.normalized();
+  if (want == Vector3{}) return;
+  const Vector3 flatWant = FlatUnit(want);
+  float yawError = 0.0f;
+  if (flatWant != Vector3{}) {
+    yawError = Degrees(std::atan2(Vector3::Dot(flatWant, view.flatRight), Vector3::Dot(flatWant, view.flatForward)));
+  }
+  // Walking with no target, the bot looks level; at a target, straight at it.
+  const float wantPitch = target_ ? Degrees(std::asin(Mathf::Clamp(want.y, -1.0f, 1.0f))) : 0.0f;
+  const float pitchError = wantPitch - Degrees(std::asin(Mathf::Clamp(view.forward.y, -1.0f, 1.0f)));
+  hands_.Look({Mathf::Clamp(yawError * lookGain, -maxLookPixels, maxLookPixels),
+               Mathf::Clamp(pitchError * lookGain, -maxLookPixels, maxLookPixels)});
+}
+
+void BotHeroDriver::Shoot(const View& view, Vector3 heroPos, double now) {
+  const Vector3 to = AimPointOf(*target_) - view.eye;
+  const float distance = to.magnitude();
+  const float offBy = Degrees(std::acos(Mathf::Clamp(Vector3::Dot(view.forward, to.normalized()), -1.0f, 1.0f)));
+  const float tolerance = std::max(fireTolerance, Degrees(std::atan2(kTargetHalfWidth, std::max(distance, 0.01f))));
+  const bool onTarget = offBy <= tolerance;
+  hands_.HoldFire(onTarget);
+  if (onTarget) firedSinceReload_ = true;
+  ToggleAimFor(Vector3::Distance(target_->transform()->position(), heroPos), now);
+}
+
+void BotHeroDriver::ToggleAimFor(float targetDistance, double now) {
+  const bool wantAim = targetDistance > aimDistance;
+  if (wantAim == aimOn_ || now - lastAimToggleAt_ < aimToggleCooldown) return;
+  hands_.TapAim();
+  aimOn_ = wantAim;
+  lastAimToggleAt_ = now;
+}
+
+void BotHeroDriver::ReloadWhenQuiet(double now) {
+  if (!firedSinceReload_ || now - lastTargetAt_ < reloadPause) return;
+  hands_.TapReload();
+  firedSinceReload_ = false;
+}
+
+bool BotHeroDriver::HoldPlantButton(Vector3 heroPos) {
+  GameObject* button = world_.FindIncludingInactive(plantButtonName);
+  if (!button || !button->activeInHierarchy()) return false;
+  if (!route_.hasDestination() || route_.RemainingFrom(heroPos) > plantReach) return false;
+  auto* rect = button->GetComponent<RectTransform>();
+  if (!rect) return false;
+  hands_.HoldTouch(true, rect->LocalToScreen(rect->rect().center()));
+  return true;
+}
+
+void BotHeroDriver::Walk(const View& view, Vector3 moveDir) {
+  hands_.Move({Vector3::Dot(moveDir, view.flatRight), Vector3::Dot(moveDir, view.flatForward)});
+}
+
+void BotHeroDriver::JumpWhenStuck(Vector3 heroPos, Vector3 moveDir, double now) {
+  if (moveDir == Vector3{} || Flat(heroPos - stuckFrom_).magnitude() > 0.3f) {
+    stuckFrom_ = heroPos;
+    stuckSince_ = now;
+    return;
+  }
+  if (now - stuckSince_ < stuckSeconds) return;
+  hands_.TapJump();
+  route_.Clear();
+  stuckFrom_ = heroPos;
+  stuckSince_ = now;
+}
+
+}  // namespace hw

@@ -1,0 +1,139 @@
+#pragma once
+// A bot that plays one World's hero the way a person at the desktop controls
+// would: it looks at the screen (what the hero's camera and the map show) and
+// answers with the movement axes, the mouse, the fire, aim and reload buttons
+// and one finger on the planting button. It never reaches into a game
+// component: everything it does goes through BotHands into the World's input.
+//
+// What it does, by the state of the match:
+//   Plant     no garden yet: walk the navigation mesh to the nearest garden
+//             point and hold the planting button until the garden stands.
+//   Defend    guard a spot beside the garden, turn to the nearest zombie it
+//             can see, shoot it, back away from zombies that come close, and
+//             reload in the quiet between fights.
+//   Evacuate  an evacuation zone is open: walk into it, still shooting.
+// With no hero (before the first one, or dead) it waits for BotHeroSpawner.
+//
+// Reached as world.Local<BotHeroDriver>(); it reads the scene at the start of
+// each frame, before the input is latched, as a person reacts to the last
+// frame they saw.
+#include <string>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/WorldSystem.h"
+#include "engine/math/Vector2.h"
+#include "engine/math/Vector3.h"
+#include "game/bots/BotHands.h"
+#include "game/bots/BotHeroSpawner.h"
+#include "game/bots/BotRoute.h"
+
+namespace hw {
+
+class Camera;
+class World;
+
+class BotHeroDriver final : public WorldSystem {
+ public:
+  enum class Mode { Waiting, Plant, Defend, Evacuate };
+
+  /// After the relay client has delivered the frame's news, before the input latch.
+  static constexpr int kOrder = -500;
+
+  explicit BotHeroDriver(World& world);
+
+  // ---- How the bot plays ----
+  float engageRange = 40.0f;        ///< Zombies farther than this are left alone. [Limit: > 0]
+  float keepAwayDistance = 5.0f;    ///< Nearer zombies make the bot back away. [Limit: >= 0]
+  float aimDistance = 14.0f;        ///< Targets farther than this are shot with aim on. [Limit: >= 0]
+  float guardRadius = 5.0f;         ///< How far from the garden the bot stands guard. [Limit: >= 0]
+  float leashDistance = 12.0f;      ///< Backing away stops pulling past this distance from the guard spot. [Limit: > 0]
+  int guardSlot = 0;                ///< Spreads several bots around the garden.
+  float aimHeight = 1.0f;           ///< Aim this high above a zombie's feet.
+  float lookGain = 2.5f;            ///< Mouse pixels per degree of aim error. [Limit: > 0]
+  float maxLookPixels = 80.0f;      ///< A hand moves the mouse at most this far a frame. [Limit: > 0]
+  float fireTolerance = 2.5f;       ///< Degrees off the target at which it still fires. [Limit: > 0]
+  float scanInterval = 0.2f;        ///< Seconds between looks around for a target. [Limit: > 0]
+  int maxSightRays = 8;             ///< Nearest zombies checked for sight per look. [Limit: >= 1]
+  float reloadPause = 1.0f;         ///< Seconds without a target before reloading. [Limit: >= 0]
+  float aimToggleCooldown = 0.5f;   ///< Seconds between two aim toggles. [Limit: >= 0]
+  float plantReach = 2.0f;          ///< From this near a garden point the bot holds the button. [Limit: > 0]
+  float stuckSeconds = 1.0f;        ///< Walking this long without getting anywhere means a jump. [Limit: > 0]
+  /// What the bot recognises on the map, by name.
+  std::string plantButtonName = "PlantGardenButton";
+  std::string evacuationZonePrefix = "EvacuationZone";
+
+  BotHeroSpawner spawner;
+
+  /// Starts and stops playing. A stopped bot lets go of every input.
+  void Start() { running_ = true; }
+  void Stop();
+  bool running() const { return running_; }
+
+  Mode mode() const { return mode_; }
+  GameObject* hero() const { return spawner.hero(); }
+  GameObject* target() const { return target_.get(); }
+  bool aiming() const { return aimOn_; }
+  const BotRoute& route() const { return route_; }
+
+  void OnFrameStart(float deltaTime) override;
+  int systemOrder() const override { return kOrder; }
+
+ private:
+  struct View {
+    Camera* camera = nullptr;
+    Vector3 eye;
+    Vector3 forward;
+    Vector3 flatForward;
+    Vector3 flatRight;
+  };
+
+  void Play(GameObject& hero, double now);
+  void MeetNewHero(GameObject& hero);
+  bool SeeThroughCamera(GameObject& hero, View& view) const;
+  Mode ChooseMode(Vector3 heroPos);
+  GameObject* OpenEvacuationZone();
+  void RememberZones();
+
+  // Targets.
+  void LookAround(GameObject& hero, const View& view, double now);
+  bool CanSee(const GameObject& hero, const View& view, const GameObject& zombie) const;
+  Vector3 AimPointOf(const GameObject& zombie) const;
+
+  // Hands.
+  Vector3 ChooseMoveDirection(GameObject& hero, double now);
+  Vector3 BackAwayDirection(Vector3 heroPos, Vector3 from) const;
+  Vector3 GuardSpot() const;
+  void TurnTowards(const View& view, Vector3 direction);
+  void Shoot(const View& view, Vector3 heroPos, double now);
+  void ToggleAimFor(float targetDistance, double now);
+  void ReloadWhenQuiet(double now);
+  bool HoldPlantButton(Vector3 heroPos);
+  void JumpWhenStuck(Vector3 heroPos, Vector3 moveDir, double now);
+  void Walk(const View& view, Vector3 moveDir);
+
+  World& world_;
+  BotHands hands_;
+  BotRoute route_;
+  bool running_ = false;
+  Mode mode_ = Mode::Waiting;
+  Ref<GameObject> lastHero_;
+
+  Ref<GameObject> target_;
+  Ref<GameObject> nearest_;      ///< The nearest zombie at the last look, seen or not.
+  double nextLookAt_ = 0.0;
+  double lastTargetAt_ = -1e9;
+  bool firedSinceReload_ = false;
+  bool aimOn_ = false;
+  double lastAimToggleAt_ = -1e9;
+
+  bool gardenKnown_ = false;
+  Vector3 gardenPosition_;
+  int zonesScene_ = -1;
+  std::vector<Ref<GameObject>> zones_;
+
+  Vector3 stuckFrom_;
+  double stuckSince_ = 0.0;
+};
+
+}  // namespace hw

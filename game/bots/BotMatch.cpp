@@ -1,0 +1,195 @@
+#include "game/bots/BotMatch.h"
+
+#include <algorithm>
+
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "game/bots/BotHeroDriver.h"
+#include "game/garden/GardenHealth.h"
+#include "game/garden/ShambletZombieSpawn.h"
+#include "game/trace/MatchTrace.h"
+#include "net/client/RelayClient.h"
+#include "net/transport/InProcessRelay.h"
+
+namespace hw {
+
+namespace {
+
+constexpr const char* kRoomName = "sim";
+constexpr int kJoinFrames = 60 * 10;
+
+}  // namespace
+
+BotMatch::BotMatch(BotMatchSettings settings) : settings_(std::move(settings)) {}
+
+BotMatch::~BotMatch() {
+  // Worlds go before the relay their transports lead to.
+  worlds_.clear();
+  relay_.reset();
+}
+
+bool BotMatch::Begin(std::string& error) {
+  if (settings_.clients < 1 || settings_.clients > BotMatchSettings::kMaxClients) {
+    error = "the number of clients must be 1 to " + std::to_string(BotMatchSettings::kMaxClients);
+    return false;
+  }
+  if (!settings_.registerContent) {
+    error = "no content to play";
+    return false;
+  }
+  if (!MakeWorlds(error) || !MeetInRoom(error) || !LoadMap(error)) return false;
+  StartBots();
+  return true;
+}
+
+bool BotMatch::MakeWorlds(std::string& error) {
+  if (settings_.clients > 1) relay_ = std::make_unique<net::InProcessRelay>(settings_.seed);
+  for (int i = 0; i < settings_.clients; ++i) {
+    WorldConfig config;
+    config.seed = settings_.seed + static_cast<std::uint64_t>(i);
+    config.name = "client" + std::to_string(i);
+    worlds_.push_back(std::make_unique<World>(config));
+    World& w = *worlds_.back();
+    MatchTrace& trace = w.Local<MatchTrace>();
+    trace.SetClient(i);
+    if (settings_.traceSink) trace.SetSink(settings_.traceSink);
+    settings_.registerContent(w);
+    if (!w.HasScene(settings_.scene)) {
+      error = "the scene \"" + settings_.scene + "\" is not part of the content";
+      return false;
+    }
+    if (!relay_) continue;
+    RelayClient& c = w.Local<RelayClient>();
+    c.SetTransportFactory(relay_->ClientFactory());
+    c.settings.AppIdRealtime = "hedgewatch-sim";
+    c.AuthValues = AuthenticationValues{"bot" + std::to_string(i), ""};
+    c.SetNickName("Bot" + std::to_string(i));
+  }
+  return true;
+}
+
+bool BotMatch::StepUntilAll(const std::function<bool(World&)>& done, int maxFrames) {
+  for (int f = 0; f <= maxFrames; ++f) {
+    if (std::all_of(worlds_.begin(), worlds_.end(), [&](const auto& w) { return done(*w); })) return true;
+    Step();
+  }
+  return false;
+}
+
+bool BotMatch::MeetInRoom(std::string& error) {
+  if (!relay_) return true;
+  for (auto& w : worlds_) w->Local<RelayClient>().ConnectUsingSettings();
+  if (!StepUntilAll([](World& w) { return w.Local<RelayClient>().IsConnectedAndReady(); }, kJoinFrames)) {
+    error = "the clients could not connect to the in-process relay";
+    return false;
+  }
+  // The first client makes the room and stays its master; the others join in turn.
+  for (size_t i = 0; i < worlds_.size(); ++i) {
+    RelayClient& c = worlds_[i]->Local<RelayClient>();
+    const bool asked = i == 0 ? c.CreateRoom(kRoomName) : c.JoinRoom(kRoomName);
+    if (!asked || !StepUntilAll([&](World& w) { return &w != worlds_[i].get() || c.InRoom(); }, kJoinFrames)) {
+      error = "client " + std::to_string(i) + " could not get into the room";
+      return false;
+    }
+  }
+  const size_t everybody = worlds_.size();
+  if (!StepUntilAll([&](World& w) { return w.Local<RelayClient>().PlayerList().size() == everybody; }, kJoinFrames)) {
+    error = "the clients do not all see each other in the room";
+    return false;
+  }
+  return true;
+}
+
+bool BotMatch::LoadMap(std::string& error) {
+  for (auto& w : worlds_) {
+    if (!w->LoadSceneNow(settings_.scene)) {
+      error = w->name() + " could not load \"" + settings_.scene + "\"";
+      return false;
+    }
+    if (settings_.prepareScene) settings_.prepareScene(*w);
+  }
+  return true;
+}
+
+void BotMatch::StartBots() {
+  for (size_t i = 0; i < worlds_.size(); ++i) {
+    World& w = *worlds_[i];
+    BotHeroDriver& bot = w.Local<BotHeroDriver>();
+    bot.guardSlot = static_cast<int>(i);
+    bot.spawner.heroTemplate = settings_.heroTemplate;
+    bot.spawner.firstSpawnPoint = static_cast<int>(i);
+    if (settings_.heroSpawnPoints) bot.spawner.spawnPoints = settings_.heroSpawnPoints(w);
+    if (settings_.configureBot) settings_.configureBot(bot);
+    bot.Start();
+  }
+}
+
+void BotMatch::Step() {
+  for (auto& w : worlds_) w->Step(kFrame);
+  if (relay_) relay_->Advance(kFrame);
+}
+
+bool BotMatch::StepUntil(const std::function<bool()>& done, double maxSeconds) {
+  const double end = gameSeconds() + maxSeconds;
+  while (!done()) {
+    if (gameSeconds() >= end) return false;
+    Step();
+  }
+  return true;
+}
+
+double BotMatch::gameSeconds() const { return worlds_.empty() ? 0.0 : worlds_.front()->time().timeAsDouble; }
+
+BotHeroDriver& BotMatch::bot(int client) const { return world(client).Local<BotHeroDriver>(); }
+
+ShambletZombieSpawn* BotMatch::director(int client) const {
+  return world(client).FindObjectOfType<ShambletZombieSpawn>(true);
+}
+
+bool BotMatch::HeroStandsIn(const World& w, int zone) const {
+  const ShambletZombieSpawn* d = w.FindObjectOfType<ShambletZombieSpawn>(true);
+  const BotHeroDriver* bot = w.TryLocal<BotHeroDriver>();
+  const GameObject* hero = bot ? bot->hero() : nullptr;
+  if (!d || !hero || zone < 0 || zone >= static_cast<int>(d->evoZones.size())) return false;
+  const GameObject* pad = d->evoZones[static_cast<size_t>(zone)].get();
+  const Collider* volume = pad ? pad->GetComponent<Collider>() : nullptr;
+  return volume && pad->activeInHierarchy() && volume->bounds().Contains(hero->transform()->position());
+}
+
+bool BotMatch::EvacuationReached() const {
+  const ShambletZombieSpawn* first = director(0);
+  if (!first || !first->isEvoState) return false;
+  const int zone = first->currentEvo;
+  bool someoneInside = false;
+  for (const auto& w : worlds_) {
+    const ShambletZombieSpawn* d = w->FindObjectOfType<ShambletZombieSpawn>(true);
+    if (!d || !d->isEvoState || d->currentEvo != zone) return false;
+    someoneInside = someoneInside || HeroStandsIn(*w, zone);
+  }
+  return someoneInside;
+}
+
+BotClientState BotMatch::State(int client) const {
+  BotClientState s;
+  World& w = world(client);
+  if (const ShambletZombieSpawn* d = director(client)) {
+    s.wave = d->currentWave;
+    s.zombiesOnScene = d->zombieOnSceneCount;
+    s.evacuationZone = d->isEvoState ? d->currentEvo : -1;
+    s.heroInEvacuation = HeroStandsIn(w, s.evacuationZone);
+  }
+  const MatchTrace& trace = w.Local<MatchTrace>();
+  s.wavesCleared = trace.Count("wave_end");
+  s.zombiesSpawned = trace.Count("spawn");
+  s.zombiesKilled = trace.Count("death");
+  if (const GardenHealth* garden = w.FindObjectOfType<GardenHealth>()) {
+    s.gardenPlanted = true;
+    s.gardenHealth = garden->health();
+  }
+  const BotHeroDriver& bot = w.Local<BotHeroDriver>();
+  s.heroesSpawned = bot.spawner.heroesSpawned();
+  s.heroDeaths = std::max(0, s.heroesSpawned - (bot.hero() ? 1 : 0));
+  return s;
+}
+
+}  // namespace hw
