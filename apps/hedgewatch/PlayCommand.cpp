@@ -57,6 +57,8 @@ int ParseOptions(int argc, char** argv, PlayOptions& o) {
   return -1;
 }
 
+#ifdef HW_WITH_RENDER
+
 /// $XDG_DATA_HOME/hedgewatch, or ~/.local/share/hedgewatch.
 std::string UserDataDir() {
   const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -77,8 +79,6 @@ std::unique_ptr<World> MakeWorld(const PlayOptions& o) {
   }
   return std::make_unique<World>(config);
 }
-
-#ifdef HW_WITH_RENDER
 
 /// Where the local hero enters a map that has heroes: a few steps short of the
 /// first garden point, facing it. (Maps get their own hero spawn points with
