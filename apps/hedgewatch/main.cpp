@@ -4,6 +4,9 @@
 #include <string>
 
 #include "apps/hedgewatch/Commands.h"
+#ifdef HW_WITH_SIM
+#include "apps/hedgewatch/SimCommand.h"
+#endif
 
 namespace {
 
@@ -15,6 +18,9 @@ struct Subcommand {
 
 const Subcommand kSubcommands[] = {
     {"play", "the game in a window (offscreen frames and a screenshot with --frames)", &hw::app::RunPlay},
+#ifdef HW_WITH_SIM
+    {"sim", "whole matches headless, played by bot heroes (alone or in one room)", &hw::app::RunSim},
+#endif
 };
 
 void PrintUsage(std::FILE* to) {

@@ -1,0 +1,195 @@
+#include "apps/hedgewatch/SimCommand.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <memory>
+#include <sstream>
+
+#include "content/garden/GardenContent.h"
+#include "content/heroes/HeroTemplates.h"
+#include "content/zombies/ZombieTemplates.h"
+#include "engine/core/Clock.h"
+#include "engine/core/World.h"
+#include "game/bots/BotHeroDriver.h"
+#include "game/trace/MatchTrace.h"
+
+namespace hw::app {
+
+namespace {
+
+/// Until the map has hero spawn points of its own (with team selection), heroes
+/// enter a few steps short of the first garden point, side by side.
+const Vector3 kHeroEntryOffsets[] = {{0.0f, 0.0f, -4.0f}, {-2.5f, 0.0f, -4.5f}, {2.5f, 0.0f, -4.5f}, {0.0f, 0.0f, -6.5f}};
+
+void RegisterSimContent(World& world, int waves) {
+  GardenTunables tunables = LoadGardenTunables(DefaultGardenDataPath(), world.log());
+  tunables.director.maxWave = waves;
+  RegisterZombieTemplates(world);
+  RegisterGardenTemplate(world, tunables);
+  RegisterGardenScene(world, tunables);
+  RegisterHeroTemplates(world);
+}
+
+std::vector<Vector3> HeroEntryPoints(World& world) {
+  Vector3 base;
+  if (GameObject* point = world.FindIncludingInactive("GardenPos0")) base = point->transform()->position();
+  std::vector<Vector3> points;
+  for (Vector3 offset : kHeroEntryOffsets) points.push_back(base + offset);
+  return points;
+}
+
+}  // namespace
+
+BotMatchSettings GardenMatchSettings(const SimOptions& o, std::shared_ptr<TraceSink> trace) {
+  BotMatchSettings s;
+  s.seed = o.seed;
+  s.clients = o.clients;
+  s.scene = kGardenSceneName;
+  s.heroTemplate = kDefaultHeroTemplate;
+  const int waves = o.waves;
+  s.registerContent = [waves](World& w) { RegisterSimContent(w, waves); };
+  // Bots play at the desktop controls: keys, mouse and a finger for the planting button.
+  s.prepareScene = [](World& w) { EnsureControlScheme(w, true); };
+  s.heroSpawnPoints = HeroEntryPoints;
+  s.configureBot = [](BotHeroDriver& bot) { bot.plantButtonName = kPlantGardenButtonName; };
+  s.traceSink = std::move(trace);
+  return s;
+}
+
+namespace {
+
+bool Play(BotMatch& match, const SimOptions& o, std::string& error) {
+  if (!o.untilEvacuation) {
+    match.StepUntil([] { return false; }, o.untilSeconds);
+    return true;
+  }
+  if (match.StepUntil([&] { return match.EvacuationReached(); }, kEvacuationTimeLimit)) return true;
+  error = "no hero reached an open evacuation zone within " + std::to_string(static_cast<int>(kEvacuationTimeLimit)) +
+          " s of game time";
+  return false;
+}
+
+std::string Plural(int n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
+
+}  // namespace
+
+bool ClientsAgree(const std::vector<BotClientState>& clients) {
+  for (const BotClientState& c : clients) {
+    const BotClientState& first = clients.front();
+    if (c.wave != first.wave || c.zombiesOnScene != first.zombiesOnScene || c.evacuationZone != first.evacuationZone) {
+      return false;
+    }
+  }
+  return true;
+}
+
+SimReport RunSimMatch(const SimOptions& o) {
+  SimReport report;
+  std::shared_ptr<TraceSink> trace;
+  if (!o.tracePath.empty()) {
+    auto file = std::make_shared<FileTraceSink>(o.tracePath);
+    if (!file->ok()) {
+      report.error = "cannot write the trace file " + o.tracePath;
+      return report;
+    }
+    trace = file;
+  }
+  SystemClock wall;
+  const double startedAt = wall.RealtimeSeconds();
+  BotMatch match(GardenMatchSettings(o, trace));
+  if (!match.Begin(report.error)) return report;
+  report.ok = Play(match, o, report.error);
+  report.wallSeconds = wall.RealtimeSeconds() - startedAt;
+  report.gameSeconds = match.gameSeconds();
+  report.speedUp = report.wallSeconds > 0.0 ? report.gameSeconds / report.wallSeconds : 0.0;
+  for (int i = 0; i < match.clients(); ++i) report.clients.push_back(match.State(i));
+  report.clientsAgree = ClientsAgree(report.clients);
+  return report;
+}
+
+std::string FormatSimReport(const SimOptions& o, const SimReport& r) {
+  std::ostringstream out;
+  out << "hedgewatch sim: seed " << o.seed << ", " << Plural(o.clients, "client", "clients") << ", "
+      << Plural(o.waves, "wave", "waves") << "\n";
+  if (r.clients.empty()) return out.str();
+  // The master's (or the lone client's) count is the match's.
+  const BotClientState& m = r.clients.front();
+  int deaths = 0;
+  for (const BotClientState& c : r.clients) deaths += c.heroDeaths;
+  char line[160];
+  auto row = [&](const char* name, const std::string& value) { out << "  " << name << std::string(18 - std::string(name).size(), ' ') << value << "\n"; };
+  row("waves cleared", std::to_string(m.wavesCleared) + " of " + std::to_string(o.waves));
+  row("zombies spawned", std::to_string(m.zombiesSpawned));
+  row("zombies killed", std::to_string(m.zombiesKilled));
+  std::snprintf(line, sizeof line, "%.1f", m.gardenHealth);
+  row("garden health", m.gardenPlanted ? line : "not planted");
+  row("hero deaths", std::to_string(deaths));
+  row("evacuation", m.evacuationZone < 0 ? "not open" : "zone " + std::to_string(m.evacuationZone) +
+                                                         (m.heroInEvacuation ? ", reached" : ", open"));
+  if (r.clients.size() > 1) row("clients agree", r.clientsAgree ? "yes (wave, zombie count, zone)" : "NO");
+  std::snprintf(line, sizeof line, "%.1f s", r.gameSeconds);
+  row("game time", line);
+  std::snprintf(line, sizeof line, "%.2f s", r.wallSeconds);
+  row("wall time", line);
+  std::snprintf(line, sizeof line, "%.0fx real time", r.speedUp);
+  row("speed-up", line);
+  if (!o.tracePath.empty()) row("trace", o.tracePath);
+  return out.str();
+}
+
+namespace {
+
+/// -1 to go on, otherwise the exit code (help printed, or bad flags).
+int ParseOptions(int argc, char** argv, SimOptions& o) {
+  CLI::App app{"Play a whole garden-defence match on the \"Garden\" map headless, with a bot hero for each client,\n"
+               "at 60 frames a second of game time as fast as the machine allows. The same seed and flags give\n"
+               "the same match and a byte-identical trace.",
+               "hedgewatch sim"};
+  std::string until = "evacuation";
+  app.add_option("--seed", o.seed, "seed of the match")->capture_default_str();
+  app.add_option("--clients", o.clients, "clients: 1 plays alone, more join one room over an in-process relay")
+      ->check(CLI::Range(1, BotMatchSettings::kMaxClients))
+      ->capture_default_str();
+  app.add_option("--waves", o.waves, "waves before the evacuation")->check(CLI::Range(1, 1000))->capture_default_str();
+  app.add_option("--trace", o.tracePath, "write the match trace (JSON lines) to this file");
+  app.add_option("--until", until, "'evacuation' (a hero stands in the open zone) or a number of game seconds")
+      ->capture_default_str();
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e);
+  }
+  if (until == "evacuation") return -1;
+  try {
+    size_t used = 0;
+    o.untilSeconds = std::stod(until, &used);
+    o.untilEvacuation = false;
+    if (used == until.size() && o.untilSeconds > 0.0 && o.untilSeconds <= 1e6) return -1;
+  } catch (const std::exception&) {
+  }
+  std::fprintf(stderr, "hedgewatch sim: --until takes 'evacuation' or game seconds (0 to 1000000), not '%s'\n",
+               until.c_str());
+  return 2;
+}
+
+}  // namespace
+
+int RunSim(int argc, char** argv) {
+  SimOptions options;
+  const int parsed = ParseOptions(argc, argv, options);
+  if (parsed >= 0) return parsed;
+  const SimReport report = RunSimMatch(options);
+  std::fputs(FormatSimReport(options, report).c_str(), stdout);
+  if (!report.ok) {
+    std::fprintf(stderr, "hedgewatch sim: %s\n", report.error.c_str());
+    return 1;
+  }
+  if (!report.clientsAgree) {
+    std::fprintf(stderr, "hedgewatch sim: the clients disagree about the match\n");
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace hw::app

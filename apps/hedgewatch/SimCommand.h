@@ -1,0 +1,51 @@
+#pragma once
+// `hedgewatch sim`: whole garden-defence matches on the "Garden" map, played
+// headless by bot heroes, alone or with several clients in one room of an
+// in-process relay, stepped at 60 frames a second of game time as fast as the
+// machine allows. The match core is callable in-process, so tests run the
+// same thing the command does.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/bots/BotMatch.h"
+
+namespace hw::app {
+
+struct SimOptions {
+  std::uint64_t seed = 1;
+  int clients = 1;            ///< 1 plays alone. [Limit: 1..BotMatchSettings::kMaxClients]
+  int waves = 10;             ///< Waves before the evacuation. [Limit: >= 1]
+  std::string tracePath;      ///< The match trace as JSON lines; empty: none written.
+  bool untilEvacuation = true;
+  double untilSeconds = 0.0;  ///< Game seconds to play when not until the evacuation. [Limit: > 0]
+};
+
+/// How long a match may run while waiting for the evacuation before it counts as failed.
+inline constexpr double kEvacuationTimeLimit = 3600.0;
+
+struct SimReport {
+  bool ok = false;             ///< The goal was reached (the evacuation, or the seconds played).
+  std::string error;           ///< Why not, when not.
+  std::vector<BotClientState> clients;
+  bool clientsAgree = false;   ///< Every client sees the same wave, zombie count and zone.
+  double gameSeconds = 0.0;
+  double wallSeconds = 0.0;
+  double speedUp = 0.0;        ///< Game time over wall time.
+};
+
+/// The match the command plays: the "Garden" map with its waves set, a
+/// Pipwick for every client, bots at the desktop controls.
+BotMatchSettings GardenMatchSettings(const SimOptions& options, std::shared_ptr<TraceSink> trace = nullptr);
+/// Plays one match to its goal and reports it.
+SimReport RunSimMatch(const SimOptions& options);
+/// The report as the command prints it.
+std::string FormatSimReport(const SimOptions& options, const SimReport& report);
+/// Every client's view at the end of a match agrees on the wave, the zombie count and the zone.
+bool ClientsAgree(const std::vector<BotClientState>& clients);
+
+/// The command: parses its flags (argv[0] is "sim") and returns the exit code.
+int RunSim(int argc, char** argv);
+
+}  // namespace hw::app
