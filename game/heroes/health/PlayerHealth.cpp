@@ -1,0 +1,292 @@
+#include "game/heroes/health/PlayerHealth.h"
+
+#include <cmath>
+
+#include "engine/anim/Animator.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/World.h"
+#include "engine/math/Mathf.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/common/NetRole.h"
+#include "game/garden/GardenPresentation.h"
+#include "game/heroes/health/DieManager.h"
+#include "game/heroes/movement/PlayerController.h"
+#include "game/heroes/weapon/ShootController.h"
+#include "game/trace/MatchTrace.h"
+#include "net/client/RelayClient.h"
+#include "net/views/NetworkView.h"
+
+namespace hw {
+
+namespace {
+
+constexpr float kHurtRatio = 0.4f;      ///< At or below: the hurt heart.
+constexpr float kCriticalRatio = 0.25f; ///< At or below: the critical heart and the vignette.
+constexpr int kPlayerKillCoins = 100;
+constexpr int kPottedKillCoins = 10;
+
+const char* StateName(PlayerHealth::State s) { return s == PlayerHealth::State::potted ? "potted" : "player"; }
+
+std::string NickOf(const Player* p) { return p ? p->NickName() : std::string(); }
+
+std::string LocalNick(World& w) {
+  const RelayClient* relay = w.TryLocal<RelayClient>();
+  return relay ? NickOf(relay->LocalPlayer()) : std::string();
+}
+
+bool UsableDamage(float damage) { return std::isfinite(damage) && damage >= 0.0f; }
+
+}  // namespace
+
+int PlayerHealth::HeartStageFor(float ratio) {
+  if (ratio > kHurtRatio) return 0;
+  if (ratio > kCriticalRatio) return 1;
+  return 2;
+}
+
+NetworkView* PlayerHealth::view() const { return GetComponentInParent<NetworkView>(true); }
+
+bool PlayerHealth::IsOwnedHere() const {
+  if (RoleOf(world()) == NetRole::Alone) return true;
+  const NetworkView* v = view();
+  return !v || v->IsMine();
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+void PlayerHealth::Awake() {
+  if (NetworkView* v = view()) {
+    v->RegisterRpc("TakeDamage_Rpc", this, &PlayerHealth::TakeDamage_Rpc);
+    v->RegisterRpc("SyncDamageAndHealth_RPC", this, &PlayerHealth::SyncDamageAndHealth_RPC);
+    v->RegisterRpc("Die_RPC", this, &PlayerHealth::Die_RPC);
+    v->RegisterRpc("DestroyObject_RPC", this, &PlayerHealth::DestroyObject_RPC);
+    v->RegisterRpc("SetState_RPC", this, &PlayerHealth::SetState_RPC);
+  }
+  // Copies of other players' heroes are switched off before they start, yet
+  // the master's copy is where their hits are subtracted: full health from the first call on.
+  playerHealth = maxPlayerHealth;
+}
+
+void PlayerHealth::Start() {
+  if (RoleOf(world()) != NetRole::Alone && IsOwnedHere()) PublishPlayerProperties();
+  dieManager_ = world().FindObjectOfType<DieManager>(true);
+  playerHealth = maxPlayerHealth;
+  UpdateUI();
+  if (IsOwnedHere()) {
+    const NetworkView* v = view();
+    MatchTrace& trace = world().Local<MatchTrace>();
+    trace.Record("hero_spawn", {{"view", v ? v->ViewID() : 0}, {"client", trace.client()}});
+  }
+}
+
+void PlayerHealth::PublishPlayerProperties() {
+  RelayClient* relay = world().TryLocal<RelayClient>();
+  const NetworkView* v = view();
+  if (!relay || !relay->InRoom() || !v) return;
+  Player* owner = relay->FindPlayer(v->OwnerActorNr());
+  if (!owner) return;
+  owner->SetCustomProperties({{kTeamKey, NetValue(teamName)},
+                              {kCharKey, NetValue(characterName)},
+                              {kHealthKey, NetValue(playerHealth)},
+                              {kMaxHealthKey, NetValue(maxPlayerHealth)}});
+}
+
+// ---------------------------------------------------------------- damage
+
+void PlayerHealth::TakeDamage(float damage, int damageDealerID) {
+  NetworkView* v = view();
+  if (RoleOf(world()) == NetRole::Alone || !v || !v->ViewID()) {
+    TakeDamage_Offline(damage, kNoDamageDealer);
+    return;
+  }
+  v->RPC("TakeDamage_Rpc", RpcTarget::MasterClient, damage, damageDealerID);
+}
+
+void PlayerHealth::TakeZombieHit(float damage, int damageDealerID, bool /*isMyNPC*/) {
+  // The attacker's kind goes first, so a lethal bite is rewarded as a zombie's kill.
+  SetState(State::potted);
+  TakeDamage(damage, damageDealerID);
+}
+
+void PlayerHealth::TakeDamage_Rpc(float damage, int damageDealerID) {
+  // Only the master applies hits; one that reaches a former master is dropped.
+  if (RoleOf(world()) != NetRole::Master) return;
+  if (!UsableDamage(damage)) {
+    log().Warning("TakeDamage_Rpc refused: damage must be a finite number >= 0");
+    return;
+  }
+  // Kept at zero or above, so the scoreboard never shows a health below zero.
+  playerHealth = std::max(playerHealth - damage, 0.0f);
+  NetworkView* v = view();
+  world().Local<MatchTrace>().Record("hero_damage", {{"view", v->ViewID()}, {"amount", damage}, {"health", playerHealth}});
+  if (!v->IsMine()) ShowOverheadBar();
+  PublishPlayerProperties();
+  if (playerHealth > 0.0f) {
+    v->RPC("SyncDamageAndHealth_RPC", RpcTarget::All, playerHealth);
+    return;
+  }
+  v->RPC("Die_RPC", RpcTarget::All, damageDealerID);
+  if (!gameObject()->IsDestroyRequested()) v->RPC("DestroyObject_RPC", RpcTarget::All);
+  log().Info("Игрок " + gameObject()->name() + " убит, запрос на удаление отправлен владельцу " + NickOf(v->Owner()));
+}
+
+void PlayerHealth::ShowOverheadBar() {
+  if (hpCanvasObj) hpCanvasObj->SetActive(playerHealth < maxPlayerHealth);
+  // The bar shows the health after this hit, not the ratio of the last redraw.
+  if (hpCanvasBar && maxPlayerHealth > 0.0f) SetFillAmount(hpCanvasBar.get(), playerHealth / maxPlayerHealth);
+}
+
+void PlayerHealth::SyncDamageAndHealth_RPC(float actualHealth, const NetworkMessageInfo& info) {
+  if (!AcceptOnlyFromMaster(world(), info, "SyncDamageAndHealth_RPC")) return;
+  if (!std::isfinite(actualHealth)) {
+    log().Warning("SyncDamageAndHealth_RPC refused: health is not a number");
+    return;
+  }
+  playerHealth = actualHealth;
+  UpdateUI();
+  if (playerHealth > 0.0f) PlayPain();
+}
+
+void PlayerHealth::TakeDamage_Offline(float damage, int damageDealerID) {
+  if (!UsableDamage(damage)) {
+    log().Warning("TakeDamage refused: damage must be a finite number >= 0");
+    return;
+  }
+  playerHealth -= damage;
+  UpdateUI();
+  const NetworkView* v = view();
+  world().Local<MatchTrace>().Record("hero_damage",
+                                     {{"view", v ? v->ViewID() : 0}, {"amount", damage}, {"health", playerHealth}});
+  if (playerHealth > 0.0f) {
+    PlayPain();
+    return;
+  }
+  Die_Offline(damageDealerID);
+  world().Destroy(gameObject());
+  log().Info("Объект " + gameObject()->name() + " удалён локально (оффлайн режим)");
+}
+
+void PlayerHealth::PlayPain() {
+  Random& random = world().random();
+  if (playerAnimator && !takeDamageString.empty()) {
+    playerAnimator->SetTrigger(takeDamageString[static_cast<size_t>(random.Index(static_cast<int>(takeDamageString.size())))]);
+  }
+  if (audioSource && !TakeDamageSounds.empty()) {
+    audioSource->PlayOneShot(TakeDamageSounds[static_cast<size_t>(random.Index(static_cast<int>(TakeDamageSounds.size())))]);
+  }
+}
+
+// ---------------------------------------------------------------- attacker kind
+
+void PlayerHealth::SetState(State newState) {
+  NetworkView* v = view();
+  if (RoleOf(world()) == NetRole::Alone || !v || !v->ViewID()) currentState = newState;
+  else v->RPC("SetState_RPC", RpcTarget::All, newState);
+  log().Info(std::string("SetState вызван: ") + StateName(newState));
+}
+
+void PlayerHealth::SetState_RPC(State newState) {
+  if (newState != State::player && newState != State::potted) {
+    log().Warning("SetState_RPC refused: unknown attacker kind " + std::to_string(static_cast<int>(newState)));
+    return;
+  }
+  currentState = newState;
+}
+
+// ---------------------------------------------------------------- death
+
+void PlayerHealth::Die_RPC(int damageDealerID, const NetworkMessageInfo& info) {
+  if (!AcceptOnlyFromMaster(world(), info, "Die_RPC")) return;
+  log().Info("Die_RPC: локальный игрок " + LocalNick(world()) + ", владелец героя: " + (IsOwnedHere() ? "да" : "нет"));
+  Die_Offline(damageDealerID);
+}
+
+void PlayerHealth::Die_Offline(int damageDealerID) {
+  if (isDie) return;
+  // Set first: the removal below reaches this copy again at once on its owner.
+  isDie = true;
+  if (currentState == State::player) {
+    coinsReward = kPlayerKillCoins;
+    killNotification = "Player Vanquish";
+  } else {
+    coinsReward = kPottedKillCoins;
+    killNotification = isZombie ? "Potted Plant Vanquish" : "Summoned Zombie Vanquish";
+  }
+  const NetworkView* v = view();
+  world().Local<MatchTrace>().Record("hero_death", {{"view", v ? v->ViewID() : 0}, {"dealer", damageDealerID}});
+  RewardEvent& onDied = world().Local<RewardEvents>().OnPlayerDied;
+  if (!onDied.empty()) {
+    onDied.Invoke(coinsReward, killNotification, damageDealerID);
+    log().Info("Событие OnPlayerDied вызвано: " + killNotification + ", награда: " + std::to_string(coinsReward));
+  }
+  if (!dieManager_) dieManager_ = world().FindObjectOfType<DieManager>(true);
+  if (IsOwnedHere()) {
+    if (dieManager_) {
+      dieManager_->Die();
+      log().Info("DieManager.Die() вызван у владельца");
+    }
+    DisableGamePlayScripts();
+  }
+  NetworkView* removal = view();
+  if (RoleOf(world()) != NetRole::Alone && removal && removal->ViewID()) {
+    if (!gameObject()->IsDestroyRequested()) removal->RPC("DestroyObject_RPC", RpcTarget::All);
+    return;
+  }
+  if (dieManager_) dieManager_->Die();
+  world().Destroy(gameObject());
+}
+
+void PlayerHealth::DestroyObject_RPC(const NetworkMessageInfo& info) {
+  // Anybody may ask for the removal, but only of a hero the master has declared dead.
+  if (!isDie) {
+    log().Warning("DestroyObject_RPC refused: " + gameObject()->name() + " is alive (asked by " + NickOf(info.Sender) + ")");
+    return;
+  }
+  if (gameObject()->IsDestroyRequested()) return;
+  NetworkView* v = view();
+  RelayClient* relay = world().TryLocal<RelayClient>();
+  if (v && v->IsMine() && relay) {
+    relay->Destroy(gameObject());
+    log().Info("Объект " + gameObject()->name() + " успешно удалён владельцем " + LocalNick(world()));
+    return;
+  }
+  log().Info("Объект " + gameObject()->name() + " НЕ может быть удалён, т.к. " + LocalNick(world()) +
+             " не владелец (владелец: " + NickOf(v ? v->Owner() : nullptr) + ")");
+}
+
+// ---------------------------------------------------------------- interface
+
+void PlayerHealth::SetColorTextDamage(Color /*color*/, Color /*outlineColor*/, float /*damage*/) {
+  // The floating numbers belong to the damage-number pool, which is not in
+  // this build; the owner (or the lone client) is where they would show.
+  if (RoleOf(world()) == NetRole::Alone) log().Info("SetColorTextDamage");
+}
+
+void PlayerHealth::UpdateUI() {
+  // Never shown below zero: a hit larger than the health left ends at an empty bar, not "-13".
+  playerHealth = Mathf::Clamp(playerHealth, 0.0f, maxPlayerHealth);
+  SetLabel(healthText.get(), std::to_string(static_cast<long long>(std::floor(playerHealth))));
+  const float ratio = maxPlayerHealth > 0.0f ? playerHealth / maxPlayerHealth : 0.0f;
+  mashtabeHeal = ratio;
+  const int stage = HeartStageFor(ratio);
+  if (vignetteAnimator) {
+    vignetteAnimator->gameObject()->SetActive(stage == 2);
+    if (stage > 0) vignetteAnimator->SetInteger("StateHP", stage == 2 ? 1 : 0);
+  }
+  if (heartImage && static_cast<size_t>(stage) < heartSprites.size()) heartImage->sprite = heartSprites[static_cast<size_t>(stage)];
+}
+
+float PlayerHealth::GetHealthPercentage() const { return maxPlayerHealth > 0.0f ? playerHealth / maxPlayerHealth : 0.0f; }
+
+void PlayerHealth::GameplayScriptsEnabled(bool on) {
+  if (playerController) playerController->SetEnabled(on);
+  if (shootController) shootController->SetEnabled(on);
+  if (characterController) characterController->SetEnabled(on);
+}
+
+void PlayerHealth::DisableGamePlayScripts() { GameplayScriptsEnabled(false); }
+void PlayerHealth::EnableGamePlayScripts() { GameplayScriptsEnabled(true); }
+
+}  // namespace hw
