@@ -30,6 +30,13 @@ void FrameLoop::DrawAndPresent(FrameLoopResult& result, const std::string& scree
 }
 
 FrameLoopResult FrameLoop::Run(const FrameLoopOptions& options) {
+  FrameLoopResult result = RunFrames(options);
+  // Closing the window is the application quitting: components hear of it once.
+  if (view_.closeRequested() && !world_.quitRequested()) world_.Quit();
+  return result;
+}
+
+FrameLoopResult FrameLoop::RunFrames(const FrameLoopOptions& options) {
   FrameLoopResult result;
   if (options.frames >= 0) {
     for (int i = 0; i < options.frames && !Finished(); ++i) {

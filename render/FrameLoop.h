@@ -31,9 +31,11 @@ struct FrameLoopResult {
 class FrameLoop {
  public:
   FrameLoop(GameView& view, World& world) : view_(view), world_(world) {}
+  /// Runs until the frames are done, the window closes or the game quits.
   FrameLoopResult Run(const FrameLoopOptions& options);
 
  private:
+  FrameLoopResult RunFrames(const FrameLoopOptions& options);
   void Step(const FrameLoopOptions& options, FrameLoopResult& result);
   bool Finished() const;
   void DrawAndPresent(FrameLoopResult& result, const std::string& screenshotPath);

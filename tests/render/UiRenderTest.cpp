@@ -10,6 +10,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tests/support/WorldFixture.h"
@@ -263,6 +264,31 @@ TEST_F(UiRenderTest, EscapeMenuFreesTheCursorWhileTheInterfaceStillWorks) {
   Frame();
   EXPECT_TRUE(view_->closeRequested());
   EXPECT_FALSE(world().input().GetMouseButton(0));
+}
+
+TEST_F(UiRenderTest, SliderFillFollowsItsValueAndDirection) {
+  struct Case {
+    Slider::Direction direction;
+    float value;
+    PixelRect filled, empty;  ///< In the slider's own 200x40 box at (60, 100): picture rows top first.
+  };
+  const int top = 240 - 140, bottom = 240 - 100;
+  const Case cases[] = {
+      {Slider::Direction::LeftToRight, 0.25f, {62, top + 4, 105, bottom - 4}, {125, top + 4, 258, bottom - 4}},
+      {Slider::Direction::RightToLeft, 0.25f, {215, top + 4, 258, bottom - 4}, {62, top + 4, 195, bottom - 4}},
+  };
+  auto fill = [](Color32 c) { return c.b > 200 && c.r > 60 && c.r < 130; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.direction));
+    RectTransform* r = Place("Slider", {60, 100}, {200, 40});
+    auto* slider = r->gameObject()->AddComponent<Slider>();
+    slider->direction = c.direction;
+    slider->SetValue(c.value);
+    const render::Picture img = Frame();
+    EXPECT_GT(CountPixels(img, c.filled, fill), 30 * 20);
+    EXPECT_EQ(CountPixels(img, c.empty, fill), 0);
+    world().Destroy(r->gameObject());
+  }
 }
 
 TEST_F(UiRenderTest, TypedTextReachesTheFocusedField) {
