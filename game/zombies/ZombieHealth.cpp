@@ -70,11 +70,18 @@ void ZombieHealth::Awake() {
 
 void ZombieHealth::Start() {
   hpWithOutArmor_ = maxHealth;
-  if (!shambletZombieSpawn) shambletZombieSpawn = world().Instance<ShambletZombieSpawn>();
-  if (!shambletZombieSpawn) shambletZombieSpawn = world().FindObjectOfType<ShambletZombieSpawn>();
+  FindDirector();
   if (isHaveHat) maxHealth += hatObjectHealth[2];
   currentHealth = maxHealth;
   SetRagdollKinematic(rigidbodies, true, false);
+}
+
+// Also asked at death: a zombie can die before its first Start (a hit in the
+// frame it was made), and the wave must still count it out.
+ShambletZombieSpawn* ZombieHealth::FindDirector() {
+  if (!shambletZombieSpawn) shambletZombieSpawn = world().Instance<ShambletZombieSpawn>();
+  if (!shambletZombieSpawn) shambletZombieSpawn = world().FindObjectOfType<ShambletZombieSpawn>();
+  return shambletZombieSpawn;
 }
 
 NetworkView* ZombieHealth::view() const { return GetComponent<NetworkView>(); }
@@ -211,7 +218,7 @@ void ZombieHealth::RunGremletRemoval(int damageDealerID) {
   // The blast and a lethal hit can both end the small zombie on one client; it
   // leaves the wave's count once.
   isRemoved_ = true;
-  if (shambletZombieSpawn) shambletZombieSpawn->OnZombieDied();
+  if (ShambletZombieSpawn* director = FindDirector()) director->OnZombieDied();
   isAlive = false;
   if (shambletZombie) shambletZombie->isDead = true;
   const NetRole role = RoleOf(world());
@@ -235,7 +242,7 @@ void ZombieHealth::RunBodyDeath(int damageDealerID) {
       if (auto* c = dynamic_cast<Component*>(o)) c->SetEnabled(false);
     }
   }
-  if (shambletZombieSpawn) shambletZombieSpawn->OnZombieDied();
+  if (ShambletZombieSpawn* director = FindDirector()) director->OnZombieDied();
   isAlive = false;
   if (isHaveArmourObject && armourObject) {
     if (!destroyArmourParticles.empty() && world().HasTemplate(destroyArmourParticles)) {

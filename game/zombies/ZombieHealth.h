@@ -148,6 +148,7 @@ class ZombieHealth : public Component {
   void StopBody();
   bool IsPayingZombie() const;
   NetworkView* view() const;
+  ShambletZombieSpawn* FindDirector();
 
   float hpWithOutArmor_ = 0.0f;
   bool isDying_ = false;        ///< The death has started (the `_isDying` flag).

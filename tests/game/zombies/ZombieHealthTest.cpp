@@ -308,3 +308,21 @@ TEST(ZombieHealthRules, HeadgearStageByThresholds) {
 
 }  // namespace
 }  // namespace hw::test
+
+namespace hw::test {
+namespace {
+
+TEST_F(ZombieHealthTest, AZombieKilledBeforeItsFirstStartStillLeavesTheWaveCount) {
+  auto* director = world().CreateGameObject("SpawnZombies")->AddComponent<ShambletZombieSpawn>();
+  ZombieSpec spec;
+  spec.kind = ZombieKind::HealthOnly;
+  ZombieRig z = BuildZombie(world(), spec);  // no frame yet: its Start has not run
+  director->zombieOnSceneCount = 3;
+  Hit(z, 1000.0f);
+  StepFrames(2);
+  EXPECT_FALSE(z.health->isAlive);
+  EXPECT_EQ(director->zombieOnSceneCount, 2);
+}
+
+}  // namespace
+}  // namespace hw::test
