@@ -151,8 +151,24 @@ ZombieHealth* ZombieAt(World& w, Vector3 at) {
   return z->GetComponent<ZombieHealth>();
 }
 
-void RegisterZombieTemplate(World& w) {
-  if (!w.HasTemplate(kTestZombie)) w.RegisterTemplate(kTestZombie, [](GameObject& root) { AssembleZombie(root); });
+ScreenDoorScript* AddShield(GameObject& zombie) {
+  GameObject* door = zombie.world().CreateGameObject("Door", zombie.transform());
+  door->SetTag("Armour");
+  door->SetLayer(zombie.layer());
+  door->transform()->SetLocalPosition({0.0f, 1.0f, -0.6f});
+  door->AddComponent<BoxCollider>()->size = {1.0f, 2.0f, 0.1f};
+  auto* shield = door->AddComponent<ScreenDoorScript>();
+  shield->armourStatsHP = {90.0f, 40.0f, 100.0f};
+  return shield;
+}
+
+void RegisterZombieTemplates(World& w) {
+  if (w.HasTemplate(kTestZombie)) return;
+  w.RegisterTemplate(kTestZombie, [](GameObject& root) { AssembleZombie(root); });
+  w.RegisterTemplate(kShieldedZombie, [](GameObject& root) {
+    AssembleZombie(root);
+    AddShield(root);
+  });
 }
 
 GameObject* TargetBox(World& w, const std::string& tag, Vector3 at, Vector3 size) {

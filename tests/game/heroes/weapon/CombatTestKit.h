@@ -14,6 +14,7 @@
 #include "game/heroes/weapon/ShootController.h"
 #include "game/projectiles/PeaProjectile.h"
 #include "game/projectiles/ProjectileTargets.h"
+#include "game/zombies/ScreenDoorScript.h"
 #include "game/zombies/ZombieHealth.h"
 
 namespace hw {
@@ -63,9 +64,12 @@ void RegisterHeroTemplate(World& w);
 /// A wave zombie with only its health (500 points) and a body capsule that takes hits.
 void AssembleZombie(GameObject& root);
 ZombieHealth* ZombieAt(World& w, Vector3 at);
-/// The zombie as a template for networked instantiation.
-void RegisterZombieTemplate(World& w);
+/// A 100-point shield tagged "Armour" on its own collider, between the zombie and a shot along +z.
+ScreenDoorScript* AddShield(GameObject& zombie);
+/// The zombie, and a shielded one, as templates for networked instantiation.
+void RegisterZombieTemplates(World& w);
 inline constexpr const char* kTestZombie = "TestZombie";
+inline constexpr const char* kShieldedZombie = "TestShieldedZombie";
 /// A static box tagged `tag` at `at`.
 GameObject* TargetBox(World& w, const std::string& tag, Vector3 at, Vector3 size = {2.0f, 3.0f, 0.4f});
 
