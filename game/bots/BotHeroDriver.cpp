@@ -60,6 +60,7 @@ void BotHeroDriver::OnFrameStart(float) {
 
 void BotHeroDriver::MeetNewHero(GameObject& hero) {
   lastHero_ = &hero;
+  heroCamera_ = hero.GetComponentInChildren<Camera>();
   // A new hero starts unaimed with a full magazine.
   aimOn_ = false;
   firedSinceReload_ = false;
@@ -72,8 +73,8 @@ void BotHeroDriver::MeetNewHero(GameObject& hero) {
 
 // ---------------------------------------------------------------- seeing
 
-bool BotHeroDriver::SeeThroughCamera(GameObject& hero, View& view) const {
-  view.camera = hero.GetComponentInChildren<Camera>();
+bool BotHeroDriver::SeeThroughCamera(View& view) const {
+  view.camera = heroCamera_.get();
   if (!view.camera) return false;
   const Ray ray = view.camera->CenterRay();
   view.eye = ray.origin;
@@ -170,7 +171,7 @@ void BotHeroDriver::LookAround(GameObject& hero, const View& view, double now) {
 
 void BotHeroDriver::Play(GameObject& hero, double now) {
   View view;
-  if (!SeeThroughCamera(hero, view)) {
+  if (!SeeThroughCamera(view)) {
     hands_.ReleaseAll();
     return;
   }

@@ -90,7 +90,7 @@ class BotHeroDriver final : public WorldSystem {
 
   void Play(GameObject& hero, double now);
   void MeetNewHero(GameObject& hero);
-  bool SeeThroughCamera(GameObject& hero, View& view) const;
+  bool SeeThroughCamera(View& view) const;
   Mode ChooseMode(Vector3 heroPos);
   GameObject* OpenEvacuationZone();
   void RememberZones();
@@ -118,6 +118,7 @@ class BotHeroDriver final : public WorldSystem {
   bool running_ = false;
   Mode mode_ = Mode::Waiting;
   Ref<GameObject> lastHero_;
+  Ref<Camera> heroCamera_;       ///< The view the bot plays by: its hero's own camera.
 
   Ref<GameObject> target_;
   Ref<GameObject> nearest_;      ///< The nearest zombie at the last look, seen or not.

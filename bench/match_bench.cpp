@@ -1,0 +1,94 @@
+// Whole matches and the frame cost behind them.
+//
+// BM_WholeMatchAlone: a 10-wave Garden match played by one bot hero, headless,
+// from the first frame to a hero standing in the open evacuation zone; the
+// counters give its game time, wall time and speed-up over real time (aim: at
+// least 500x on one core).
+//
+// BM_GardenFrameChasingHeroes: one frame of the Garden map with 10, 100 and
+// 1,000 live zombies chasing three heroes (no garden, so the heroes are what
+// they walk to), timed over 5 s of play after the zombies' spawn animations
+// (aim: 1,000 under 4 ms). peak_rss_mb is the process's peak resident memory
+// after the run (aim: under 256 MB).
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "apps/hedgewatch/SimCommand.h"
+#include "content/garden/GardenContent.h"
+#include "content/heroes/HeroTemplates.h"
+#include "content/zombies/ZombieTemplates.h"
+#include "engine/core/World.h"
+#include "game/zombies/ShambletZombie.h"
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+double PeakResidentMegabytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // Kilobytes on Linux.
+}
+
+void BM_WholeMatchAlone(benchmark::State& state) {
+  hw::app::SimReport report;
+  for (auto _ : state) {
+    hw::app::SimOptions options;
+    options.seed = 1;
+    report = hw::app::RunSimMatch(options);
+  }
+  state.counters["reached_evacuation"] = report.ok ? 1 : 0;
+  state.counters["waves_cleared"] = report.clients.empty() ? 0 : report.clients.front().wavesCleared;
+  state.counters["hero_deaths"] = report.clients.empty() ? 0 : report.clients.front().heroDeaths;
+  state.counters["game_s"] = report.gameSeconds;
+  state.counters["wall_s"] = report.wallSeconds;
+  state.counters["speedup"] = report.speedUp;
+}
+BENCHMARK(BM_WholeMatchAlone)->Unit(benchmark::kSecond)->Iterations(1);
+
+/// Three heroes in the middle of the map and `count` zombies of every kind
+/// spread around the spawn points, past their spawn animation.
+std::unique_ptr<hw::World> GardenWithHeroesAndZombies(int count) {
+  auto world = std::make_unique<hw::World>();
+  hw::World& w = *world;
+  hw::RegisterGardenContent(w);
+  hw::RegisterHeroTemplates(w);
+  w.LoadSceneNow(hw::kGardenSceneName);
+  hw::EnsureControlScheme(w, true);
+  for (float x : {-2.0f, 0.0f, 2.0f}) w.Instantiate(hw::kDefaultHeroTemplate, {x, 0.0f, -3.0f}, hw::Quaternion::identity());
+  w.StepFrames(2, kFrame);
+  std::vector<hw::Transform*> spawns;
+  w.ForEachObject([&](hw::GameObject* g) {
+    if (g->name().rfind("ZombieSpawnPoint", 0) == 0) spawns.push_back(g->transform());
+  });
+  const std::vector<std::string> slots = hw::ZombieSlotNames();
+  for (int i = 0; i < count; ++i) {
+    hw::Transform* at = spawns[static_cast<size_t>(i) % spawns.size()];
+    const hw::Vector2 offset = w.random().insideUnitCircle() * 8.0f;
+    w.Instantiate(slots[static_cast<size_t>(i) % slots.size()], at->position() + hw::Vector3(offset.x, 0, offset.y),
+                  at->rotation());
+  }
+  w.StepSeconds(2.0f, kFrame);
+  return world;
+}
+
+void BM_GardenFrameChasingHeroes(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  auto world = GardenWithHeroesAndZombies(count);
+  for (auto _ : state) world->Step(kFrame);
+  int chasing = 0;
+  for (auto* z : world->FindObjectsOfType<hw::ShambletZombie>()) chasing += z->target && z->target->CompareTag("Player") ? 1 : 0;
+  state.counters["zombies"] = count;
+  state.counters["chasing_a_hero"] = chasing;
+  state.counters["heroes_left"] = static_cast<double>(world->FindGameObjectsWithTag("Player").size());
+  state.counters["peak_rss_mb"] = PeakResidentMegabytes();
+}
+BENCHMARK(BM_GardenFrameChasingHeroes)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+}  // namespace
+
+BENCHMARK_MAIN();
