@@ -9,7 +9,8 @@ bool FrameLoop::Finished() const { return view_.closeRequested() || world_.quitR
 void FrameLoop::Step(const FrameLoopOptions& options, FrameLoopResult& result) {
   const double start = Now();
   if (options.beforeStep) options.beforeStep(world_);
-  world_.Step(static_cast<float>(FramePacer::kStep));
+  if (options.step) options.step();
+  else world_.Step(static_cast<float>(FramePacer::kStep));
   ++result.steps;
   result.simSeconds += Now() - start;
 }
@@ -30,6 +31,7 @@ void FrameLoop::DrawAndPresent(FrameLoopResult& result, const std::string& scree
 }
 
 FrameLoopResult FrameLoop::Run(const FrameLoopOptions& options) {
+  clock_ = options.pacingClock ? options.pacingClock : &world_.clock();
   FrameLoopResult result = RunFrames(options);
   // Closing the window is the application quitting: components hear of it once.
   if (view_.closeRequested() && !world_.quitRequested()) world_.Quit();

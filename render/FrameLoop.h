@@ -16,6 +16,11 @@ struct FrameLoopOptions {
   std::string screenshotPath;  ///< Fixed-count mode: the last frame is saved here as PNG.
   /// Before every simulation step, e.g. bots writing their input.
   std::function<void(World&)> beforeStep;
+  /// One 1/60 s simulation step; empty: the World's own Step. A match of several
+  /// Worlds (bots in one room) steps them all here.
+  std::function<void()> step;
+  /// The real time that paces a played (not fixed-count) loop; null: the World's clock.
+  Clock* pacingClock = nullptr;
 };
 
 struct FrameLoopResult {
@@ -39,11 +44,12 @@ class FrameLoop {
   void Step(const FrameLoopOptions& options, FrameLoopResult& result);
   bool Finished() const;
   void DrawAndPresent(FrameLoopResult& result, const std::string& screenshotPath);
-  double Now() { return world_.clock().RealtimeSeconds(); }
+  double Now() { return clock_->RealtimeSeconds(); }
 
   GameView& view_;
   World& world_;
   FramePacer pacer_;
+  Clock* clock_ = nullptr;
 };
 
 }  // namespace hw::render

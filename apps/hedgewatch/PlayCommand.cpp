@@ -9,12 +9,18 @@
 #include <string>
 
 #include "apps/hedgewatch/Commands.h"
+#include "engine/core/World.h"
+#include "game/bots/BotMatch.h"
+
+#ifdef HW_WITH_SIM
+#include "apps/hedgewatch/SimCommand.h"
+#endif
+#ifdef HW_WITH_RENDER
 #include "content/garden/GardenContent.h"
 #include "content/heroes/HeroTemplates.h"
-#include "engine/core/World.h"
+#include "game/bots/BotHeroDriver.h"
+#include "game/bots/BotHeroSpawner.h"
 #include "game/heroes/movement/IsPCControls.h"
-
-#ifdef HW_WITH_RENDER
 #include "render/DemoScene.h"
 #include "render/FrameLoop.h"
 #include "render/GameView.h"
@@ -42,7 +48,9 @@ int ParseOptions(int argc, char** argv, PlayOptions& o) {
                "preferences kept in memory and a stepped clock, so the same seed gives the same picture.",
                "hedgewatch play"};
   app.add_option("--scene", o.scene, "scene to start in")->capture_default_str();
-  app.add_option("--bots", o.bots, "bot heroes playing beside you")->check(CLI::Range(0, 32))->capture_default_str();
+  app.add_option("--bots", o.bots, "bot heroes playing beside you, each its own client in one room")
+      ->check(CLI::Range(0, BotMatchSettings::kMaxClients - 1))
+      ->capture_default_str();
   app.add_option("--seed", o.seed, "seed of the World's random generator")->capture_default_str();
   app.add_option("--width", o.width, "window width in pixels")->check(CLI::Range(64, 8192))->capture_default_str();
   app.add_option("--height", o.height, "window height in pixels")->check(CLI::Range(64, 8192))->capture_default_str();
@@ -68,92 +76,119 @@ std::string UserDataDir() {
   return "";
 }
 
-std::unique_ptr<World> MakeWorld(const PlayOptions& o) {
+/// What the window shows and steps: a match on a map, where the player's hero
+/// is client 0 and bots play the other clients of the room, or the demo scene.
+class PlaySession {
+ public:
+  /// Null with the reason logged (to stderr) when nothing can be started.
+  static std::unique_ptr<PlaySession> Start(const PlayOptions& o);
+
+  World& world() { return match_ ? match_->world(0) : *demo_; }
+  bool desktopControls() { return IsPCControls::ReadFrom(world()); }
+  /// Once before every simulation step: the player gets a hero when there is none.
+  void BeforeStep() {
+    if (heroes_) heroes_->Update();
+  }
+  /// One 1/60 s step of every World in the match (and its relay).
+  void Step() {
+    if (match_) match_->Step();
+    else demo_->Step(static_cast<float>(render::FramePacer::kStep));
+  }
+
+ private:
+  bool StartMatch(const PlayOptions& o);
+  bool StartDemo(const PlayOptions& o);
+
+  std::unique_ptr<BotMatch> match_;
+  std::unique_ptr<BotHeroSpawner> heroes_;
+  std::unique_ptr<World> demo_;
+};
+
+std::unique_ptr<PlaySession> PlaySession::Start(const PlayOptions& o) {
+  std::unique_ptr<PlaySession> session(new PlaySession());
+#ifdef HW_WITH_SIM
+  const bool started = o.scene == kGardenSceneName ? session->StartMatch(o) : session->StartDemo(o);
+#else
+  const bool started = session->StartDemo(o);
+#endif
+  if (!started) return nullptr;
+  return session;
+}
+
+#ifdef HW_WITH_SIM
+bool PlaySession::StartMatch(const PlayOptions& o) {
+  SimOptions sim;
+  sim.seed = o.seed;
+  sim.clients = 1 + o.bots;
+  BotMatchSettings settings = GardenMatchSettings(sim);
+  // Bots play at the desktop controls; the player at the ones asked for.
+  const bool touch = o.touch;
+  settings.prepareScene = [touch](World& w) { EnsureControlScheme(w, !(touch && w.name() == "client0")); };
+  match_ = std::make_unique<BotMatch>(settings);
+  std::string error;
+  if (!match_->Begin(error)) {
+    std::fprintf(stderr, "hedgewatch play: the match could not start: %s\n", error.c_str());
+    return false;
+  }
+  World& w = match_->world(0);
+  w.log().EchoToStderr(true);
+  // Client 0 is played from the window; its bot only lends the way a hero comes back after death.
+  w.Local<BotHeroDriver>().Stop();
+  heroes_ = std::make_unique<BotHeroSpawner>(w);
+  heroes_->heroTemplate = settings.heroTemplate;
+  heroes_->spawnPoints = settings.heroSpawnPoints(w);
+  return true;
+}
+#endif
+
+bool PlaySession::StartDemo(const PlayOptions& o) {
   WorldConfig config;
   config.seed = o.seed;
   config.name = "client";
   config.echoLog = true;
-  if (o.frames < 0) {
-    config.dataDir = UserDataDir();
-    config.clock = std::make_shared<SystemClock>();
-  }
-  return std::make_unique<World>(config);
-}
-
-/// Where the local hero enters a map that has heroes: a few steps short of the
-/// first garden point, facing it. (Maps get their own hero spawn points with
-/// team selection; until then every map starts the hero here.)
-Vector3 HeroStart(World& world) {
-  const Vector3 offset{0.0f, 0.0f, -4.0f};
-  if (GameObject* point = world.FindIncludingInactive("GardenPos0")) return point->transform()->position() + offset;
-  return offset;
-}
-
-void RegisterContent(World& world) {
-  RegisterGardenContent(world);
-  RegisterHeroTemplates(world);
-}
-
-/// The scene's control scheme, unless --touch asks for the touch scheme; true for the desktop scheme.
-bool ChooseControlScheme(World& world, const PlayOptions& o) {
-  const bool desktop = !o.touch && (world.FindObjectOfType<IsPCControls>(true) ? IsPCControls::ReadFrom(world) : true);
-  EnsureControlScheme(world, desktop);
-  return desktop;
-}
-
-void SpawnLocalHero(World& world) {
-  if (!world.HasTemplate(kDefaultHeroTemplate)) return;
-  world.Instantiate(kDefaultHeroTemplate, HeroStart(world), Quaternion::identity());
-}
-
-bool StartScene(World& world, const PlayOptions& o) {
-  RegisterContent(world);
-  render::RegisterDemoScene(world);
-  std::string scene = o.scene;
-  if (!world.HasScene(scene)) {
-    world.log().Warning("play: the scene \"" + scene + "\" is not part of this build; showing the built-in demo scene \"" +
-                        render::kDemoSceneName + "\" instead");
-    scene = render::kDemoSceneName;
-  }
-  if (!world.LoadSceneNow(scene)) {
-    world.log().Error("play: the scene \"" + scene + "\" could not be loaded");
-    return false;
-  }
-  // The demo scene is a picture only; a map gets the player's hero.
-  if (scene != render::kDemoSceneName) SpawnLocalHero(world);
-  return true;
+  if (o.frames < 0) config.dataDir = UserDataDir();
+  demo_ = std::make_unique<World>(config);
+  demo_->log().Warning("play: the scene \"" + o.scene + "\" is not part of this build; showing the built-in demo scene \"" +
+                       render::kDemoSceneName + "\" instead");
+  render::RegisterDemoScene(*demo_);
+  if (o.bots > 0) demo_->log().Warning("play: the demo scene has no heroes; --bots is ignored");
+  return demo_->LoadSceneNow(render::kDemoSceneName);
 }
 
 int Play(const PlayOptions& o) {
-  std::unique_ptr<World> world = MakeWorld(o);
-  if (o.bots > 0) world->log().Warning("play: bot heroes are not part of this build yet; --bots is ignored");
-  if (!StartScene(*world, o)) return 1;
-  const bool desktop = ChooseControlScheme(*world, o);
+  std::unique_ptr<PlaySession> session = PlaySession::Start(o);
+  if (!session) return 1;
+  World& world = session->world();
 
   render::GameViewSettings settings;
   settings.window.width = o.width;
   settings.window.height = o.height;
   settings.window.vsync = o.frames < 0;
-  settings.scheme = desktop ? render::ControlScheme::Desktop : render::ControlScheme::Touch;
+  settings.scheme = session->desktopControls() ? render::ControlScheme::Desktop : render::ControlScheme::Touch;
   std::string error;
   std::unique_ptr<render::GameView> view = render::GameView::Open(settings, error);
   if (!view) {
     std::fprintf(stderr, "hedgewatch play: %s\n", error.c_str());
     return 1;
   }
-  world->log().Info("play: " + view->Describe() + (view->offscreen() ? " (offscreen)" : ""));
-  if (!view->warnings().empty()) world->log().Warning("play: " + view->warnings());
+  world.log().Info("play: " + view->Describe() + (view->offscreen() ? " (offscreen)" : ""));
+  if (!view->warnings().empty()) world.log().Warning("play: " + view->warnings());
 
+  // The window is paced by the machine's clock; the match keeps its own.
+  SystemClock wallClock;
   render::FrameLoopOptions loop;
   loop.frames = o.frames;
   loop.screenshotPath = o.screenshot;
-  const render::FrameLoopResult result = render::FrameLoop(*view, *world).Run(loop);
-  if (!world->quitRequested()) world->Quit();
+  loop.pacingClock = &wallClock;
+  loop.beforeStep = [&](World&) { session->BeforeStep(); };
+  loop.step = [&] { session->Step(); };
+  const render::FrameLoopResult result = render::FrameLoop(*view, world).Run(loop);
+  if (!world.quitRequested()) world.Quit();
   if (!result.ok) {
     std::fprintf(stderr, "hedgewatch play: %s\n", result.error.c_str());
     return 1;
   }
-  if (!o.screenshot.empty()) world->log().Info("play: saved " + o.screenshot);
+  if (!o.screenshot.empty()) world.log().Info("play: saved " + o.screenshot);
   return 0;
 }
 

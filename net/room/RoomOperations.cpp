@@ -212,7 +212,7 @@ void RoomServer::Impl::OnRpc(ClientConnection& c, RpcMsg& m) {
   if (IsBuffered(m.target)) room.cache().Add({CachedEvent::Kind::Rpc, m.viewId, c.actor, scratch});
 }
 
-void RoomServer::Impl::OnViewStream(ClientConnection& c, ViewStreamMsg& m) {
+void RoomServer::Impl::OnViewStream(ClientConnection& c, ViewStreamMsg& m, Delivery delivery) {
   if (!c.room) return;  // streams race with leaving; nothing to tell
   Room& room = *c.room;
   // Ownership may just have moved: what the sender no longer controls is dropped quietly.
@@ -221,7 +221,7 @@ void RoomServer::Impl::OnViewStream(ClientConnection& c, ViewStreamMsg& m) {
   });
   if (m.entries.empty()) return;
   m.sender = c.actor;
-  Broadcast(room, m, c.actor, Delivery::UnreliableSequenced);
+  Broadcast(room, m, c.actor, delivery);
 }
 
 void RoomServer::Impl::OnLoadLevel(ClientConnection& c, LoadLevelMsg& m) {

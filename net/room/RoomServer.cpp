@@ -146,7 +146,7 @@ void RoomServer::OnDisconnected(ConnectionId connection, std::string_view reason
   s.ForgetConnection(it->second);
 }
 
-void RoomServer::Impl::Dispatch(ClientConnection& c, Message& m, Delivery) {
+void RoomServer::Impl::Dispatch(ClientConnection& c, Message& m, Delivery delivery) {
   const MessageKind kind = KindOf(m);
   if (kind == MessageKind::Ping) {
     Send(c.id, PongMsg{As<PingMsg>(m).clientTime, now()});
@@ -177,7 +177,7 @@ void RoomServer::Impl::Dispatch(ClientConnection& c, Message& m, Delivery) {
     case MessageKind::Destroy: OnDestroy(c, As<DestroyMsg>(m)); break;
     case MessageKind::Instantiate: OnInstantiate(c, As<InstantiateMsg>(m)); break;
     case MessageKind::Rpc: OnRpc(c, As<RpcMsg>(m)); break;
-    case MessageKind::ViewStream: OnViewStream(c, As<ViewStreamMsg>(m)); break;
+    case MessageKind::ViewStream: OnViewStream(c, As<ViewStreamMsg>(m), delivery); break;
     case MessageKind::LoadLevel: OnLoadLevel(c, As<LoadLevelMsg>(m)); break;
     default: break;
   }

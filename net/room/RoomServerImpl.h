@@ -119,7 +119,8 @@ struct RoomServer::Impl {
   void OnRequestOwnership(ClientConnection& c, const RequestOwnershipMsg& m);
   void OnTransferOwnership(ClientConnection& c, const TransferOwnershipMsg& m);
   void OnRpc(ClientConnection& c, RpcMsg& m);
-  void OnViewStream(ClientConnection& c, ViewStreamMsg& m);
+  /// Forwarded with the delivery it came with: a view sent reliably must stay reliable to its copies.
+  void OnViewStream(ClientConnection& c, ViewStreamMsg& m, Delivery delivery);
   void OnLoadLevel(ClientConnection& c, LoadLevelMsg& m);
   /// Removes an object and tells every active player but `exceptActor`.
   void DestroyObject(Room& room, std::int32_t rootViewId, std::int32_t sender, std::int32_t exceptActor);

@@ -90,6 +90,18 @@ TEST_F(PlayCommandTest, FixedFramesOffscreenSaveAScreenshot) {
   EXPECT_EQ(second.bytes(), img.bytes()) << "same seed, same frames, same picture";
 }
 
+TEST_F(PlayCommandTest, BotsBesideThePlayerPlantTheGardenInOneRoom) {
+  const std::string shot = dir_.path() + "/bots.png";
+  const Outcome o = Hedgewatch("play --bots 2 --frames 600 --width 640 --height 360 --screenshot " + shot);
+  ASSERT_EQ(o.exitCode, 0) << o.output;
+  render::Picture img;
+  std::string error;
+  ASSERT_TRUE(render::Picture::LoadPng(shot, img, error)) << error;
+  // The garden's health bar runs along the top once the garden stands.
+  auto barGreen = [](Color32 c) { return c.g > 180 && c.r < 130 && c.b < 120; };
+  EXPECT_GT(CountPixels(img, {220, 0, 420, 12}, barGreen), 200) << "the garden's health bar";
+}
+
 TEST_F(PlayCommandTest, AScreenshotThatCannotBeWrittenFailsTheRun) {
   const Outcome o = Hedgewatch("play --frames 2 --width 320 --height 240 --screenshot " + dir_.path() + "/missing/shot.png");
   EXPECT_EQ(o.exitCode, 1);

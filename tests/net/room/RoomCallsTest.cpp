@@ -59,6 +59,19 @@ TEST_F(RoomCalls, SenderIsStampedFromTheConnection) {
   EXPECT_EQ(link.deliveries[clients[0].id].back(), Delivery::UnreliableSequenced);
 }
 
+TEST_F(RoomCalls, ViewStreamsKeepTheDeliveryTheyArrivedWith) {
+  auto clients = RoomOf(2);
+  Send(clients[0], InstantiateMsg{1, 1, "Hero", {MakeViewId(1, 1)}, {}, {}, 0, {}, false});
+  Take(clients[1]);
+  for (Delivery d : {Delivery::Reliable, Delivery::UnreliableSequenced}) {
+    Send(clients[0], ViewStreamMsg{1, {{MakeViewId(1, 1), {9}}}}, d);
+    const auto& sent = link.deliveries[clients[1].id];
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back(), d);
+    EXPECT_EQ(TakeOf<ViewStreamMsg>(clients[1]).size(), 1u);
+  }
+}
+
 TEST_F(RoomCalls, CallsOfOneSenderArriveInTheOrderSent) {
   auto clients = RoomOf(2);
   for (int i = 0; i < 50; ++i) Send(clients[1], RpcMsg{0, 7, "Seq", RpcTarget::Others, 0, {Value(std::int32_t{i})}});
