@@ -84,9 +84,10 @@ bool BotHeroDriver::SeeThroughCamera(View& view) const {
   return view.flatForward != Vector3{};
 }
 
-void BotHeroDriver::RememberZones() {
-  if (zonesScene_ == world_.sceneHandle()) return;
-  zonesScene_ = world_.sceneHandle();
+void BotHeroDriver::RememberMapObjects() {
+  if (mapScene_ == world_.sceneHandle()) return;
+  mapScene_ = world_.sceneHandle();
+  plantButton_ = world_.FindIncludingInactive(plantButtonName);
   zones_.clear();
   const std::string& prefix = evacuationZonePrefix;
   world_.ForEachObject([&](GameObject* g) {
@@ -95,7 +96,7 @@ void BotHeroDriver::RememberZones() {
 }
 
 GameObject* BotHeroDriver::OpenEvacuationZone() {
-  RememberZones();
+  RememberMapObjects();
   for (const Ref<GameObject>& z : zones_) {
     if (z && z->activeInHierarchy()) return z.get();
   }
@@ -289,7 +290,8 @@ void BotHeroDriver::ReloadWhenQuiet(double now) {
 }
 
 bool BotHeroDriver::HoldPlantButton(Vector3 heroPos) {
-  GameObject* button = world_.FindIncludingInactive(plantButtonName);
+  RememberMapObjects();
+  GameObject* button = plantButton_.get();
   if (!button || !button->activeInHierarchy()) return false;
   if (!route_.hasDestination() || route_.RemainingFrom(heroPos) > plantReach) return false;
   auto* rect = button->GetComponent<RectTransform>();

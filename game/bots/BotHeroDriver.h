@@ -93,7 +93,8 @@ class BotHeroDriver final : public WorldSystem {
   bool SeeThroughCamera(View& view) const;
   Mode ChooseMode(Vector3 heroPos);
   GameObject* OpenEvacuationZone();
-  void RememberZones();
+  /// Finds the map's evacuation zones and planting button once per scene.
+  void RememberMapObjects();
 
   // Targets.
   void LookAround(GameObject& hero, const View& view, double now);
@@ -130,8 +131,9 @@ class BotHeroDriver final : public WorldSystem {
 
   bool gardenKnown_ = false;
   Vector3 gardenPosition_;
-  int zonesScene_ = -1;
+  int mapScene_ = -1;
   std::vector<Ref<GameObject>> zones_;
+  Ref<GameObject> plantButton_;
 
   Vector3 stuckFrom_;
   double stuckSince_ = 0.0;
