@@ -4,9 +4,7 @@
 // screen on the owner, removal everywhere, and the calls refused from others.
 #include <gtest/gtest.h>
 
-#include "engine/anim/AnimationSystem.h"
 #include "engine/anim/Animator.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/ui/Text.h"
 #include "game/common/RewardEvents.h"
 #include "game/heroes/health/DieManager.h"
@@ -28,9 +26,7 @@ class PlayerHealthRoomTest : public ::testing::Test {
     bed_.AddWorlds(3);
     for (int i = 0; i < bed_.size(); ++i) {
       World& w = bed_.world(i);
-      w.Local<PhysicsWorld>();
-      w.Local<AnimationSystem>();
-      RegisterHeroTemplate(w);
+      PrepareForCombat(w);
       GameObject* panel = w.CreateGameObject("DeathPanel");
       panel->SetActive(false);
       w.CreateGameObject("DieManager")->AddComponent<DieManager>()->hedgewatchForEnable = {panel};

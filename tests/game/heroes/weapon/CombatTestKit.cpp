@@ -125,9 +125,17 @@ HeroRigParts BuildHero(World& w, Vector3 at) {
   return HeroOf(root);
 }
 
-void RegisterHeroTemplate(World& w) {
+void PrepareForCombat(World& w) {
+  w.Local<PhysicsWorld>();
+  w.Local<AnimationSystem>();
   RegisterTestPea(w);
-  if (!w.HasTemplate(kTestHero)) w.RegisterTemplate(kTestHero, [](GameObject& root) { AssembleHero(root); });
+  if (w.HasTemplate(kTestHero)) return;
+  w.RegisterTemplate(kTestHero, [](GameObject& root) { AssembleHero(root); });
+  w.RegisterTemplate(kTestZombie, [](GameObject& root) { AssembleZombie(root); });
+  w.RegisterTemplate(kShieldedZombie, [](GameObject& root) {
+    AssembleZombie(root);
+    AddShield(root);
+  });
 }
 
 void AssembleZombie(GameObject& root) {
@@ -162,14 +170,7 @@ ScreenDoorScript* AddShield(GameObject& zombie) {
   return shield;
 }
 
-void RegisterZombieTemplates(World& w) {
-  if (w.HasTemplate(kTestZombie)) return;
-  w.RegisterTemplate(kTestZombie, [](GameObject& root) { AssembleZombie(root); });
-  w.RegisterTemplate(kShieldedZombie, [](GameObject& root) {
-    AssembleZombie(root);
-    AddShield(root);
-  });
-}
+
 
 GameObject* TargetBox(World& w, const std::string& tag, Vector3 at, Vector3 size) {
   w.Local<PhysicsWorld>();

@@ -58,16 +58,16 @@ void AssembleHero(GameObject& root);
 HeroRigParts HeroOf(GameObject* root);
 /// A hero at `at` facing +z, made alone; fields can be changed before the first step starts it.
 HeroRigParts BuildHero(World& w, Vector3 at = Vector3::zero());
-/// The hero as a template that networked instantiation can create, with the pea.
-void RegisterHeroTemplate(World& w);
+/// Readies `w` for networked heroes and zombies: the physics and animation
+/// systems (they must exist before objects arrive in a frame's first phase)
+/// and the pea, hero and zombie templates.
+void PrepareForCombat(World& w);
 
 /// A wave zombie with only its health (500 points) and a body capsule that takes hits.
 void AssembleZombie(GameObject& root);
 ZombieHealth* ZombieAt(World& w, Vector3 at);
 /// A 100-point shield tagged "Armour" on its own collider, between the zombie and a shot along +z.
 ScreenDoorScript* AddShield(GameObject& zombie);
-/// The zombie, and a shielded one, as templates for networked instantiation.
-void RegisterZombieTemplates(World& w);
 inline constexpr const char* kTestZombie = "TestZombie";
 inline constexpr const char* kShieldedZombie = "TestShieldedZombie";
 /// A static box tagged `tag` at `at`.

@@ -4,11 +4,9 @@
 // master's copy, and every client breaks its own copy of a shield.
 #include <gtest/gtest.h>
 
-#include "engine/anim/AnimationSystem.h"
 #include "engine/anim/Animator.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/Text.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "game/trace/MatchTrace.h"
 #include "net/views/NetworkView.h"
 #include "tests/game/heroes/weapon/CombatTestKit.h"
@@ -23,14 +21,7 @@ class WeaponRoomTest : public ::testing::Test {
  protected:
   void SetUp() override {
     bed_.AddWorlds(3);
-    for (int i = 0; i < bed_.size(); ++i) {
-      World& w = bed_.world(i);
-      // The systems exist before networked objects arrive in a frame's first phase.
-      w.Local<PhysicsWorld>();
-      w.Local<AnimationSystem>();
-      RegisterHeroTemplate(w);
-      RegisterZombieTemplates(w);
-    }
+    for (int i = 0; i < bed_.size(); ++i) PrepareForCombat(bed_.world(i));
     ASSERT_TRUE(bed_.AllInRoom());
     heroId_ = Everywhere(bed_.client(kOwner).Instantiate(kTestHero, Vector3::zero(), Quaternion::identity()));
     SteadyAim(*Hero(kOwner).weapon);
