@@ -155,6 +155,14 @@ bool PlaySession::StartDemo(const PlayOptions& o) {
   return demo_->LoadSceneNow(render::kDemoSceneName);
 }
 
+std::string FrameFigures(const render::FrameLoopResult& r) {
+  char text[160];
+  const double frames = r.frames > 0 ? r.frames : 1;
+  std::snprintf(text, sizeof text, "play: %d frames drawn, %d steps of 1/60 s; %.2f ms stepping and %.2f ms drawing a frame",
+                r.frames, r.steps, r.simSeconds * 1000.0 / frames, r.drawSeconds * 1000.0 / frames);
+  return text;
+}
+
 int Play(const PlayOptions& o) {
   std::unique_ptr<PlaySession> session = PlaySession::Start(o);
   if (!session) return 1;
@@ -189,6 +197,7 @@ int Play(const PlayOptions& o) {
     return 1;
   }
   if (!o.screenshot.empty()) world.log().Info("play: saved " + o.screenshot);
+  world.log().Info(FrameFigures(result));
   return 0;
 }
 
