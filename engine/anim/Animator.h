@@ -12,6 +12,7 @@
 // both states play (and raise events) and no other transition is taken, so a
 // trigger set meanwhile waits for the fade to end.
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <set>
 #include <string>
@@ -161,6 +162,22 @@ class Animator : public Component {
     double exitPoint = 0.0;  ///< Clip time the source left at, for exit-time transitions.
   };
 
+  // The names a controller's transitions and states refer to, as indices found
+  // once per animator. Each use checks the name at the index first, so a
+  // controller edited after binding still reads right: a stale index is looked up again.
+  struct TransitionIndices {
+    int destination = -1;
+    std::vector<int> parameters;  ///< One a condition.
+  };
+  struct StateIndices {
+    int speedParameter = -1;
+    std::vector<TransitionIndices> transitions;
+  };
+  struct LayerIndices {
+    std::vector<TransitionIndices> anyState;
+    std::vector<StateIndices> states;
+  };
+
   static ParameterValue DefaultOf(const AnimatorControllerParameter& p);
   ParameterValue* Param(const std::string& name, AnimatorControllerParameterType type, const char* op);
   const ParameterValue* Param(const std::string& name, AnimatorControllerParameterType type, const char* op) const;
@@ -169,13 +186,20 @@ class Animator : public Component {
   const AnimatorControllerLayer* LayerDef(int layer) const;
   const AnimatorState* StateDef(int layer, int state) const;
   AnimatorStateInfo InfoOf(int layer, const Playback& p) const;
-  float StateSpeed(const AnimatorState& s) const;
-  bool ConditionHolds(const AnimatorCondition& c) const;
-  bool ConditionsHold(const AnimatorStateTransition& t) const;
+  float StateSpeed(int layer, int state) const;
+  LayerIndices& IndicesOf(int layer) const;
+  /// Index of the parameter `name`, trying `hint` first and keeping the answer there.
+  int ParameterIndex(int& hint, const std::string& name) const;
+  /// Index of the state `name` of `def`, trying `hint` first and keeping the answer there.
+  static int StateIndex(int& hint, const AnimatorControllerLayer& def, const std::string& name);
+  bool ConditionHolds(const AnimatorCondition& c, int& hint) const;
+  bool ConditionsHold(const AnimatorStateTransition& t, TransitionIndices& indices) const;
+  bool TryFrom(int layer, const std::deque<AnimatorStateTransition>& transitions,
+               std::vector<TransitionIndices>& indices, bool anyState, double t0, double t1, ChosenTransition& out) const;
   void ConsumeTriggers(const AnimatorStateTransition& t);
   ChosenTransition ChooseTransition(int layer, double t0, double t1) const;
-  bool TryTransition(int layer, const AnimatorStateTransition& t, int destination, double t0, double t1,
-                     ChosenTransition& out) const;
+  bool TryTransition(int layer, const AnimatorStateTransition& t, TransitionIndices& indices, int destination,
+                     double t0, double t1, ChosenTransition& out) const;
   void StartState(int layer, int state, float normalizedOffset, float fadeSeconds);
   int ResolveLayer(const std::string& stateName, int layer, const char* op) const;
 
@@ -196,6 +220,7 @@ class Animator : public Component {
   /// that gained parameters after it was bound.
   mutable std::vector<ParameterValue> params_;
   std::vector<LayerRuntime> layers_;    ///< Parallel to the controller's layers.
+  mutable std::vector<LayerIndices> indices_;  ///< Parallel to the controller's layers, filled as they play.
   std::uint64_t generation_ = 0;        ///< Bumped whenever play jumps; stops a pass in flight.
   bool wasDisabled_ = false;
   mutable std::set<std::string> warned_;
