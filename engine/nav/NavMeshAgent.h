@@ -64,6 +64,7 @@ class NavMeshAgent final : public Component {
   int crowdIndex_ = -1;           ///< Slot in the Detour crowd; -1 while off the mesh.
   bool hasDestination_ = false;
   Vector3 destination_;
+  Vector3 requestedTarget_;       ///< The point SetDestination was last given, before snapping to the mesh.
   bool transformSynced_ = false;  ///< The transform sits where the crowd last put it.
   Vector3 writtenPosition_;       ///< Where the crowd last put the transform.
 };

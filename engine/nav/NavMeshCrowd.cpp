@@ -24,12 +24,19 @@ constexpr float kMovedSqr = 1e-6f;        ///< A transform moved by more than 1 
 constexpr float kTurnMinSpeedSqr = 1e-4f;
 constexpr float kMinRadius = 0.01f;
 constexpr float kMinHeight = 0.01f;
-constexpr float kCollisionRangeRadii = 6.0f;  ///< Neighbours and walls within 3 m of a 0.5 m agent count.
+/// Neighbours and walls within 2 m of a 0.5 m agent count. In a dense crowd the
+/// six nearest agents (all the crowd keeps) stand well inside that, and the
+/// neighbour look-up costs in proportion to the area searched.
+constexpr float kCollisionRangeRadii = 4.0f;
 constexpr float kPathOptimisationRadii = 30.0f;
 constexpr float kSeparationWeight = 2.0f;
 constexpr unsigned char kAvoidanceType = 0;
 constexpr unsigned char kUpdateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
                                        DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+/// Each agent looks for a shortcut past its next corner one frame in this many,
+/// its turn set by its crowd slot: the look is a ray cast along the path, and a
+/// shortcut found a few frames later costs nothing visible.
+constexpr int kVisibilityOptimisationFrames = 4;
 
 float AtLeast(float v, float lo) { return std::isfinite(v) ? std::max(v, lo) : lo; }
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
@@ -69,6 +76,10 @@ float AllowedSpeed(const NavMeshAgent& a, const dtCrowdAgent& ag) {
   if (left <= kArrivalTolerance) return 0.0f;
   if (!a.autoBraking) return top;
   return std::min(top, std::sqrt(2.0f * AtLeast(a.acceleration, 0.0f) * left));
+}
+
+bool KeepsTarget(unsigned char targetState) {
+  return targetState == DT_CROWDAGENT_TARGET_VALID || IsPending(targetState);
 }
 
 dtCrowdAgentParams ParametersOf(const NavMeshAgent& a) {
@@ -220,12 +231,17 @@ void NavMeshCrowd::WarnOffMesh(const NavMeshAgent& a) const {
 // ---------------------------------------------------------------- requests
 
 bool NavMeshCrowd::Request(NavMeshAgent& a, Vector3 target) {
+  // Asked again for the destination it already walks to (a horde re-choosing
+  // the same target): the path it has or awaits stays, with no new search.
+  const dtCrowdAgent* ag = StateOf(a);
+  if (a.hasDestination_ && ag && KeepsTarget(ag->targetState) && target == a.requestedTarget_) return true;
   const NavMeshQuery::Location loc = query_->NearestAnywhere(target);
   if (!loc) return false;
   const auto pos = nav::ToDetour(loc.point);
   if (!crowd_->requestMoveTarget(a.crowdIndex_, loc.ref, pos.data())) return false;
   a.hasDestination_ = true;
   a.destination_ = loc.point;
+  a.requestedTarget_ = target;
   return true;
 }
 
@@ -266,6 +282,7 @@ void NavMeshCrowd::Step(float deltaTime) {
     PushParameters(*a);
   }
   crowd_->update(deltaTime, nullptr);
+  ++stepCount_;
   for (NavMeshAgent* a : agents_) PullState(*a, deltaTime);
 }
 
@@ -295,8 +312,15 @@ void NavMeshCrowd::Relocate(NavMeshAgent& a, Vector3 at) {
 
 void NavMeshCrowd::PushParameters(NavMeshAgent& a) {
   if (a.crowdIndex_ < 0) return;
+  const dtCrowdAgent& ag = *crowd_->getAgent(a.crowdIndex_);
   dtCrowdAgentParams p = ParametersOf(a);
-  p.maxSpeed = AllowedSpeed(a, *crowd_->getAgent(a.crowdIndex_));
+  p.maxSpeed = AllowedSpeed(a, ag);
+  if ((stepCount_ + static_cast<std::uint64_t>(a.crowdIndex_)) % kVisibilityOptimisationFrames != 0) {
+    p.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OPTIMIZE_VIS);
+  }
+  // With nobody near at the last step there is nothing to avoid but walls, and
+  // the corridor already keeps the agent off them: it steers straight.
+  if (ag.nneis == 0) p.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OBSTACLE_AVOIDANCE);
   crowd_->updateAgentParameters(a.crowdIndex_, &p);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "engine/math/Vector3.h"
@@ -75,6 +76,7 @@ class NavMeshCrowd {
   nav::CrowdHandle crowd_;
   int capacity_;
   std::vector<NavMeshAgent*> agents_;
+  std::uint64_t stepCount_ = 0;  ///< Crowd steps taken; spreads time-sliced work over the agents.
 };
 
 }  // namespace hw
