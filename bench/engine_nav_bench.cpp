@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/InstructionCounter.h"
 #include "engine/core/World.h"
 #include "engine/mesh/MeshFilter.h"
 #include "engine/nav/NavMeshAgent.h"
@@ -65,16 +66,20 @@ void BM_CrowdStep(benchmark::State& state) {
   };
   sendAll();
   int frame = 0;
-  for (auto _ : state) {
-    world.Step(kFrame);
-    if (++frame % 900 == 0) sendAll();  // 15 s a leg keeps every agent walking
+  {
+    const hw::bench::InstructionCounter counted;
+    for (auto _ : state) {
+      world.Step(kFrame);
+      if (++frame % 900 == 0) sendAll();  // 15 s a leg keeps every agent walking
+    }
   }
   int onMesh = 0;
   for (hw::NavMeshAgent* a : agents) onMesh += a->isOnNavMesh() ? 1 : 0;
   state.counters["agents"] = n;
   state.counters["on_mesh"] = onMesh;
 }
-BENCHMARK(BM_CrowdStep)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+// A fixed count of frames (a leg and a half) so that instruction counts compare between runs.
+BENCHMARK(BM_CrowdStep)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1350);
 
 }  // namespace
 

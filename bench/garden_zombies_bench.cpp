@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/InstructionCounter.h"
 #include "content/garden/GardenContent.h"
 #include "content/zombies/ZombieTemplates.h"
 #include "engine/core/World.h"
@@ -45,7 +46,10 @@ std::unique_ptr<hw::World> GardenWithZombies(int count) {
 void BM_GardenFrameWithZombies(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   auto world = GardenWithZombies(count);
-  for (auto _ : state) world->Step(kFrame);
+  {
+    const hw::bench::InstructionCounter counted;
+    for (auto _ : state) world->Step(kFrame);
+  }
   int walking = 0;
   for (auto* z : world->FindObjectsOfType<hw::ShambletZombie>()) walking += z->target ? 1 : 0;
   state.counters["zombies"] = count;
