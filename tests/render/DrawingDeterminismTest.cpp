@@ -2,7 +2,11 @@
 // the same, frame by frame, as one stepped headless.
 #include <gtest/gtest.h>
 
+#include "content/garden/GardenContent.h"
+#include "content/heroes/HeroTemplates.h"
+#include "game/garden/GardenHealth.h"
 #include "engine/mesh/Mesh.h"
+#include "engine/ui/EventTrigger.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tests/support/WorldFixture.h"
 
@@ -62,6 +66,38 @@ TEST(DrawingDeterminismTest, SameHashesWithAndWithoutTheWindow) {
   const auto drawn = Hashes(*windowed, 90, view.get());
   EXPECT_EQ(drawn, expected);
   EXPECT_EQ(windowed->StateHash(), headless->StateHash());
+}
+
+/// The Garden map with a hero on the first garden point holding the planting button.
+void BuildGardenMatch(World& w) {
+  RegisterGardenContent(w);
+  RegisterHeroTemplates(w);
+  ASSERT_TRUE(w.LoadSceneNow(kGardenSceneName));
+  EnsureControlScheme(w, true);
+  const Vector3 point = w.FindIncludingInactive("GardenPos0")->transform()->position();
+  w.Instantiate(kDefaultHeroTemplate, point, Quaternion::identity());
+  w.StepFrames(5, kFrame);
+  PointerEventData press;
+  w.FindIncludingInactive(kPlantGardenButtonName)->GetComponent<EventTrigger>()->OnPointerDown(press);
+}
+
+TEST(DrawingDeterminismTest, TheGardenMatchHashesTheSameWithTheWindowAtItsDefaultSize) {
+  // The window's default size is the headless Screen's, so the interface lays out the same.
+  auto headless = MakeWorld(9, "headless");
+  auto windowed = MakeWorld(9, "windowed");
+  BuildGardenMatch(*headless);
+  BuildGardenMatch(*windowed);
+  render::GameViewSettings settings;
+  settings.window.vsync = false;
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  std::string error;
+  auto view = render::GameView::Open(settings, error);
+  ASSERT_NE(view, nullptr) << error;
+
+  const auto expected = Hashes(*headless, 240, nullptr);
+  const auto drawn = Hashes(*windowed, 240, view.get());
+  EXPECT_EQ(drawn, expected);
+  EXPECT_NE(windowed->FindObjectOfType<GardenHealth>(), nullptr) << "the match got going: the garden stands";
 }
 
 }  // namespace
