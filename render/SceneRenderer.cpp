@@ -16,7 +16,8 @@ uniform mat4 uViewProjection;
 out vec3 vNormal;
 out vec4 vColor;
 void main() {
-  gl_Position = uViewProjection * iModel * vec4(aPosition, 1.0);
+  // Two matrix-vector products per vertex, not a matrix product.
+  gl_Position = uViewProjection * (iModel * vec4(aPosition, 1.0));
   vNormal = iNormalMatrix * aNormal;
   vColor = iColor;
 }
