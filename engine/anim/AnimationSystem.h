@@ -1,12 +1,17 @@
 #pragma once
 // Advances every enabled Animator of a World once a frame, after Update and the
 // timed routines and before LateUpdate, in the order the animators were created.
+#include <map>
+#include <memory>
+
+#include "engine/anim/AnimatorControllerIndex.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/WorldSystem.h"
 
 namespace hw {
 
 class Animator;
+class AnimatorController;
 class World;
 
 class AnimationSystem final : public WorldSystem {
@@ -25,8 +30,14 @@ class AnimationSystem final : public WorldSystem {
   int systemOrder() const override { return kOrder; }
 
  private:
+  /// The controller's index for this pass, made at its first use in the pass.
+  const AnimatorControllerIndex& IndexOf(const std::shared_ptr<AnimatorController>& controller);
+
   World& world_;
   ComponentRegistry<Animator> animators_;
+  /// Made afresh each pass, so that edits to a controller between frames are always seen;
+  /// held by the controllers themselves so that no address is reused while an index is kept.
+  std::map<std::shared_ptr<AnimatorController>, AnimatorControllerIndex> indices_;
 };
 
 }  // namespace hw

@@ -87,7 +87,6 @@ void Animator::Rebind() {
   ++generation_;
   params_.clear();
   layers_.clear();
-  indices_.clear();
   ResetIK();
   if (!controller_) return;
   for (const auto& p : controller_->parameters) params_.push_back(DefaultOf(p));
@@ -222,38 +221,16 @@ void Animator::SetLayerWeight(int layer, float weight) {
   layers_[static_cast<size_t>(layer)].weight = Mathf::Clamp01(weight);
 }
 
-float Animator::StateSpeed(int layer, int state) const {
-  const AnimatorState* s = StateDef(layer, state);
-  if (!s) return 0.0f;
-  float v = s->speed;
-  if (!s->speedParameter.empty()) {
-    const int i = ParameterIndex(IndicesOf(layer).states[static_cast<size_t>(state)].speedParameter, s->speedParameter);
+float Animator::StateSpeed(const AnimatorState& s) const {
+  float v = s.speed;
+  if (!s.speedParameter.empty() && controller_) {
+    const int i = controller_->FindParameter(s.speedParameter);
     if (i >= 0 && static_cast<size_t>(i) < params_.size() &&
         controller_->parameters[static_cast<size_t>(i)].type == PT::Float) {
       v *= params_[static_cast<size_t>(i)].f;
     }
   }
   return v;
-}
-
-Animator::LayerIndices& Animator::IndicesOf(int layer) const {
-  if (indices_.size() < controller_->layers.size()) indices_.resize(controller_->layers.size());
-  LayerIndices& l = indices_[static_cast<size_t>(layer)];
-  const size_t states = controller_->layers[static_cast<size_t>(layer)].states.size();
-  if (l.states.size() != states) l.states.resize(states);
-  return l;
-}
-
-int Animator::ParameterIndex(int& hint, const std::string& name) const {
-  const auto& all = controller_->parameters;
-  if (hint >= 0 && static_cast<size_t>(hint) < all.size() && all[static_cast<size_t>(hint)].name == name) return hint;
-  return hint = controller_->FindParameter(name);
-}
-
-int Animator::StateIndex(int& hint, const AnimatorControllerLayer& def, const std::string& name) {
-  const auto& all = def.states;
-  if (hint >= 0 && static_cast<size_t>(hint) < all.size() && all[static_cast<size_t>(hint)].name == name) return hint;
-  return hint = def.FindState(name);
 }
 
 AnimatorStateInfo Animator::InfoOf(int layer, const Playback& p) const {
@@ -265,7 +242,7 @@ AnimatorStateInfo Animator::InfoOf(int layer, const Playback& p) const {
   info.tag = s->tag;
   info.length = s->length();
   info.normalizedTime = static_cast<float>(p.time / s->length());
-  info.speed = StateSpeed(layer, p.state);
+  info.speed = StateSpeed(*s);
   info.loop = s->loops();
   return info;
 }
@@ -354,9 +331,9 @@ void Animator::CrossFade(const std::string& stateName, float normalizedDuration,
 
 // ------------------------------------------------------------ transitions
 
-bool Animator::ConditionHolds(const AnimatorCondition& c, int& hint) const {
-  const int i = ParameterIndex(hint, c.parameter);
-  if (i < 0 || static_cast<size_t>(i) >= params_.size()) {
+bool Animator::ConditionHolds(const AnimatorCondition& c, int parameter) const {
+  const int i = parameter >= 0 ? parameter : controller_->FindParameter(c.parameter);
+  if (i < 0 || static_cast<size_t>(i) >= params_.size() || static_cast<size_t>(i) >= controller_->parameters.size()) {
     WarnOnce("cond:" + c.parameter, "Animator transition tests unknown parameter '" + c.parameter + "'");
     return false;
   }
@@ -374,10 +351,9 @@ bool Animator::ConditionHolds(const AnimatorCondition& c, int& hint) const {
   return false;
 }
 
-bool Animator::ConditionsHold(const AnimatorStateTransition& t, TransitionIndices& indices) const {
-  if (indices.parameters.size() != t.conditions.size()) indices.parameters.assign(t.conditions.size(), -1);
+bool Animator::ConditionsHold(const AnimatorStateTransition& t, const AnimatorControllerIndex::Transition* resolved) const {
   for (size_t i = 0; i < t.conditions.size(); ++i) {
-    if (!ConditionHolds(t.conditions[i], indices.parameters[i])) return false;
+    if (!ConditionHolds(t.conditions[i], resolved ? resolved->parameters[i] : -1)) return false;
   }
   return true;
 }
@@ -392,15 +368,16 @@ void Animator::ConsumeTriggers(const AnimatorStateTransition& t) {
   }
 }
 
-bool Animator::TryTransition(int layer, const AnimatorStateTransition& t, TransitionIndices& indices, int destination,
-                             double t0, double t1, ChosenTransition& out) const {
+bool Animator::TryTransition(int layer, const AnimatorStateTransition& t,
+                             const AnimatorControllerIndex::Transition* resolved, int destination, double t0, double t1,
+                             ChosenTransition& out) const {
   if (!t.hasExitTime && t.conditions.empty()) return false;
   double exitPoint = t0;
   if (t.hasExitTime) {
     const AnimatorState* source = StateDef(layer, layers_[static_cast<size_t>(layer)].current.state);
     if (!ExitCrossing(t0, t1, source->length(), t.exitTime, exitPoint)) return false;
   }
-  if (!ConditionsHold(t, indices)) return false;
+  if (!ConditionsHold(t, resolved)) return false;
   out = {&t, destination, exitPoint};
   return true;
 }
@@ -409,24 +386,25 @@ Animator::ChosenTransition Animator::ChooseTransition(int layer, double t0, doub
   ChosenTransition chosen;
   const auto* def = LayerDef(layer);
   const int current = layers_[static_cast<size_t>(layer)].current.state;
-  LayerIndices& indices = IndicesOf(layer);
-  if (TryFrom(layer, def->anyStateTransitions, indices.anyState, true, t0, t1, chosen)) return chosen;
-  TryFrom(layer, StateDef(layer, current)->transitions, indices.states[static_cast<size_t>(current)].transitions, false,
-          t0, t1, chosen);
+  const auto* anyState = index_ ? index_->AnyState(*controller_, layer) : nullptr;
+  if (TryEach(layer, def->anyStateTransitions, anyState, true, t0, t1, chosen)) return chosen;
+  const auto* own = index_ ? index_->From(*controller_, layer, current) : nullptr;
+  TryEach(layer, StateDef(layer, current)->transitions, own, false, t0, t1, chosen);
   return chosen;
 }
 
-bool Animator::TryFrom(int layer, const std::deque<AnimatorStateTransition>& transitions,
-                       std::vector<TransitionIndices>& indices, bool anyState, double t0, double t1,
-                       ChosenTransition& out) const {
+bool Animator::TryEach(int layer, const std::deque<AnimatorStateTransition>& transitions,
+                       const std::vector<AnimatorControllerIndex::Transition>* resolved, bool anyState, double t0,
+                       double t1, ChosenTransition& out) const {
   const auto* def = LayerDef(layer);
   const int current = layers_[static_cast<size_t>(layer)].current.state;
-  if (indices.size() != transitions.size()) indices.resize(transitions.size());
   for (size_t i = 0; i < transitions.size(); ++i) {
     const AnimatorStateTransition& t = transitions[i];
-    const int dest = StateIndex(indices[i].destination, *def, t.destinationState);
+    const AnimatorControllerIndex::Transition* r = resolved ? &(*resolved)[i] : nullptr;
+    // An unknown name may have been added since the index was made: it is looked up again.
+    const int dest = r && r->destination >= 0 ? r->destination : def->FindState(t.destinationState);
     if (dest < 0 || (anyState && dest == current && !t.canTransitionToSelf)) continue;
-    if (TryTransition(layer, t, indices[i], dest, t0, t1, out)) return true;
+    if (TryTransition(layer, t, r, dest, t0, t1, out)) return true;
   }
   return false;
 }
@@ -437,8 +415,14 @@ bool Animator::StillRunning(std::uint64_t generation) const {
   return IsAlive() && isActiveAndEnabled() && generation == generation_;
 }
 
-void Animator::Advance(float deltaTime) {
+void Animator::Advance(float deltaTime, const AnimatorControllerIndex* index) {
   if (!controller_) return;
+  // Cleared on every way out: the index belongs to this pass only.
+  struct IndexScope {
+    const AnimatorControllerIndex*& slot;
+    ~IndexScope() { slot = nullptr; }
+  } scope{index_};
+  index_ = index;
   // Held for the whole pass: a handler may swap the controller out from under it.
   const std::shared_ptr<AnimatorController> keep = controller_;
   if (layers_.size() < controller_->layers.size()) {
@@ -471,7 +455,7 @@ bool Animator::StepLayer(int li, float dt) {
     return true;
   }
   const double t0 = layers_[static_cast<size_t>(li)].current.time;
-  const double t1 = t0 + static_cast<double>(dt) * StateSpeed(li, layers_[static_cast<size_t>(li)].current.state);
+  const double t1 = t0 + static_cast<double>(dt) * StateSpeed(*current);
   const ChosenTransition chosen = ChooseTransition(li, t0, t1);
   if (!chosen.transition) return AdvancePlayback(li, layers_[static_cast<size_t>(li)].current, dt);
 
@@ -497,7 +481,7 @@ bool Animator::AdvancePlayback(int li, Playback& p, float dt) {
   if (!s) return true;
   const int state = p.state;
   const double t0 = p.time;
-  const double t1 = t0 + static_cast<double>(dt) * StateSpeed(li, state);
+  const double t1 = t0 + static_cast<double>(dt) * StateSpeed(*s);
   p.time = t1;
   return RaiseEvents(li, state, t0, t1, false);
 }

@@ -12,13 +12,13 @@
 // both states play (and raise events) and no other transition is taken, so a
 // trigger set meanwhile waits for the fade to end.
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "engine/anim/AnimatorController.h"
+#include "engine/anim/AnimatorControllerIndex.h"
 #include "engine/anim/AnimatorIK.h"
 #include "engine/core/Component.h"
 
@@ -100,7 +100,8 @@ class Animator : public Component {
   void CrossFadeInFixedTime(const std::string& stateName, float seconds, int layer = -1,
                             float normalizedTimeOffset = kKeepTime);
   /// Advances by `deltaTime` seconds as a frame would (the AnimationSystem calls this).
-  void Advance(float deltaTime);
+  /// `index`, when given, is the controller's names resolved for this pass.
+  void Advance(float deltaTime, const AnimatorControllerIndex* index = nullptr);
 
   // ---- IK ----
   void SetIKPosition(AvatarIKGoal goal, Vector3 position);
@@ -162,22 +163,6 @@ class Animator : public Component {
     double exitPoint = 0.0;  ///< Clip time the source left at, for exit-time transitions.
   };
 
-  // The names a controller's transitions and states refer to, as indices found
-  // once per animator. Each use checks the name at the index first, so a
-  // controller edited after binding still reads right: a stale index is looked up again.
-  struct TransitionIndices {
-    int destination = -1;
-    std::vector<int> parameters;  ///< One a condition.
-  };
-  struct StateIndices {
-    int speedParameter = -1;
-    std::vector<TransitionIndices> transitions;
-  };
-  struct LayerIndices {
-    std::vector<TransitionIndices> anyState;
-    std::vector<StateIndices> states;
-  };
-
   static ParameterValue DefaultOf(const AnimatorControllerParameter& p);
   ParameterValue* Param(const std::string& name, AnimatorControllerParameterType type, const char* op);
   const ParameterValue* Param(const std::string& name, AnimatorControllerParameterType type, const char* op) const;
@@ -186,20 +171,18 @@ class Animator : public Component {
   const AnimatorControllerLayer* LayerDef(int layer) const;
   const AnimatorState* StateDef(int layer, int state) const;
   AnimatorStateInfo InfoOf(int layer, const Playback& p) const;
-  float StateSpeed(int layer, int state) const;
-  LayerIndices& IndicesOf(int layer) const;
-  /// Index of the parameter `name`, trying `hint` first and keeping the answer there.
-  int ParameterIndex(int& hint, const std::string& name) const;
-  /// Index of the state `name` of `def`, trying `hint` first and keeping the answer there.
-  static int StateIndex(int& hint, const AnimatorControllerLayer& def, const std::string& name);
-  bool ConditionHolds(const AnimatorCondition& c, int& hint) const;
-  bool ConditionsHold(const AnimatorStateTransition& t, TransitionIndices& indices) const;
-  bool TryFrom(int layer, const std::deque<AnimatorStateTransition>& transitions,
-               std::vector<TransitionIndices>& indices, bool anyState, double t0, double t1, ChosenTransition& out) const;
+  float StateSpeed(const AnimatorState& s) const;
+  /// `parameter` is the condition's parameter index when known, else -1 to look it up by name.
+  bool ConditionHolds(const AnimatorCondition& c, int parameter) const;
+  bool ConditionsHold(const AnimatorStateTransition& t, const AnimatorControllerIndex::Transition* resolved) const;
   void ConsumeTriggers(const AnimatorStateTransition& t);
   ChosenTransition ChooseTransition(int layer, double t0, double t1) const;
-  bool TryTransition(int layer, const AnimatorStateTransition& t, TransitionIndices& indices, int destination,
-                     double t0, double t1, ChosenTransition& out) const;
+  /// Tries `transitions` in order; `resolved` (may be null) holds their names as indices.
+  bool TryEach(int layer, const std::deque<AnimatorStateTransition>& transitions,
+               const std::vector<AnimatorControllerIndex::Transition>* resolved, bool anyState, double t0, double t1,
+               ChosenTransition& out) const;
+  bool TryTransition(int layer, const AnimatorStateTransition& t, const AnimatorControllerIndex::Transition* resolved,
+                     int destination, double t0, double t1, ChosenTransition& out) const;
   void StartState(int layer, int state, float normalizedOffset, float fadeSeconds);
   int ResolveLayer(const std::string& stateName, int layer, const char* op) const;
 
@@ -220,8 +203,8 @@ class Animator : public Component {
   /// that gained parameters after it was bound.
   mutable std::vector<ParameterValue> params_;
   std::vector<LayerRuntime> layers_;    ///< Parallel to the controller's layers.
-  mutable std::vector<LayerIndices> indices_;  ///< Parallel to the controller's layers, filled as they play.
   std::uint64_t generation_ = 0;        ///< Bumped whenever play jumps; stops a pass in flight.
+  const AnimatorControllerIndex* index_ = nullptr;  ///< Set only while Advance runs.
   bool wasDisabled_ = false;
   mutable std::set<std::string> warned_;
 

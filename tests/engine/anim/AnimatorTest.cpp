@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -267,6 +268,67 @@ TEST_F(AnimatorTest, HandlerThatSwitchesTheAnimatorOffStopsTheRestOfThePass) {
   world().Step(0.3f);
   StepFrames(30);
   EXPECT_EQ(ear->Names(), (std::vector<std::string>{"RagdollEvent"}));
+}
+
+// Animators read a controller's names through indices made once a pass; an edit
+// must still be followed from the next frame on, or, when it adds to the
+// controller, at once by the animators that come later in the same pass.
+TEST_F(AnimatorTest, ControllerEditedDuringPlayIsFollowed) {
+  struct Case {
+    const char* what;
+    std::function<void(AnimatorController&, Animator&)> edit;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {"a transition led to another state",
+       [](AnimatorController& c, Animator& a) {
+         c.AddState("Wave", nullptr);
+         c.layers[0].states[0].transitions[0].destinationState = "Wave";
+         a.SetTrigger("Shoot");
+       },
+       "Wave"},
+      {"a condition on another parameter of the same count",
+       [](AnimatorController& c, Animator& a) {
+         c.layers[0].states[0].transitions[0].conditions[0].parameter = "IsAim";
+         a.SetBool("IsAim", true);
+       },
+       "Shoot"},
+      {"a parameter and a transition added",
+       [](AnimatorController& c, Animator& a) {
+         c.AddTrigger("Wave");
+         c.AddState("Wave", nullptr);
+         c.AddTransition("Idle", "Wave").If("Wave");
+         a.SetTrigger("Wave");
+       },
+       "Wave"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    auto c = ShooterController();
+    Animator* a = MakeAnimated(c);
+    StepFrames(2);
+    k.edit(*c, *a);
+    StepFrames(1);
+    EXPECT_EQ(StateOf(a), k.expected);
+  }
+}
+
+TEST_F(AnimatorTest, TransitionAddedByAHandlerServesLaterAnimatorsOfTheSamePass) {
+  auto c = ShooterController();
+  Animator* shooter = MakeAnimated(c, {"CanShoot"});
+  EventEar* shooterEar = ear;
+  Animator* waver = MakeAnimated(c);
+  waver->SetBool("IsAim", true);
+  shooter->SetTrigger("Shoot");
+  int addedAt = -1;
+  shooterEar->onHeard = [&](const std::string&) {
+    c->AddState("Wave", nullptr);
+    c->AddTransition("Idle", "Wave").If("IsAim");
+    addedAt = world().time().frameCount;
+  };
+  while (addedAt < 0 && world().time().frameCount < 120) StepFrames(1);
+  ASSERT_GE(addedAt, 0) << "CanShoot was raised";
+  EXPECT_EQ(StateOf(waver), "Wave");
 }
 
 TEST_F(AnimatorTest, EventsReachDisabledReceiversAndEveryComponentThatRegistered) {

@@ -1,0 +1,45 @@
+#pragma once
+// A controller's transitions with the names they refer to turned into indices:
+// each transition's destination state and each of its conditions' parameters
+// (-1 where the name is unknown). An animator reads it in place of looking the
+// names up for every transition it tries, every frame. Made from the
+// controller as it stands; the AnimationSystem makes a fresh one each pass, and
+// a reader checks the counts first, so that a controller that gained or lost
+// parameters, states, transitions or conditions since is read by name instead.
+#include <cstddef>
+#include <deque>
+#include <vector>
+
+#include "engine/anim/AnimatorController.h"
+
+namespace hw {
+
+class AnimatorControllerIndex {
+ public:
+  struct Transition {
+    int destination = -1;
+    std::vector<int> parameters;  ///< One a condition, in order.
+  };
+
+  explicit AnimatorControllerIndex(const AnimatorController& controller);
+
+  /// The layer's Any State transitions; null when the layer has changed since.
+  const std::vector<Transition>* AnyState(const AnimatorController& controller, int layer) const;
+  /// The transitions out of a state; null when the layer or state has changed since.
+  const std::vector<Transition>* From(const AnimatorController& controller, int layer, int state) const;
+
+ private:
+  struct Layer {
+    size_t stateCount = 0;
+    std::vector<Transition> anyState;
+    std::vector<std::vector<Transition>> states;
+  };
+  static std::vector<Transition> Resolve(const AnimatorController& controller, const AnimatorControllerLayer& layer,
+                                         const std::deque<AnimatorStateTransition>& transitions);
+  static bool Fits(const std::vector<Transition>& resolved, const std::deque<AnimatorStateTransition>& transitions);
+
+  size_t parameterCount_ = 0;
+  std::vector<Layer> layers_;
+};
+
+}  // namespace hw
