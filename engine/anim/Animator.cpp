@@ -398,9 +398,10 @@ bool Animator::TryEach(int layer, const std::deque<AnimatorStateTransition>& tra
                        double t1, ChosenTransition& out) const {
   const auto* def = LayerDef(layer);
   const int current = layers_[static_cast<size_t>(layer)].current.state;
-  for (size_t i = 0; i < transitions.size(); ++i) {
-    const AnimatorStateTransition& t = transitions[i];
-    const AnimatorControllerIndex::Transition* r = resolved ? &(*resolved)[i] : nullptr;
+  auto next = resolved ? resolved->begin() : std::vector<AnimatorControllerIndex::Transition>::const_iterator{};
+  for (const AnimatorStateTransition& t : transitions) {
+    const AnimatorControllerIndex::Transition* r = resolved ? &*next++ : nullptr;
+    if (r && r->parameters.size() != t.conditions.size()) r = nullptr;  // conditions added since
     // An unknown name may have been added since the index was made: it is looked up again.
     const int dest = r && r->destination >= 0 ? r->destination : def->FindState(t.destinationState);
     if (dest < 0 || (anyState && dest == current && !t.canTransitionToSelf)) continue;

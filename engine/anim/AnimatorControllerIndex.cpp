@@ -32,11 +32,7 @@ std::vector<AnimatorControllerIndex::Transition> AnimatorControllerIndex::Resolv
 
 bool AnimatorControllerIndex::Fits(const std::vector<Transition>& resolved,
                                    const std::deque<AnimatorStateTransition>& transitions) {
-  if (resolved.size() != transitions.size()) return false;
-  for (size_t i = 0; i < resolved.size(); ++i) {
-    if (resolved[i].parameters.size() != transitions[i].conditions.size()) return false;
-  }
-  return true;
+  return resolved.size() == transitions.size();
 }
 
 const std::vector<AnimatorControllerIndex::Transition>* AnimatorControllerIndex::AnyState(

@@ -4,8 +4,9 @@
 // (-1 where the name is unknown). An animator reads it in place of looking the
 // names up for every transition it tries, every frame. Made from the
 // controller as it stands; the AnimationSystem makes a fresh one each pass, and
-// a reader checks the counts first, so that a controller that gained or lost
-// parameters, states, transitions or conditions since is read by name instead.
+// a reader checks the counts first (a transition's conditions as it tries it),
+// so that a controller that gained or lost parameters, states, transitions or
+// conditions since is read by name instead.
 #include <cstddef>
 #include <deque>
 #include <vector>

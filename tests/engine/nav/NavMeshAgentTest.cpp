@@ -57,6 +57,38 @@ TEST_F(AgentFixture, AskingAgainForTheSameGoalDoesNotCreepCloser) {
   EXPECT_NEAR(Flat(At(a), goal), 1.4f, 0.06f);
 }
 
+// A point asked for again keeps the path the agent has; anything else searches anew.
+TEST_F(AgentFixture, AskingAgainKeepsThePathUnlessTheGoalMovedOrThePathWasDropped) {
+  struct Case {
+    const char* what;
+    Vector3 again;
+    void (*before)(NavMeshAgent&);
+    bool searches;
+  };
+  const Vector3 goal{8, 0, 0};
+  const Case cases[] = {
+      {"the same point", goal, [](NavMeshAgent&) {}, false},
+      {"a point moved by 1 m", goal + Vector3{0, 0, 1}, [](NavMeshAgent&) {}, true},
+      {"the same point after ResetPath", goal, [](NavMeshAgent& a) { a.ResetPath(); }, true},
+      {"the same point after Warp", goal, [](NavMeshAgent& a) { a.Warp(a.transform()->position()); }, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    NavMeshAgent* a = AddAgent(world(), {-8, 0, 0});
+    ASSERT_TRUE(a->SetDestination(goal));
+    StepSeconds(1.0f);
+    ASSERT_TRUE(a->hasPath());
+    k.before(*a);
+    ASSERT_TRUE(a->SetDestination(k.again));
+    EXPECT_EQ(a->pathPending(), k.searches);
+    EXPECT_NEAR(a->destination().z, k.again.z, 0.01f);
+    StepSeconds(14.0f);
+    EXPECT_NEAR(Flat(At(a), k.again), 0.0f, 0.1f) << "arrives at the point last asked for";
+    world().Destroy(a->gameObject());
+    StepFrames(1);
+  }
+}
+
 TEST_F(AgentFixture, IsStoppedBrakesAndHoldsUntilReleased) {
   NavMeshAgent* a = AddAgent(world(), {-8, 0, 15});
   ASSERT_TRUE(a->SetDestination({12, 0, 15}));
