@@ -319,8 +319,9 @@ void NavMeshCrowd::PushParameters(NavMeshAgent& a) {
     p.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OPTIMIZE_VIS);
   }
   // With nobody near at the last step there is nothing to avoid but walls, and
-  // the corridor already keeps the agent off them: it steers straight.
-  if (ag.nneis == 0) p.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OBSTACLE_AVOIDANCE);
+  // the corridor already keeps the agent off them: it steers straight. An agent
+  // held to a standstill samples only the zero velocity, which it gets without.
+  if (ag.nneis == 0 || p.maxSpeed <= 0.0f) p.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OBSTACLE_AVOIDANCE);
   crowd_->updateAgentParameters(a.crowdIndex_, &p);
 }
 
