@@ -1,6 +1,12 @@
 // Navigation costs: building the mesh of a field with obstacles, and one frame
 // of agents walking across a 100 x 100 m field (the Time column is per build
 // and per frame).
+//
+// BM_CrowdStep/1000, Release, one core of a shared, loaded machine; instructions
+// per frame from callgrind (see InstructionCounter.h):
+//   before: 3.8-4.4 ms, 24.1 M instructions
+//   after:  2.8-2.9 ms, 18.2 M instructions (Detour's corner search along each
+//           agent's whole corridor is 40 % of it, inside the crowd's own update)
 #include <benchmark/benchmark.h>
 
 #include <memory>

@@ -2,6 +2,11 @@
 // live zombies walking to it, choosing targets and attacking on arrival (the
 // Time column is per frame, over 5 s of play right after the zombies' spawn
 // animations; aim: 1,000 zombies under 4 ms on one core).
+//
+// 1,000 zombies, Release, one core of a shared, loaded machine; instructions
+// per frame from callgrind (see InstructionCounter.h), which repeat run to run:
+//   before: 4.9-8.0 ms, 29.3 M instructions (crowd 18.6 M, animators 5.4 M, physics 3.3 M, Update 2.0 M)
+//   after:  4.7-4.8 ms, 23.0 M instructions (crowd 15.0 M, animators 2.7 M, physics 3.4 M, Update 1.9 M)
 #include <benchmark/benchmark.h>
 
 #include <memory>
