@@ -398,7 +398,10 @@ void ShambletZombieSpawn::CheckEndOfWave() {
     world().Local<MatchTrace>().Record("wave_end", {{"wave", currentWave}});
     StartWaveCooldown();
     FadeAudio(kMusicVolume, 0.0f, fadeDuration);
-  } else if (fieldClear && currentWave == maxWave && !isEvoState) {
+  } else if (fieldClear && currentWave == maxWave) {
+    // The master's evacuation call can reach another client in the same
+    // delivery as the last zombie's death, before this check: the last wave
+    // still ends here, so every client counts all waves cleared.
     world().Local<MatchTrace>().Record("wave_end", {{"wave", currentWave}});
     currentWave = maxWave + 1;
   }
