@@ -128,6 +128,14 @@ std::string FormatSimReport(const SimOptions& o, const SimReport& r) {
   row("evacuation", m.evacuationZone < 0 ? "not open" : "zone " + std::to_string(m.evacuationZone) +
                                                          (m.heroInEvacuation ? ", reached" : ", open"));
   if (r.clients.size() > 1) row("clients agree", r.clientsAgree ? "yes (wave, zombie count, zone)" : "NO");
+  if (!r.clientsAgree) {
+    for (size_t i = 0; i < r.clients.size(); ++i) {
+      const BotClientState& c = r.clients[i];
+      std::snprintf(line, sizeof line, "wave %d, %d zombies on the field, zone %d, %d waves cleared", c.wave,
+                    c.zombiesOnScene, c.evacuationZone, c.wavesCleared);
+      row(("client " + std::to_string(i)).c_str(), line);
+    }
+  }
   std::snprintf(line, sizeof line, "%.1f s", r.gameSeconds);
   row("game time", line);
   std::snprintf(line, sizeof line, "%.2f s", r.wallSeconds);

@@ -141,6 +141,7 @@ void BotHeroDriver::LookAround(GameObject& hero, const View& view, double now) {
   // A target stays chosen between looks while it is still a zombie.
   if (target_ && (!target_->activeInHierarchy() || !target_->CompareTag(kZombieTag))) target_ = nullptr;
   if (nearest_ && !nearest_->CompareTag(kZombieTag)) nearest_ = nullptr;
+  if (nearestAnywhere_ && !nearestAnywhere_->CompareTag(kZombieTag)) nearestAnywhere_ = nullptr;
   if (now < nextLookAt_) return;
   nextLookAt_ = now + scanInterval;
 
@@ -150,10 +151,13 @@ void BotHeroDriver::LookAround(GameObject& hero, const View& view, double now) {
     GameObject* zombie;
   };
   std::vector<Seen> around;
+  nearestAnywhere_ = nullptr;
+  float nearestAnywhere = 0.0f;
   for (GameObject* g : world_.FindGameObjectsWithTag(kZombieTag)) {
     if (g->transform()->parent()) continue;  // Tagged parts of a zombie, not zombies.
     const float d = Vector3::Distance(g->transform()->position(), at);
     if (d <= engageRange) around.push_back({d, g});
+    if (!nearestAnywhere_ || d < nearestAnywhere) nearestAnywhere_ = g, nearestAnywhere = d;
   }
   const size_t checked = std::min(around.size(), static_cast<size_t>(std::max(maxSightRays, 1)));
   std::partial_sort(around.begin(), around.begin() + static_cast<std::ptrdiff_t>(checked), around.end(),
@@ -187,7 +191,8 @@ void BotHeroDriver::Play(GameObject& hero, double now) {
   const Vector3 moveDir = planting ? Vector3{} : ChooseMoveDirection(hero, now);
   if (target_) {
     lastTargetAt_ = now;
-    TurnTowards(view, AimPointOf(*target_) - view.eye);
+    TrackTarget(now);
+    TurnTowards(view, LeadPointFrom(view.eye) - view.eye);
     Shoot(view, heroPos, now);
   } else {
     hands_.HoldFire(false);
@@ -223,7 +228,12 @@ Vector3 BotHeroDriver::ChooseMoveDirection(GameObject& hero, double now) {
       if (GameObject* zone = OpenEvacuationZone()) route_.SetDestination(zone->transform()->position());
       break;
     default:
-      route_.SetDestination(GuardSpot());
+      // A wave that will not end has zombies somewhere out of sight: go and find them.
+      if (!target_ && nearestAnywhere_ && now - lastTargetAt_ >= huntAfter) {
+        route_.SetDestination(nearestAnywhere_->transform()->position());
+      } else {
+        route_.SetDestination(GuardSpot());
+      }
       break;
   }
   if (mode_ != Mode::Evacuate && nearest_) {
@@ -264,8 +274,28 @@ void BotHeroDriver::TurnTowards(const View& view, Vector3 direction) {
                Mathf::Clamp(pitchError * lookGain, -maxLookPixels, maxLookPixels)});
 }
 
+void BotHeroDriver::TrackTarget(double now) {
+  const Vector3 at = target_->transform()->position();
+  const double dt = now - trackedTime_;
+  if (tracked_.get() != target_.get() || dt <= 0.0 || dt > 0.5) {
+    tracked_ = target_;
+    trackedVelocity_ = {};
+  } else {
+    // Smoothed, so a stagger or a turn does not throw the aim about.
+    trackedVelocity_ = Vector3::Lerp(trackedVelocity_, Flat(at - trackedAt_) / static_cast<float>(dt), 0.2f);
+  }
+  trackedAt_ = at;
+  trackedTime_ = now;
+}
+
+Vector3 BotHeroDriver::LeadPointFrom(Vector3 eye) const {
+  const Vector3 body = AimPointOf(*target_);
+  const float flight = Vector3::Distance(body, eye) / std::max(shotSpeed, 0.1f);
+  return body + trackedVelocity_ * flight;
+}
+
 void BotHeroDriver::Shoot(const View& view, Vector3 heroPos, double now) {
-  const Vector3 to = AimPointOf(*target_) - view.eye;
+  const Vector3 to = LeadPointFrom(view.eye) - view.eye;
   const float distance = to.magnitude();
   const float offBy = Degrees(std::acos(Mathf::Clamp(Vector3::Dot(view.forward, to.normalized()), -1.0f, 1.0f)));
   const float tolerance = std::max(fireTolerance, Degrees(std::atan2(kTargetHalfWidth, std::max(distance, 0.01f))));

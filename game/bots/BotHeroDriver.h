@@ -10,7 +10,8 @@
 //             point and hold the planting button until the garden stands.
 //   Defend    guard a spot beside the garden, turn to the nearest zombie it
 //             can see, shoot it, back away from zombies that come close, and
-//             reload in the quiet between fights.
+//             reload in the quiet between fights; when no zombie has shown
+//             itself for a while but some are still about, go looking for them.
 //   Evacuate  an evacuation zone is open: walk into it, still shooting.
 // With no hero (before the first one, or dead) it waits for BotHeroSpawner.
 //
@@ -45,11 +46,12 @@ class BotHeroDriver final : public WorldSystem {
   // ---- How the bot plays ----
   float engageRange = 40.0f;        ///< Zombies farther than this are left alone. [Limit: > 0]
   float keepAwayDistance = 5.0f;    ///< Nearer zombies make the bot back away. [Limit: >= 0]
-  float aimDistance = 14.0f;        ///< Targets farther than this are shot with aim on. [Limit: >= 0]
+  float aimDistance = 6.0f;         ///< Targets farther than this are shot with aim on. [Limit: >= 0]
   float guardRadius = 5.0f;         ///< How far from the garden the bot stands guard. [Limit: >= 0]
   float leashDistance = 12.0f;      ///< Backing away stops pulling past this distance from the guard spot. [Limit: > 0]
   int guardSlot = 0;                ///< Spreads several bots around the garden.
   float aimHeight = 1.0f;           ///< Aim this high above a zombie's feet.
+  float shotSpeed = 30.0f;          ///< How fast the bot expects its shots to fly, to lead a walking target. [Limit: > 0]
   float lookGain = 2.5f;            ///< Mouse pixels per degree of aim error. [Limit: > 0]
   float maxLookPixels = 80.0f;      ///< A hand moves the mouse at most this far a frame. [Limit: > 0]
   float fireTolerance = 2.5f;       ///< Degrees off the target at which it still fires. [Limit: > 0]
@@ -57,6 +59,7 @@ class BotHeroDriver final : public WorldSystem {
   int maxSightRays = 8;             ///< Nearest zombies checked for sight per look. [Limit: >= 1]
   float reloadPause = 1.0f;         ///< Seconds without a target before reloading. [Limit: >= 0]
   float aimToggleCooldown = 0.5f;   ///< Seconds between two aim toggles. [Limit: >= 0]
+  float huntAfter = 6.0f;           ///< Seconds without a target before the bot goes looking for zombies. [Limit: >= 0]
   float plantReach = 2.0f;          ///< From this near a garden point the bot holds the button. [Limit: > 0]
   float stuckSeconds = 1.0f;        ///< Walking this long without getting anywhere means a jump. [Limit: > 0]
   /// What the bot recognises on the map, by name.
@@ -100,6 +103,9 @@ class BotHeroDriver final : public WorldSystem {
   void LookAround(GameObject& hero, const View& view, double now);
   bool CanSee(const GameObject& hero, const View& view, const GameObject& zombie) const;
   Vector3 AimPointOf(const GameObject& zombie) const;
+  /// Where to shoot so that a shot meets the target as it walks on.
+  Vector3 LeadPointFrom(Vector3 eye) const;
+  void TrackTarget(double now);
 
   // Hands.
   Vector3 ChooseMoveDirection(GameObject& hero, double now);
@@ -122,7 +128,12 @@ class BotHeroDriver final : public WorldSystem {
   Ref<Camera> heroCamera_;       ///< The view the bot plays by: its hero's own camera.
 
   Ref<GameObject> target_;
-  Ref<GameObject> nearest_;      ///< The nearest zombie at the last look, seen or not.
+  Ref<GameObject> nearest_;      ///< The nearest zombie in range at the last look, seen or not.
+  Ref<GameObject> nearestAnywhere_;  ///< The nearest zombie at any distance at the last look.
+  Ref<GameObject> tracked_;      ///< The target whose walk is being watched.
+  Vector3 trackedAt_;
+  Vector3 trackedVelocity_;
+  double trackedTime_ = 0.0;
   double nextLookAt_ = 0.0;
   double lastTargetAt_ = -1e9;
   bool firedSinceReload_ = false;

@@ -2,9 +2,7 @@
 
 #include "engine/core/World.h"
 #include "game/common/NetRole.h"
-#include "game/trace/MatchTrace.h"
 #include "net/client/RelayClient.h"
-#include "net/views/NetworkView.h"
 
 namespace hw {
 
@@ -46,8 +44,6 @@ GameObject* BotHeroSpawner::Spawn() {
   hero_ = made;
   hadHero_ = true;
   ++spawned_;
-  const NetworkView* view = made->GetComponent<NetworkView>();
-  world_.Local<MatchTrace>().Record("hero_spawn", {{"view", view ? view->ViewID() : 0}});
   return made;
 }
 

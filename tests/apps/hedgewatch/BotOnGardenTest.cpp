@@ -112,7 +112,6 @@ TEST_F(BotOnGardenTest, ALostHeroIsFollowedByANewOneAfterAFewSeconds) {
   EXPECT_FALSE(w().input().GetMouseButton(0));
   ASSERT_TRUE(StepUntil([&] { return hero() != nullptr; }, 6.0));
   EXPECT_EQ(bot().spawner.heroesSpawned(), 2);
-  EXPECT_EQ(w().Local<MatchTrace>().Count("hero_spawn"), 2);
 }
 
 }  // namespace

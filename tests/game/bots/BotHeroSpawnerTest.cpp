@@ -3,7 +3,6 @@
 // player's own networked object, seen by everybody.
 #include "game/bots/BotHeroSpawner.h"
 
-#include "game/trace/MatchTrace.h"
 #include "net/views/NetworkView.h"
 #include "tests/support/NetTestbed.h"
 
@@ -54,7 +53,6 @@ TEST_F(BotHeroSpawnerTest, ANewHeroComesAFewSecondsAfterTheLastWentAtTheNextPoin
   ASSERT_NE(third, nullptr);
   EXPECT_EQ(third->transform()->position(), (Vector3{1.0f, 0.0f, 0.0f})) << "the points come round again";
   EXPECT_EQ(spawner_.heroesSpawned(), 3);
-  EXPECT_EQ(world().Local<MatchTrace>().Count("hero_spawn"), 3);
 }
 
 TEST_F(BotHeroSpawnerTest, WithoutTheTemplateThereIsNoHero) {
@@ -75,10 +73,7 @@ TEST(BotHeroSpawnerRoomTest, InARoomTheHeroIsThePlayersOwnAndEverybodySeesIt) {
   const NetworkView* view = hero->GetComponent<NetworkView>();
   EXPECT_TRUE(view->IsMine());
   ASSERT_TRUE(bed.StepUntil([&] { return bed.client(0).GetView(view->ViewID()) != nullptr; }));
-  const auto spawns = bed.world(1).Local<MatchTrace>().Named("hero_spawn");
-  ASSERT_EQ(spawns.size(), 1u);
-  EXPECT_EQ(spawns[0]["view"], view->ViewID());
-  EXPECT_EQ(spawns[0]["client"], 0) << "the trace's own client number, which the match sets";
+  EXPECT_FALSE(bed.client(0).GetView(view->ViewID())->IsMine());
 }
 
 }  // namespace
