@@ -7,6 +7,8 @@
 #include "content/garden/GardenContent.h"
 #include "content/heroes/HeroAnimator.h"
 #include "content/heroes/HeroCombat.h"
+#include "content/heroes/InterfaceParts.h"
+#include "content/heroes/ProjectileTemplates.h"
 #include "content/zombies/ZombieTemplates.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioClip.h"
@@ -170,20 +172,6 @@ CameraController* AddLook(GameObject& root, const HeroCameraData& c, const Camer
 
 // ---------------------------------------------------------------- interface
 
-RectTransform* Rect(GameObject& parent, const std::string& name, Vector2 anchor, Vector2 position, Vector2 size) {
-  auto* rect = Child(parent, name, {})->AddComponent<RectTransform>();
-  rect->anchorMin = rect->anchorMax = anchor;
-  rect->anchoredPosition = position;
-  rect->sizeDelta = size;
-  return rect;
-}
-
-Image* Picture(GameObject& parent, const std::string& name, Vector2 anchor, Vector2 position, Vector2 size, Color color) {
-  Image* image = Rect(parent, name, anchor, position, size)->gameObject()->AddComponent<Image>();
-  image->color = color;
-  return image;
-}
-
 struct InterfaceParts {
   GameObject* canvas = nullptr;
   MultiplierCrosshairController* crosshair = nullptr;
@@ -192,7 +180,7 @@ struct InterfaceParts {
 
 /// The crosshair: four bars that spread out and a centre dot, tinted red over an enemy.
 MultiplierCrosshairController* BuildCrosshair(GameObject& canvas, Camera* camera) {
-  GameObject* centre = Rect(canvas, "Crosshair", {0.5f, 0.5f}, {}, {8.0f, 8.0f})->gameObject();
+  GameObject* centre = UiRect(canvas, "Crosshair", {0.5f, 0.5f}, {}, {8.0f, 8.0f})->gameObject();
   auto* spread = centre->AddComponent<MultiplierCrosshairController>();
   auto* tint = centre->AddComponent<EnemyCrosshairController>();
   tint->playerCamera = camera;
@@ -208,21 +196,21 @@ MultiplierCrosshairController* BuildCrosshair(GameObject& canvas, Camera* camera
                       {"CrosshairLeft", {-1, 0}, {12, 3}},
                       {"CrosshairRight", {1, 0}, {12, 3}}};
   for (const Bar& b : bars) {
-    Image* image = Picture(*centre, b.name, {0.5f, 0.5f}, b.direction * spread->baseSize, b.size, Color::white());
+    Image* image = UiImage(*centre, b.name, {0.5f, 0.5f}, b.direction * spread->baseSize, b.size, Color::white());
     image->raycastTarget = false;
     spread->crosshairParts.push_back({image->GetComponent<RectTransform>(), b.direction});
     tint->crosshairsColorImages.push_back(image);
   }
-  Image* dot = Picture(*centre, "CrosshairDot", {0.5f, 0.5f}, {}, {3.0f, 3.0f}, Color::white());
+  Image* dot = UiImage(*centre, "CrosshairDot", {0.5f, 0.5f}, {}, {3.0f, 3.0f}, Color::white());
   dot->raycastTarget = false;
   tint->crosshairsColorImages.push_back(dot);
   return spread;
 }
 
 JoystickController* BuildJoystick(GameObject& canvas) {
-  Image* background = Picture(canvas, "JoystickBackground", {0.0f, 0.0f}, {210.0f, 210.0f}, {240.0f, 240.0f},
+  Image* background = UiImage(canvas, "JoystickBackground", {0.0f, 0.0f}, {210.0f, 210.0f}, {240.0f, 240.0f},
                               Color(1.0f, 1.0f, 1.0f, 0.2f));
-  Image* handle = Picture(*background->gameObject(), "JoystickHandle", {0.5f, 0.5f}, {}, {100.0f, 100.0f},
+  Image* handle = UiImage(*background->gameObject(), "JoystickHandle", {0.5f, 0.5f}, {}, {100.0f, 100.0f},
                           Color(1.0f, 1.0f, 1.0f, 0.55f));
   handle->raycastTarget = false;
   auto* stick = background->gameObject()->AddComponent<JoystickController>();
@@ -237,7 +225,7 @@ InterfaceParts BuildInterface(GameObject& root, Camera* camera) {
   canvas->AddComponent<Canvas>()->sortingOrder = kInterfaceSortingOrder;
   canvas->AddComponent<CanvasScaler>()->uiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
   // The look area lies under every control, so the controls take their presses first.
-  RectTransform* lookArea = Rect(*canvas, "LookArea", {0.5f, 0.5f}, {}, {});
+  RectTransform* lookArea = UiRect(*canvas, "LookArea", {0.5f, 0.5f}, {}, {});
   lookArea->anchorMin = {0.0f, 0.0f};
   lookArea->anchorMax = {1.0f, 1.0f};
   lookArea->gameObject()->AddComponent<Image>()->color = Color(0.0f, 0.0f, 0.0f, 0.0f);
@@ -250,7 +238,7 @@ InterfaceParts BuildInterface(GameObject& root, Camera* camera) {
 }
 
 void BuildJumpButton(GameObject& canvas, PlayerController* movement) {
-  Image* image = Picture(canvas, "JumpButton", {1.0f, 0.0f}, {-170.0f, 150.0f}, {130.0f, 130.0f},
+  Image* image = UiImage(canvas, "JumpButton", {1.0f, 0.0f}, {-170.0f, 150.0f}, {130.0f, 130.0f},
                          Color(1.0f, 1.0f, 1.0f, 0.35f));
   Ref<PlayerController> target(movement);
   image->gameObject()->AddComponent<Button>()->onClick.AddPersistentListener([target] {
@@ -352,6 +340,7 @@ HeroRig BuildHero(GameObject& root, const HeroDefinition& hero) {
 }
 
 std::vector<std::string> RegisterHeroTemplates(World& world, const std::string& dataPath) {
+  RegisterProjectileTemplates(world);
   std::vector<std::string> names;
   for (HeroDefinition& hero : LoadHeroes(dataPath, world.log())) {
     names.push_back(hero.templateName);

@@ -74,11 +74,6 @@ void PlayerHealth::Start() {
   dieManager_ = world().FindObjectOfType<DieManager>(true);
   playerHealth = maxPlayerHealth;
   UpdateUI();
-  if (IsOwnedHere()) {
-    const NetworkView* v = view();
-    MatchTrace& trace = world().Local<MatchTrace>();
-    trace.Record("hero_spawn", {{"view", v ? v->ViewID() : 0}, {"client", trace.client()}});
-  }
 }
 
 void PlayerHealth::PublishPlayerProperties() {

@@ -68,8 +68,6 @@ class PlayerHealthRoomTest : public ::testing::Test {
 };
 
 TEST_F(PlayerHealthRoomTest, DamageFromAnyClientIsAppliedOnceByTheMasterAndMirroredWithTheScoreboard) {
-  EXPECT_EQ(Count(kOwner, "hero_spawn"), 1);
-  EXPECT_EQ(Count(kMaster, "hero_spawn") + Count(kOther, "hero_spawn"), 0) << "the owner's hero spawns for its owner";
   for (int i = 0; i < bed_.size(); ++i) {
     const Properties& p = OwnerProperties(i);
     ASSERT_TRUE(p.count("Team") && p.count("Char") && p.count("HP") && p.count("MaxHP")) << "client " << i;

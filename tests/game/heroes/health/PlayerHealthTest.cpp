@@ -171,11 +171,10 @@ TEST_F(PlayerHealthTest, DeathShowsTheModesScreenStopsTheHeroAndRemovesItOnce) {
   EXPECT_TRUE(rootbrawlPanel->activeSelf());
 }
 
-TEST_F(PlayerHealthTest, AHeroThatStartsIsRecordedAsSpawnedWithFullHealth) {
-  const auto spawns = world().Local<MatchTrace>().Named("hero_spawn");
-  ASSERT_EQ(spawns.size(), 1u);
-  EXPECT_EQ(spawns[0]["client"], 0);
+TEST_F(PlayerHealthTest, AHeroStartsWithFullHealthAndAHerosKindOfAttacker) {
   EXPECT_EQ(health().playerHealth, 100.0f);
+  EXPECT_EQ(hero_.healthText->text, "100");
+  EXPECT_EQ(HeartShown(), "HeartHealthy");
   EXPECT_EQ(health().currentState, PlayerHealth::State::player);
   EXPECT_FALSE(health().isDie);
 }

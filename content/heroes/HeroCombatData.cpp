@@ -1,0 +1,106 @@
+#include "content/heroes/HeroCombatData.h"
+
+#include "content/heroes/DataSection.h"
+
+namespace hw {
+
+namespace {
+
+constexpr ValueRange kAngle{-90.0f, 90.0f};
+constexpr ValueRange kShare{0.0f, 1.0f};
+
+void ReadWeapon(DataSectionReader& r, HeroWeaponData& w) {
+  r.Text("projectile", w.projectile);
+  r.Number("bulletForce", w.bulletForce, kPositive);
+  r.Number("projectileLifetime", w.projectileLifetime, kNonNegative);
+  r.Number("maxEffectiveDistance", w.maxEffectiveDistance, kPositive);
+  r.Number("minDamage", w.minDamage, kNonNegative);
+  r.Number("maxDamage", w.maxDamage, {w.minDamage, kNoUpperLimit});
+  r.Number("fireRate", w.fireRate, kNonNegative);
+  r.Flag("isHaveBusrtFire", w.isHaveBusrtFire);
+  r.Count("burstsCount", w.burstsCount, 1, 20);
+  r.Number("timeToBurst", w.timeToBurst, kNonNegative);
+  r.Count("magazineSize", w.magazineSize, 1, 999);
+  r.Number("timeToReload", w.timeToReload, kNonNegative);
+  r.Text("ammoStateString", w.ammoStateString, true);
+  r.Number("spreadAim", w.spreadAim, kShare);
+  r.Number("spreadNoAim", w.spreadNoAim, kShare);
+  r.Number("recoilAngleAim", w.recoilAngleAim, kAngle);
+  r.Number("recoilAngleYAim", w.recoilAngleYAim, kAngle);
+  r.Number("recoilAngleNoAim", w.recoilAngleNoAim, kAngle);
+  r.Number("recoilAngleNoYAim", w.recoilAngleNoYAim, kAngle);
+  r.Number("returnSpeed", w.returnSpeed, kNonNegative);
+  r.Number("recoilSpeed", w.recoilSpeed, kNonNegative);
+  r.Flag("smoothReturn", w.smoothReturn);
+  r.Number("recoilCrosshairMultipiller", w.recoilCrosshairMultipiller, kNonNegative);
+  r.Flag("isArcshot", w.isArcshot);
+  r.Text("plasmaProjectile", w.plasmaProjectile);
+  r.Number("maxPlasmaTime", w.maxPlasmaTime, kPositive);
+  r.Number("minDamagePlasma", w.minDamagePlasma, kNonNegative);
+  r.Number("maxDamagePlasma", w.maxDamagePlasma, kNonNegative);
+  if (w.isArcshot && w.plasmaProjectile.empty()) {
+    r.Bad("plasmaProjectile", "set for a hero with isArcshot (the charge shot is off)");
+    w.isArcshot = false;
+  }
+}
+
+void ReadHealth(DataSectionReader& r, HeroHealthData& h) { r.Number("maxPlayerHealth", h.maxPlayerHealth, kPositive); }
+
+}  // namespace
+
+HeroCombatData DefaultHeroCombat(const std::string& templateName) {
+  HeroCombatData d;
+  HeroWeaponData& w = d.weapon;
+  if (templateName == "Dawnbell") {
+    w.projectile = "DawnbellSpark";
+    w.bulletForce = 34.0f;
+    w.minDamage = 3.5f;
+    w.maxDamage = 7.0f;
+    w.fireRate = 0.55f;
+    w.isHaveBusrtFire = true;
+    w.burstsCount = 3;
+    w.timeToBurst = 0.12f;
+    w.magazineSize = 30;
+    w.timeToReload = 2.2f;
+    w.recoilAngleAim = -0.5f;
+    w.recoilAngleYAim = -0.12f;
+    w.recoilAngleNoAim = -1.0f;
+    w.recoilAngleNoYAim = -0.25f;
+    d.health.maxPlayerHealth = 130.0f;
+  } else if (templateName == "Thornack") {
+    w.projectile = "ThornackThorn";
+    w.bulletForce = 26.0f;
+    w.minDamage = 7.0f;
+    w.maxDamage = 12.0f;
+    w.fireRate = 0.8f;
+    w.magazineSize = 8;
+    w.timeToReload = 2.6f;
+    w.recoilAngleAim = -1.0f;
+    w.recoilAngleYAim = -0.2f;
+    w.recoilAngleNoAim = -2.0f;
+    w.recoilAngleNoYAim = -0.4f;
+    w.isArcshot = true;
+    w.plasmaProjectile = "ThornackBloom";
+    w.maxPlasmaTime = 2.0f;
+    w.minDamagePlasma = 12.0f;
+    w.maxDamagePlasma = 50.0f;
+    d.health.maxPlayerHealth = 180.0f;
+  }
+  return d;
+}
+
+HeroCombatData ReadHeroCombat(const HeroDefinition& hero, Log& log) {
+  HeroCombatData d = DefaultHeroCombat(hero.templateName);
+  const std::string where = "heroes \"" + hero.templateName + "\"";
+  ReadSection(hero.entry, "weapon", where, d.weapon, ReadWeapon, log);
+  ReadSection(hero.entry, "health", where, d.health, ReadHealth, log);
+  return d;
+}
+
+const HeroCombatData& HeroCombatCatalog::Of(const HeroDefinition& hero, Log& log) {
+  auto [it, added] = byHero_.try_emplace(hero.templateName);
+  if (added || it->second.entry != hero.entry) it->second = {hero.entry, ReadHeroCombat(hero, log)};
+  return it->second.data;
+}
+
+}  // namespace hw

@@ -1,0 +1,23 @@
+#include "content/heroes/InterfaceParts.h"
+
+#include "engine/core/World.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+
+namespace hw {
+
+RectTransform* UiRect(GameObject& parent, const std::string& name, Vector2 anchor, Vector2 position, Vector2 size) {
+  auto* rect = parent.world().CreateGameObject(name, parent.transform())->AddComponent<RectTransform>();
+  rect->anchorMin = rect->anchorMax = anchor;
+  rect->anchoredPosition = position;
+  rect->sizeDelta = size;
+  return rect;
+}
+
+Image* UiImage(GameObject& parent, const std::string& name, Vector2 anchor, Vector2 position, Vector2 size, Color color) {
+  Image* image = UiRect(parent, name, anchor, position, size)->gameObject()->AddComponent<Image>();
+  image->color = color;
+  return image;
+}
+
+}  // namespace hw

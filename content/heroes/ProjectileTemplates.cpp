@@ -1,0 +1,156 @@
+#include "content/heroes/ProjectileTemplates.h"
+
+#include <memory>
+
+#include "content/heroes/DataSection.h"
+#include "content/zombies/ZombieTemplates.h"
+#include "engine/core/World.h"
+#include "engine/fx/ParticleSystem.h"
+#include "engine/fx/TrailRenderer.h"
+#include "engine/mesh/MeshFilter.h"
+#include "engine/mesh/MeshRenderer.h"
+#include "engine/physics/Physics.h"
+#include "game/projectiles/PeaProjectile.h"
+
+namespace hw {
+
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr float kTrailSeconds = 0.25f;
+constexpr float kSplashSeconds = 0.35f;
+
+ProjectileDefinition Projectile(std::string name, float radius, Color color) {
+  ProjectileDefinition p;
+  p.templateName = std::move(name);
+  p.radius = radius;
+  p.color = color;
+  return p;
+}
+
+void ReadProjectile(DataSectionReader& r, ProjectileDefinition& p) {
+  r.Number("radius", p.radius, kPositive);
+  r.Colour("color", p.color);
+  r.Flag("useGravity", p.useGravity);
+  r.Flag("trail", p.trail);
+  r.Flag("isSphereDamage", p.isSphereDamage);
+  r.Number("minSphereDamage", p.minSphereDamage, kNonNegative);
+  r.Number("maxSphereDamage", p.maxSphereDamage, {p.minSphereDamage, kNoUpperLimit});
+  r.Number("sphereRadius", p.sphereRadius, kNonNegative);
+}
+
+std::vector<ProjectileDefinition> ReadProjectiles(const Json& doc, const std::string& where, Log& log) {
+  const std::vector<ProjectileDefinition> builtIn = DefaultProjectiles();
+  if (!doc.is_object() || !doc.contains("projectiles") || !doc["projectiles"].is_array()) {
+    log.Error(where + ": expected {\"projectiles\": [ ... ]}; the built-in projectiles are used");
+    return builtIn;
+  }
+  auto read = [&log](const Json& entry, const std::string& named, bool, ProjectileDefinition& p) {
+    DataSectionReader reader(entry, named, log);
+    ReadProjectile(reader, p);
+  };
+  std::vector<ProjectileDefinition> out = ReadNamedEntries(doc["projectiles"], where, "projectile", builtIn, read, log);
+  // A hero's weapon names its projectile: one the file leaves out keeps its built-in form.
+  for (const ProjectileDefinition& p : builtIn) {
+    bool listed = false;
+    for (const ProjectileDefinition& q : out) listed = listed || q.templateName == p.templateName;
+    if (!listed) out.push_back(p);
+  }
+  return out;
+}
+
+void BuildProjectile(GameObject& root, const ProjectileDefinition& p) {
+  root.SetLayer(kProjectileLayer);
+  root.transform()->SetLocalScale(Vector3::one() * (2.0f * p.radius));
+  root.AddComponent<SphereCollider>()->radius = 0.5f;
+  auto* body = root.AddComponent<Rigidbody>();
+  body->mass = 1.0f;
+  body->useGravity = p.useGravity;
+  body->collisionDetectionMode = CollisionDetectionMode::Continuous;
+  root.AddComponent<MeshFilter>()->sharedMesh = Mesh::Primitive(PrimitiveType::Sphere);
+  root.AddComponent<MeshRenderer>()->color = p.color;
+  auto* pea = root.AddComponent<PeaProjectile>();
+  pea->hitEffect = kPeaSplashTemplate;
+  pea->isSphereDamage = p.isSphereDamage;
+  pea->minSphereDamage = p.minSphereDamage;
+  pea->maxSphereDamage = p.maxSphereDamage;
+  pea->sphereRadius = p.sphereRadius;
+  pea->zombieLayer = Layers::Mask(kZombieLayer);
+  if (!p.trail) return;
+  GameObject* trail = root.world().CreateGameObject("Trail", root.transform());
+  trail->SetLayer(kProjectileLayer);
+  auto* line = trail->AddComponent<TrailRenderer>();
+  line->time = kTrailSeconds;
+  line->startWidth = p.radius * 1.5f;
+  line->startColor = p.color;
+  line->endColor = Color(p.color.r, p.color.g, p.color.b, 0.0f);
+  pea->isHaveTrailParent = true;
+  pea->trail = trail->transform();
+  pea->trailObj = trail;
+}
+
+void BuildSplash(GameObject& root) {
+  root.SetLayer(kProjectileLayer);
+  auto* burst = root.AddComponent<ParticleSystem>();
+  burst->main.loop = false;
+  burst->main.duration = kSplashSeconds;
+  burst->main.startLifetime = kSplashSeconds;
+  burst->main.startSpeed = 2.0f;
+  burst->main.startSize = 0.08f;
+  burst->main.startColor = Color(0.55f, 0.9f, 0.35f);
+  burst->main.stopAction = ParticleSystemStopAction::Destroy;
+  burst->emission.rateOverTime = 0.0f;
+  burst->emission.bursts = {{0.0f, 6}};
+}
+
+}  // namespace
+
+std::vector<ProjectileDefinition> DefaultProjectiles() {
+  ProjectileDefinition bloom = Projectile("ThornackBloom", 0.25f, {0.85f, 0.4f, 0.75f});
+  bloom.useGravity = true;
+  bloom.isSphereDamage = true;
+  bloom.minSphereDamage = 8.0f;
+  bloom.maxSphereDamage = 16.0f;
+  ProjectileDefinition pea = Projectile("PipwickPea", 0.1f, {0.45f, 0.85f, 0.3f});
+  pea.trail = true;
+  ProjectileDefinition spark = Projectile("DawnbellSpark", 0.08f, {1.0f, 0.85f, 0.3f});
+  spark.trail = true;
+  return {pea, spark, Projectile("ThornackThorn", 0.1f, {0.55f, 0.3f, 0.45f}), bloom};
+}
+
+std::vector<ProjectileDefinition> ParseProjectiles(const std::string& text, const std::string& where, Log& log) {
+  const Json doc = Json::parse(text, nullptr, false);
+  if (doc.is_discarded()) {
+    log.Error(where + ": not valid JSON; the built-in projectiles are used");
+    return DefaultProjectiles();
+  }
+  return ReadProjectiles(doc, where, log);
+}
+
+std::string DefaultProjectileDataPath() { return ContentDataPath("heroes/projectiles.json"); }
+
+std::vector<std::string> RegisterProjectileTemplates(World& world, const std::string& dataPath) {
+  std::vector<ProjectileDefinition> list;
+  std::string text;
+  if (ReadDataFile(dataPath, text)) {
+    list = ParseProjectiles(text, dataPath, world.log());
+  } else {
+    world.log().Error(dataPath + ": cannot read the projectile data file; the built-in projectiles are used");
+    list = DefaultProjectiles();
+  }
+  Physics::IgnoreLayerCollision(world, kProjectileLayer, kProjectileLayer);
+  world.RegisterTemplate(kPeaSplashTemplate, BuildSplash);
+  std::vector<std::string> names;
+  for (const ProjectileDefinition& p : list) {
+    names.push_back(p.templateName);
+    world.RegisterTemplate(p.templateName, [p](GameObject& root) { BuildProjectile(root, p); });
+  }
+  return names;
+}
+
+std::vector<std::string> RegisterProjectileTemplates(World& world) {
+  return RegisterProjectileTemplates(world, DefaultProjectileDataPath());
+}
+
+}  // namespace hw
