@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "content/heroes/DataSection.h"
+#include "content/heroes/DeathScreen.h"
 #include "content/heroes/HeroCombatData.h"
 #include "content/heroes/HeroData.h"
 #include "content/heroes/HeroTemplates.h"
@@ -212,6 +213,33 @@ TEST_F(HeroCombatTest, OnTheTouchSchemeTheFireButtonShootsWhileHeldAndTheAimAndR
   EXPECT_EQ(weapon->bulletSpread, weapon->spreadAim);
   weapon->reloadButton->onClick.Invoke();
   EXPECT_TRUE(weapon->isRecharging);
+}
+
+TEST_F(HeroCombatTest, TheDeathScreenShowsWhenTheHeroDiesAndClosingItLeadsBackToANewHero) {
+  Floor();
+  int heroes = 0;
+  AddDeathScreen(world(), [&] {
+    Spawn("Pipwick");
+    ++heroes;
+  });
+  GameObject* panel = world().FindIncludingInactive(kDeathPanelName);
+  ASSERT_NE(panel, nullptr);
+  EXPECT_FALSE(panel->activeSelf());
+  Ref<GameObject> hero(Spawn("Pipwick"));
+  StepFrames(2);
+  hero->GetComponent<PlayerHealth>()->TakeDamage(1000.0f, -1);
+  StepFrames(1);
+  EXPECT_FALSE(hero) << "a dead hero is removed, not revived";
+  EXPECT_TRUE(panel->activeSelf());
+  EXPECT_EQ(panel->transform()->Find("DeathText")->gameObject()->GetComponent<Text>()->text, kDeathScreenText);
+  panel->transform()->Find("DeathCloseButton")->gameObject()->GetComponent<Button>()->onClick.Invoke();
+  EXPECT_FALSE(panel->activeSelf());
+  EXPECT_EQ(heroes, 1);
+  StepFrames(2);
+  auto* fresh = world().FindObjectOfType<PlayerHealth>();
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(fresh->playerHealth, 150.0f);
+  EXPECT_FALSE(fresh->isDie);
 }
 
 }  // namespace
