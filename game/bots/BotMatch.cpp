@@ -107,6 +107,7 @@ bool BotMatch::LoadMap(std::string& error) {
       return false;
     }
     if (settings_.prepareScene) settings_.prepareScene(*w);
+    directors_.emplace_back(w->FindObjectOfType<ShambletZombieSpawn>(true));
   }
   return true;
 }
@@ -143,12 +144,13 @@ double BotMatch::gameSeconds() const { return worlds_.empty() ? 0.0 : worlds_.fr
 BotHeroDriver& BotMatch::bot(int client) const { return world(client).Local<BotHeroDriver>(); }
 
 ShambletZombieSpawn* BotMatch::director(int client) const {
-  return world(client).FindObjectOfType<ShambletZombieSpawn>(true);
+  const size_t i = static_cast<size_t>(client);
+  return i < directors_.size() ? directors_[i].get() : nullptr;
 }
 
-bool BotMatch::HeroStandsIn(const World& w, int zone) const {
-  const ShambletZombieSpawn* d = w.FindObjectOfType<ShambletZombieSpawn>(true);
-  const BotHeroDriver* bot = w.TryLocal<BotHeroDriver>();
+bool BotMatch::HeroStandsIn(int client, int zone) const {
+  const ShambletZombieSpawn* d = director(client);
+  const BotHeroDriver* bot = world(client).TryLocal<BotHeroDriver>();
   const GameObject* hero = bot ? bot->hero() : nullptr;
   if (!d || !hero || zone < 0 || zone >= static_cast<int>(d->evoZones.size())) return false;
   const GameObject* pad = d->evoZones[static_cast<size_t>(zone)].get();
@@ -161,10 +163,10 @@ bool BotMatch::EvacuationReached() const {
   if (!first || !first->isEvoState) return false;
   const int zone = first->currentEvo;
   bool someoneInside = false;
-  for (const auto& w : worlds_) {
-    const ShambletZombieSpawn* d = w->FindObjectOfType<ShambletZombieSpawn>(true);
+  for (int i = 0; i < clients(); ++i) {
+    const ShambletZombieSpawn* d = director(i);
     if (!d || !d->isEvoState || d->currentEvo != zone) return false;
-    someoneInside = someoneInside || HeroStandsIn(*w, zone);
+    someoneInside = someoneInside || HeroStandsIn(i, zone);
   }
   return someoneInside;
 }
@@ -176,7 +178,7 @@ BotClientState BotMatch::State(int client) const {
     s.wave = d->currentWave;
     s.zombiesOnScene = d->zombieOnSceneCount;
     s.evacuationZone = d->isEvoState ? d->currentEvo : -1;
-    s.heroInEvacuation = HeroStandsIn(w, s.evacuationZone);
+    s.heroInEvacuation = HeroStandsIn(client, s.evacuationZone);
   }
   const MatchTrace& trace = w.Local<MatchTrace>();
   s.wavesCleared = trace.Count("wave_end");

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Object.h"
 #include "engine/math/Vector3.h"
 
 namespace hw {
@@ -89,11 +90,13 @@ class BotMatch {
   bool StepUntilAll(const std::function<bool(World&)>& done, int maxFrames);
   bool LoadMap(std::string& error);
   void StartBots();
-  bool HeroStandsIn(const World& w, int zone) const;
+  bool HeroStandsIn(int client, int zone) const;
 
   BotMatchSettings settings_;
   std::unique_ptr<net::InProcessRelay> relay_;
   std::vector<std::unique_ptr<World>> worlds_;
+  /// Each client's wave director, found once the map is loaded (checked every frame).
+  std::vector<Ref<ShambletZombieSpawn>> directors_;
 };
 
 }  // namespace hw

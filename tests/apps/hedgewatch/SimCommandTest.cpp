@@ -47,6 +47,16 @@ TEST_P(SimToEvacuationTest, TenWavesEndInTheEvacuationWithEveryClientAgreeing) {
 INSTANTIATE_TEST_SUITE_P(AloneAndInARoomOfThree, SimToEvacuationTest, ::testing::Values(1, 3),
                          [](const auto& info) { return info.param == 1 ? "Alone" : "RoomOfThree"; });
 
+TEST(SimWavesTest, TheWaveCountDecidesWhenTheEvacuationOpens) {
+  app::SimOptions options;
+  options.waves = 2;
+  const app::SimReport r = app::RunSimMatch(options);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.clients.front().wavesCleared, 2);
+  EXPECT_GE(r.clients.front().evacuationZone, 0);
+  EXPECT_NE(app::FormatSimReport(options, r).find("waves cleared     2 of 2"), std::string::npos);
+}
+
 TEST(SimTraceTest, TheSameSeedWritesTheSameTraceByteForByte) {
   TempDir dir;
   auto play = [&](std::uint64_t seed, const std::string& name) {
