@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "content/garden/GardenContent.h"
+#include "content/heroes/DeathScreen.h"
 #include "content/heroes/HeroTemplates.h"
 #include "content/zombies/ZombieTemplates.h"
 #include "engine/core/Clock.h"
@@ -49,10 +50,17 @@ BotMatchSettings GardenMatchSettings(const SimOptions& o, std::shared_ptr<TraceS
   s.heroTemplate = kDefaultHeroTemplate;
   const int waves = o.waves;
   s.registerContent = [waves](World& w) { RegisterSimContent(w, waves); };
-  // Bots play at the desktop controls: keys, mouse and a finger for the planting button.
-  s.prepareScene = [](World& w) { EnsureControlScheme(w, true); };
+  // Bots play at the desktop controls: keys, mouse and a finger for the
+  // interface's buttons. Closing the death screen leads back to a new hero.
+  s.prepareScene = [](World& w) {
+    EnsureControlScheme(w, true);
+    AddDeathScreen(w, [&w] { w.Local<BotHeroDriver>().spawner.LeadBack(); });
+  };
   s.heroSpawnPoints = HeroEntryPoints;
-  s.configureBot = [](BotHeroDriver& bot) { bot.plantButtonName = kPlantGardenButtonName; };
+  s.configureBot = [](BotHeroDriver& bot) {
+    bot.plantButtonName = kPlantGardenButtonName;
+    bot.deathPanelName = kDeathPanelName;
+  };
   s.traceSink = std::move(trace);
   return s;
 }
@@ -125,8 +133,10 @@ std::string FormatSimReport(const SimOptions& o, const SimReport& r) {
   std::snprintf(line, sizeof line, "%.1f", m.gardenHealth);
   row("garden health", m.gardenPlanted ? line : "not planted");
   row("hero deaths", std::to_string(deaths));
+  bool reached = false;
+  for (const BotClientState& c : r.clients) reached = reached || c.heroInEvacuation;
   row("evacuation", m.evacuationZone < 0 ? "not open" : "zone " + std::to_string(m.evacuationZone) +
-                                                         (m.heroInEvacuation ? ", reached" : ", open"));
+                                                         (reached ? ", reached" : ", open"));
   if (r.clients.size() > 1) row("clients agree", r.clientsAgree ? "yes (wave, zombie count, zone)" : "NO");
   if (!r.clientsAgree) {
     for (size_t i = 0; i < r.clients.size(); ++i) {

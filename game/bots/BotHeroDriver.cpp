@@ -47,15 +47,41 @@ void BotHeroDriver::Stop() {
 
 void BotHeroDriver::OnFrameStart(float) {
   if (!running_) return;
-  GameObject* hero = spawner.Update();
+  const double now = world_.time().timeAsDouble;
+  const bool deathScreen = !spawner.hero() && CloseDeathScreen(now);
+  GameObject* hero = spawner.Update(!deathScreen);
   if (!hero) {
-    if (mode_ != Mode::Waiting) hands_.ReleaseAll();
+    if (mode_ != Mode::Waiting && !deathScreen) hands_.ReleaseAll();
     mode_ = Mode::Waiting;
+    hands_.Commit();
     return;
   }
   if (hero != lastHero_.get()) MeetNewHero(*hero);
-  Play(*hero, world_.time().timeAsDouble);
+  Play(*hero, now);
   hands_.Commit();
+}
+
+bool BotHeroDriver::CloseDeathScreen(double now) {
+  RememberMapObjects();
+  GameObject* panel = deathPanel_.get();
+  if (!panel || !panel->activeInHierarchy()) {
+    deathPanelSince_ = -1.0;
+    if (hands_.fingerDown()) hands_.HoldTouch(false);
+    return false;
+  }
+  if (deathPanelSince_ < 0.0) {
+    deathPanelSince_ = now;
+    hands_.ReleaseAll();
+  }
+  // A tap: the finger goes down on Close one frame and comes up the next.
+  if (hands_.fingerDown()) {
+    hands_.HoldTouch(false);
+  } else if (now - deathPanelSince_ >= deathScreenSeconds) {
+    Transform* close = panel->transform()->Find(deathCloseButtonName);
+    auto* rect = close ? close->gameObject()->GetComponent<RectTransform>() : nullptr;
+    if (rect) hands_.HoldTouch(true, rect->LocalToScreen(rect->rect().center()));
+  }
+  return true;
 }
 
 void BotHeroDriver::MeetNewHero(GameObject& hero) {
@@ -88,6 +114,7 @@ void BotHeroDriver::RememberMapObjects() {
   if (mapScene_ == world_.sceneHandle()) return;
   mapScene_ = world_.sceneHandle();
   plantButton_ = world_.FindIncludingInactive(plantButtonName);
+  deathPanel_ = world_.FindIncludingInactive(deathPanelName);
   zones_.clear();
   const std::string& prefix = evacuationZonePrefix;
   world_.ForEachObject([&](GameObject* g) {

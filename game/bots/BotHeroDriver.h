@@ -13,7 +13,10 @@
 //             reload in the quiet between fights; when no zombie has shown
 //             itself for a while but some are still about, go looking for them.
 //   Evacuate  an evacuation zone is open: walk into it, still shooting.
-// With no hero (before the first one, or dead) it waits for BotHeroSpawner.
+// With no hero it waits: for the first one, and after a death it reads the
+// death screen for a few seconds and taps its Close button, which leads back
+// to a new hero (BotHeroSpawner); on a map without a death screen the new hero
+// comes by itself.
 //
 // Reached as world.Local<BotHeroDriver>(); it reads the scene at the start of
 // each frame, before the input is latched, as a person reacts to the last
@@ -65,6 +68,9 @@ class BotHeroDriver final : public WorldSystem {
   /// What the bot recognises on the map, by name.
   std::string plantButtonName = "PlantGardenButton";
   std::string evacuationZonePrefix = "EvacuationZone";
+  std::string deathPanelName = "DeathPanel";
+  std::string deathCloseButtonName = "DeathCloseButton";  ///< Under the death panel.
+  float deathScreenSeconds = 3.0f;  ///< How long the bot looks at the death screen before closing it. [Limit: >= 0]
 
   BotHeroSpawner spawner;
 
@@ -93,6 +99,8 @@ class BotHeroDriver final : public WorldSystem {
 
   void Play(GameObject& hero, double now);
   void MeetNewHero(GameObject& hero);
+  /// Without a hero: closes the death screen once it has been read. True while one is shown.
+  bool CloseDeathScreen(double now);
   bool SeeThroughCamera(View& view) const;
   Mode ChooseMode(Vector3 heroPos);
   GameObject* OpenEvacuationZone();
@@ -145,6 +153,8 @@ class BotHeroDriver final : public WorldSystem {
   int mapScene_ = -1;
   std::vector<Ref<GameObject>> zones_;
   Ref<GameObject> plantButton_;
+  Ref<GameObject> deathPanel_;
+  double deathPanelSince_ = -1.0;  ///< When the shown death screen was first seen; -1 while none is.
 
   Vector3 stuckFrom_;
   double stuckSince_ = 0.0;

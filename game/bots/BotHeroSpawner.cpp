@@ -2,19 +2,25 @@
 
 #include "engine/core/World.h"
 #include "game/common/NetRole.h"
+#include "game/trace/MatchTrace.h"
 #include "net/client/RelayClient.h"
+#include "net/views/NetworkView.h"
 
 namespace hw {
 
-GameObject* BotHeroSpawner::Update() {
-  if (hero_) return hero_.get();
+GameObject* BotHeroSpawner::Update(bool onItsOwn) {
+  if (hero_) {
+    leadBack_ = false;
+    return hero_.get();
+  }
   const double now = world_.time().timeAsDouble;
   if (hadHero_) {
     hadHero_ = false;
     goneAt_ = now;
   }
-  if (spawned_ > 0 && now - goneAt_ < respawnDelay) return nullptr;
-  if (!MaySpawn()) return nullptr;
+  const bool waited = spawned_ == 0 || (onItsOwn && now - goneAt_ >= respawnDelay);
+  if ((!leadBack_ && !waited) || !MaySpawn()) return nullptr;
+  leadBack_ = false;
   return Spawn();
 }
 
@@ -44,6 +50,9 @@ GameObject* BotHeroSpawner::Spawn() {
   hero_ = made;
   hadHero_ = true;
   ++spawned_;
+  // The trace's client number says whose player it is.
+  const NetworkView* view = made->GetComponent<NetworkView>();
+  world_.Local<MatchTrace>().Record("hero_spawn", {{"view", view ? view->ViewID() : 0}});
   return made;
 }
 

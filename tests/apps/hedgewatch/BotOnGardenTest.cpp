@@ -1,17 +1,19 @@
 // A bot hero alone on the real "Garden" map, playing only through the input:
 // it plants the garden with the button, turns to the nearest zombie it can
 // see and fires at it, ignores one hidden behind the shed, backs away from a
-// zombie at its feet, walks into an open evacuation zone, and gets a new hero
-// after losing its own.
+// zombie at its feet, walks into an open evacuation zone, and after dying
+// closes the death screen to play a new hero.
 #include <cmath>
 
 #include "apps/hedgewatch/SimCommand.h"
+#include "content/heroes/DeathScreen.h"
 #include "content/zombies/ZombieTemplates.h"
 #include "engine/camera/Camera.h"
 #include "engine/core/World.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Collider.h"
 #include "game/bots/BotHeroDriver.h"
+#include "game/heroes/health/PlayerHealth.h"
 #include "game/trace/MatchTrace.h"
 #include "tests/support/WorldFixture.h"
 
@@ -103,15 +105,25 @@ TEST_F(BotOnGardenTest, WalksIntoTheOpenEvacuationZone) {
   EXPECT_EQ(bot().mode(), BotHeroDriver::Mode::Evacuate);
 }
 
-TEST_F(BotOnGardenTest, ALostHeroIsFollowedByANewOneAfterAFewSeconds) {
+TEST_F(BotOnGardenTest, AfterDyingItClosesTheDeathScreenAndPlaysTheNewHero) {
   PlantAndSettle();
-  w().Destroy(hero());
-  StepSeconds(0.5);
-  EXPECT_EQ(hero(), nullptr);
+  GameObject* panel = w().FindIncludingInactive(kDeathPanelName);
+  ASSERT_NE(panel, nullptr);
+  hero()->GetComponent<PlayerHealth>()->TakeDamage(10000.0f, -1);
+  ASSERT_TRUE(StepUntil([&] { return hero() == nullptr; }, 1.0));
+  StepSeconds(0.1);
+  EXPECT_TRUE(panel->activeSelf());
   EXPECT_EQ(bot().mode(), BotHeroDriver::Mode::Waiting);
   EXPECT_FALSE(w().input().GetMouseButton(0));
-  ASSERT_TRUE(StepUntil([&] { return hero() != nullptr; }, 6.0));
+  StepSeconds(2.0);
+  EXPECT_EQ(hero(), nullptr) << "the bot reads the screen for a few seconds first";
+  ASSERT_TRUE(StepUntil([&] { return hero() != nullptr; }, 3.0));
+  EXPECT_FALSE(panel->activeSelf()) << "closed by a tap on Close";
   EXPECT_EQ(bot().spawner.heroesSpawned(), 2);
+  EXPECT_EQ(w().Local<MatchTrace>().Count("hero_spawn"), 2);
+  EXPECT_EQ(w().Local<MatchTrace>().Count("hero_death"), 1);
+  StepSeconds(2.0);
+  EXPECT_EQ(bot().mode(), BotHeroDriver::Mode::Defend);
 }
 
 }  // namespace

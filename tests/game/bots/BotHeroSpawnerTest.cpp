@@ -3,6 +3,7 @@
 // player's own networked object, seen by everybody.
 #include "game/bots/BotHeroSpawner.h"
 
+#include "game/trace/MatchTrace.h"
 #include "net/views/NetworkView.h"
 #include "tests/support/NetTestbed.h"
 
@@ -53,6 +54,20 @@ TEST_F(BotHeroSpawnerTest, ANewHeroComesAFewSecondsAfterTheLastWentAtTheNextPoin
   ASSERT_NE(third, nullptr);
   EXPECT_EQ(third->transform()->position(), (Vector3{1.0f, 0.0f, 0.0f})) << "the points come round again";
   EXPECT_EQ(spawner_.heroesSpawned(), 3);
+  EXPECT_EQ(world().Local<MatchTrace>().Count("hero_spawn"), 3);
+}
+
+TEST_F(BotHeroSpawnerTest, BehindADeathScreenTheNewHeroComesWhenItLeadsBack) {
+  world().Destroy(spawner_.Update());
+  StepFrames(1);
+  // While the screen is up the player waits, past the delay too.
+  for (int f = 0; f < 300; ++f) {
+    EXPECT_EQ(spawner_.Update(false), nullptr);
+    StepFrames(1);
+  }
+  spawner_.LeadBack();
+  EXPECT_NE(spawner_.Update(false), nullptr);
+  EXPECT_EQ(spawner_.heroesSpawned(), 2);
 }
 
 TEST_F(BotHeroSpawnerTest, WithoutTheTemplateThereIsNoHero) {
@@ -74,6 +89,9 @@ TEST(BotHeroSpawnerRoomTest, InARoomTheHeroIsThePlayersOwnAndEverybodySeesIt) {
   EXPECT_TRUE(view->IsMine());
   ASSERT_TRUE(bed.StepUntil([&] { return bed.client(0).GetView(view->ViewID()) != nullptr; }));
   EXPECT_FALSE(bed.client(0).GetView(view->ViewID())->IsMine());
+  const auto spawns = bed.world(1).Local<MatchTrace>().Named("hero_spawn");
+  ASSERT_EQ(spawns.size(), 1u);
+  EXPECT_EQ(spawns[0]["view"], view->ViewID());
 }
 
 }  // namespace
