@@ -1,11 +1,6 @@
 #include "content/zombies/ZombieData.h"
 
-#include <cmath>
-#include <fstream>
-#include <functional>
-#include <nlohmann/json.hpp>
-#include <sstream>
-
+#include "content/common/DataFile.h"
 #include "engine/core/Log.h"
 
 namespace hw {
@@ -23,102 +18,58 @@ ZombieStages Stages(std::array<float, 3> hp, std::array<Color, 3> colors, bool n
   return s;
 }
 
-/// Reads one field when present; a value of the wrong kind or outside its
-/// limits is an error and leaves the field as it was.
-class KindReader {
- public:
-  KindReader(const Json& j, const std::string& where, Log& log) : j_(j), where_(where), log_(log) {}
+/// Headgear and shields: the health at which each stage ends and its colour.
+void ReadStages(DataFieldReader& r, const char* key, std::optional<ZombieStages>& out) {
+  const Json* field = r.Field(key);
+  if (!field) return;
+  const Json& v = *field;
+  ZombieStages s = out.value_or(ZombieStages{});
+  bool ok = v.is_object() && v.contains("stageHealth") && v["stageHealth"].is_array() && v["stageHealth"].size() == 3;
+  for (size_t i = 0; ok && i < 3; ++i) {
+    ok = v["stageHealth"][i].is_number() && v["stageHealth"][i].get<float>() >= 0.0f;
+    if (ok) s.stageHealth[i] = v["stageHealth"][i].get<float>();
+  }
+  if (ok && v.contains("stageColors")) {
+    ok = v["stageColors"].is_array() && v["stageColors"].size() == 3;
+    for (size_t i = 0; ok && i < 3; ++i) ok = ParseColour(v["stageColors"][i], s.stageColors[i]);
+  }
+  if (ok && v.contains("newspaper")) {
+    ok = v["newspaper"].is_boolean();
+    if (ok) s.newspaper = v["newspaper"].get<bool>();
+  }
+  if (!ok) return r.Bad(key, "{\"stageHealth\": [3 numbers >= 0], \"stageColors\": [3 colours]}");
+  out = s;
+}
 
-  void Number(const char* key, float& out, const std::function<bool(float)>& valid) {
-    if (!j_.contains(key)) return;
-    const Json& v = j_[key];
-    if (!v.is_number() || !std::isfinite(v.get<double>()) || !valid(v.get<float>())) {
-      Bad(key, "a number within its limits");
-      return;
-    }
-    out = v.get<float>();
+void ReadFlag(DataFieldReader& r, const char* key, std::optional<Color>& out) {
+  const Json* v = r.Field(key);
+  if (!v) return;
+  Color c = out.value_or(Color::red());
+  if (!v->is_object() || (v->contains("color") && !ParseColour((*v)["color"], c))) {
+    return r.Bad(key, "{\"color\": [r, g, b]}");
   }
-  void Flag(const char* key, bool& out) {
-    if (!j_.contains(key)) return;
-    if (!j_[key].is_boolean()) return Bad(key, "true or false");
-    out = j_[key].get<bool>();
-  }
-  void Text(const char* key, std::string& out) {
-    if (!j_.contains(key)) return;
-    if (!j_[key].is_string()) return Bad(key, "a text");
-    out = j_[key].get<std::string>();
-  }
-  bool ColorOf(const Json& v, Color& out) const {
-    if (!v.is_array() || v.size() != 3) return false;
-    float c[3];
-    for (size_t i = 0; i < 3; ++i) {
-      if (!v[i].is_number()) return false;
-      c[i] = v[i].get<float>();
-      if (!(c[i] >= 0.0f && c[i] <= 1.0f)) return false;
-    }
-    out = Color(c[0], c[1], c[2]);
-    return true;
-  }
-  void ColorField(const char* key, Color& out) {
-    if (!j_.contains(key)) return;
-    Color c;
-    if (!ColorOf(j_[key], c)) return Bad(key, "[r, g, b] with each from 0 to 1");
-    out = c;
-  }
-  void StagesField(const char* key, std::optional<ZombieStages>& out) {
-    if (!j_.contains(key)) return;
-    const Json& v = j_[key];
-    ZombieStages s = out.value_or(ZombieStages{});
-    bool ok = v.is_object() && v.contains("stageHealth") && v["stageHealth"].is_array() && v["stageHealth"].size() == 3;
-    for (size_t i = 0; ok && i < 3; ++i) {
-      ok = v["stageHealth"][i].is_number() && v["stageHealth"][i].get<float>() >= 0.0f;
-      if (ok) s.stageHealth[i] = v["stageHealth"][i].get<float>();
-    }
-    if (ok && v.contains("stageColors")) {
-      ok = v["stageColors"].is_array() && v["stageColors"].size() == 3;
-      for (size_t i = 0; ok && i < 3; ++i) ok = ColorOf(v["stageColors"][i], s.stageColors[i]);
-    }
-    if (ok && v.contains("newspaper")) {
-      ok = v["newspaper"].is_boolean();
-      if (ok) s.newspaper = v["newspaper"].get<bool>();
-    }
-    if (!ok) return Bad(key, "{\"stageHealth\": [3 numbers >= 0], \"stageColors\": [3 colours]}");
-    out = s;
-  }
-  void FlagField(const char* key, std::optional<Color>& out) {
-    if (!j_.contains(key)) return;
-    Color c = out.value_or(Color::red());
-    if (!j_[key].is_object() || (j_[key].contains("color") && !ColorOf(j_[key]["color"], c))) {
-      return Bad(key, "{\"color\": [r, g, b]}");
-    }
-    out = c;
-  }
+  out = c;
+}
 
- private:
-  void Bad(const char* key, const char* expected) {
-    log_.Error(where_ + ": \"" + key + "\" must be " + expected + "; the built-in value stays");
-  }
-  const Json& j_;
-  std::string where_;
-  Log& log_;
-};
+bool AtLeast0(float v) { return v >= 0.0f; }
+bool Above0(float v) { return v > 0.0f; }
 
 void ReadKind(const Json& j, const std::string& where, ZombieKindData& kind, Log& log) {
-  KindReader r(j, where, log);
-  r.Text("choice", kind.choice);
-  r.Number("maxHealth", kind.maxHealth, [](float v) { return v > 0.0f; });
-  r.Number("moveSpeed", kind.moveSpeed, [](float v) { return v >= 0.0f; });
-  r.Number("attackDamage", kind.attackDamage, [](float v) { return v >= 0.0f; });
-  r.Number("attackRange", kind.attackRange, [](float v) { return v > 0.1f; });
-  r.Number("attackCooldown", kind.attackCooldown, [](float v) { return v >= 0.0f; });
-  r.Number("windUp", kind.windUp, [](float v) { return v > 0.0f; });
-  r.Number("scale", kind.scale, [](float v) { return v > 0.0f; });
-  r.ColorField("bodyColor", kind.bodyColor);
+  DataFieldReader r(j, where, log);
+  r.Text("choice", kind.choice, true);
+  r.Number("maxHealth", kind.maxHealth, Above0, "> 0");
+  r.Number("moveSpeed", kind.moveSpeed, AtLeast0, ">= 0");
+  r.Number("attackDamage", kind.attackDamage, AtLeast0, ">= 0");
+  r.Number("attackRange", kind.attackRange, [](float v) { return v > 0.1f; }, "> 0.1");
+  r.Number("attackCooldown", kind.attackCooldown, AtLeast0, ">= 0");
+  r.Number("windUp", kind.windUp, Above0, "> 0");
+  r.Number("scale", kind.scale, Above0, "> 0");
+  r.Colour("bodyColor", kind.bodyColor);
   r.Flag("angryTaunt", kind.angryTaunt);
   r.Flag("gremlet", kind.gremlet);
-  r.StagesField("hat", kind.hat);
-  r.StagesField("shield", kind.shield);
-  r.FlagField("flag", kind.flag);
+  ReadStages(r, "hat", kind.hat);
+  ReadStages(r, "shield", kind.shield);
+  ReadFlag(r, "flag", kind.flag);
 }
 
 }  // namespace
@@ -180,14 +131,8 @@ std::vector<ZombieKindData> ParseZombieKinds(const std::string& text, const std:
 }
 
 std::vector<ZombieKindData> LoadZombieKinds(const std::string& path, Log& log) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    log.Error(path + ": cannot read the zombie data file; the built-in zombies are used");
-    return DefaultZombieKinds();
-  }
-  std::stringstream text;
-  text << in.rdbuf();
-  return ParseZombieKinds(text.str(), path, log);
+  const std::optional<std::string> text = ReadDataFile(path, "zombie", "the built-in zombies are used", log);
+  return text ? ParseZombieKinds(*text, path, log) : DefaultZombieKinds();
 }
 
 }  // namespace hw

@@ -137,12 +137,12 @@ TEST(GardenData, ShippedFileHoldsTheDefaultsAndBadValuesFallBackOneByOne) {
   const Case cases[] = {
       {"not json", "not a JSON object"},
       {R"([1, 2])", "not a JSON object"},
-      {R"({"director": 5})", "director is not an object"},
-      {R"({"director": {"maxWave": 0}})", "director.maxWave must be"},
-      {R"({"director": {"maxWave": 2.5}})", "director.maxWave must be"},
-      {R"({"director": {"minDelay": 2.0, "maxDelay": 1.0}})", "director.maxDelay must be"},
-      {R"({"director": {"fadeDuration": "slow"}})", "director.fadeDuration must be"},
-      {R"({"garden": {"maxHealth": -5}})", "garden.maxHealth must be"},
+      {R"({"director": 5})", R"("director" must be an object)"},
+      {R"({"director": {"maxWave": 0}})", R"(director: "maxWave" must be)"},
+      {R"({"director": {"maxWave": 2.5}})", R"(director: "maxWave" must be)"},
+      {R"({"director": {"minDelay": 2.0, "maxDelay": 1.0}})", R"(director: "maxDelay" must be)"},
+      {R"({"director": {"fadeDuration": "slow"}})", R"(director: "fadeDuration" must be)"},
+      {R"({"garden": {"maxHealth": -5}})", R"(garden: "maxHealth" must be)"},
   };
   for (const Case& c : cases) {
     Log l;
