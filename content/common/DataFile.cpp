@@ -4,8 +4,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/core/Log.h"
-
 #ifndef HW_CONTENT_DIR
 #define HW_CONTENT_DIR "content"
 #endif
@@ -23,8 +21,8 @@ std::string Shown(float v) {
   return s;
 }
 
-std::string Describe(DataRange r) {
-  if (r.hi < kUnboundedAbove) return "a number from " + Shown(r.lo) + " to " + Shown(r.hi);
+std::string Describe(ValueRange r) {
+  if (r.hi < kNoUpperLimit) return "a number from " + Shown(r.lo) + " to " + Shown(r.hi);
   return r.lo > 0.0f && r.lo < 1e-3f ? "a number > 0" : "a number >= " + Shown(r.lo);
 }
 
@@ -43,22 +41,22 @@ bool ParseColour(const Json& v, Color& out) {
   return true;
 }
 
-const Json* DataFieldReader::Field(const char* key) const {
+const Json* DataSectionReader::Field(const char* key) const {
   return j_.is_object() && j_.contains(key) ? &j_[key] : nullptr;
 }
 
-void DataFieldReader::Bad(const std::string& key, const std::string& expected) {
+void DataSectionReader::Bad(const std::string& key, const std::string& expected) {
   log_.Error(where_ + ": \"" + key + "\" must be " + expected + "; the built-in value stays");
 }
 
-void DataFieldReader::Number(const char* key, float& out, const std::function<bool(float)>& valid, const char* limits) {
+void DataSectionReader::Number(const char* key, float& out, const std::function<bool(float)>& valid, const char* limits) {
   const Json* v = Field(key);
   if (!v) return;
   if (!FiniteNumber(*v) || !valid(v->get<float>())) return Bad(key, limits);
   out = v->get<float>();
 }
 
-void DataFieldReader::Number(const char* key, float& out, DataRange range) {
+void DataSectionReader::Number(const char* key, float& out, ValueRange range) {
   const Json* v = Field(key);
   if (!v) return;
   // The limits hold for the float that is kept, not for the text's double.
@@ -66,7 +64,7 @@ void DataFieldReader::Number(const char* key, float& out, DataRange range) {
   out = v->get<float>();
 }
 
-void DataFieldReader::Count(const char* key, int& out, int lo, int hi) {
+void DataSectionReader::Count(const char* key, int& out, int lo, int hi) {
   const Json* v = Field(key);
   if (!v) return;
   if (!v->is_number_integer() || v->get<long long>() < lo || v->get<long long>() > hi) {
@@ -75,14 +73,14 @@ void DataFieldReader::Count(const char* key, int& out, int lo, int hi) {
   out = v->get<int>();
 }
 
-void DataFieldReader::Flag(const char* key, bool& out) {
+void DataSectionReader::Flag(const char* key, bool& out) {
   const Json* v = Field(key);
   if (!v) return;
   if (!v->is_boolean()) return Bad(key, "true or false");
   out = v->get<bool>();
 }
 
-void DataFieldReader::Point(const char* key, Vector3& out) {
+void DataSectionReader::Point(const char* key, Vector3& out) {
   const Json* v = Field(key);
   if (!v) return;
   bool ok = v->is_array() && v->size() == 3;
@@ -95,23 +93,19 @@ void DataFieldReader::Point(const char* key, Vector3& out) {
   out = {c[0], c[1], c[2]};
 }
 
-void DataFieldReader::Colour(const char* key, Color& out) {
+void DataSectionReader::Colour(const char* key, Color& out) {
   const Json* v = Field(key);
   if (!v) return;
   if (!ParseColour(*v, out)) Bad(key, "[r, g, b] with each from 0 to 1");
 }
 
-void DataFieldReader::Text(const char* key, std::string& out, bool mayBeEmpty) {
+void DataSectionReader::Text(const char* key, std::string& out, bool mayBeEmpty) {
   const Json* v = Field(key);
   if (!v) return;
   if (!v->is_string() || (!mayBeEmpty && v->get<std::string>().empty())) {
     return Bad(key, mayBeEmpty ? "a text" : "a text that is not empty");
   }
   out = v->get<std::string>();
-}
-
-void ReportNotAnObject(const std::string& where, const char* key, Log& log) {
-  log.Error(where + ": \"" + key + "\" must be an object; the built-in values stay");
 }
 
 std::optional<std::string> ReadDataFile(const std::string& path, const std::string& what, const std::string& fallback,
@@ -126,6 +120,6 @@ std::optional<std::string> ReadDataFile(const std::string& path, const std::stri
   return text.str();
 }
 
-std::string ContentFilePath(const std::string& relative) { return std::string(HW_CONTENT_DIR) + "/" + relative; }
+std::string ContentDataPath(const std::string& relative) { return std::string(HW_CONTENT_DIR) + "/" + relative; }
 
 }  // namespace hw

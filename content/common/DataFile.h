@@ -7,33 +7,33 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "engine/core/Log.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector3.h"
 
 namespace hw {
 
-class Log;
-
 /// Inclusive limits of a number field.
-struct DataRange {
+struct ValueRange {
   float lo;
   float hi;
 };
-inline constexpr float kUnboundedAbove = 1e9f;
-inline constexpr DataRange kPositiveRange{1e-6f, kUnboundedAbove};
-inline constexpr DataRange kNonNegativeRange{0.0f, kUnboundedAbove};
+inline constexpr float kNoUpperLimit = 1e9f;
+inline constexpr ValueRange kPositive{1e-6f, kNoUpperLimit};
+inline constexpr ValueRange kNonNegative{0.0f, kNoUpperLimit};
 
 /// The typed fields of one object of a data file. A missing key keeps its field.
-class DataFieldReader {
+class DataSectionReader {
  public:
   /// `where` names the object in error lines (file and position in it).
-  DataFieldReader(const nlohmann::json& object, std::string where, Log& log)
+  DataSectionReader(const nlohmann::json& object, std::string where, Log& log)
       : j_(object), where_(std::move(where)), log_(log) {}
 
   /// A finite number that `valid` accepts; `limits` says which ("> 0", "from 0 to 1").
   void Number(const char* key, float& out, const std::function<bool(float)>& valid, const char* limits);
-  void Number(const char* key, float& out, DataRange range);
+  void Number(const char* key, float& out, ValueRange range);
   /// A whole number from `lo` to `hi`.
   void Count(const char* key, int& out, int lo, int hi);
   void Flag(const char* key, bool& out);
@@ -62,26 +62,59 @@ bool ParseColour(const nlohmann::json& v, Color& out);
 /// Reads `parent[key]` with `read(reader, out)` when it is an object; anything
 /// else is an error and leaves `out` as it was.
 template <class T, class Read>
-void ReadDataSection(const nlohmann::json& parent, const char* key, const std::string& where, T& out, Read read,
-                     Log& log);
+void ReadSection(const nlohmann::json& parent, const char* key, const std::string& where, T& out, Read read,
+                 Log& log) {
+  if (!parent.is_object() || !parent.contains(key)) return;
+  if (!parent[key].is_object()) {
+    log.Error(where + ": \"" + key + "\" must be an object; the built-in values stay");
+    return;
+  }
+  DataSectionReader reader(parent[key], where + " " + key, log);
+  read(reader, out);
+}
+
+/// The entries of a list of named things (each an object with a "template"
+/// name), each starting from the built-in one of that name, or from the first
+/// built-in one, and then read by `read(entry, where, known, out)` (`known`
+/// tells whether the built-ins had that name). Nameless and repeated entries
+/// are skipped with an error naming `what`.
+template <class T, class Read>
+std::vector<T> ReadNamedEntries(const nlohmann::json& list, const std::string& where, const std::string& what,
+                                const std::vector<T>& builtIn, Read read, Log& log) {
+  auto named = [](const std::vector<T>& items, const std::string& name) -> const T* {
+    for (const T& item : items) {
+      if (item.templateName == name) return &item;
+    }
+    return nullptr;
+  };
+  std::vector<T> out;
+  for (size_t i = 0; i < list.size(); ++i) {
+    const nlohmann::json& entry = list[i];
+    const std::string at = where + " " + what + " " + std::to_string(i);
+    if (!entry.is_object() || !entry.contains("template") || !entry["template"].is_string() ||
+        entry["template"].template get<std::string>().empty()) {
+      log.Error(at + ": a " + what + " needs an object with a \"template\" name; skipped");
+      continue;
+    }
+    const std::string name = entry["template"].template get<std::string>();
+    if (named(out, name)) {
+      log.Error(at + ": the " + what + " \"" + name + "\" is listed twice; the second is skipped");
+      continue;
+    }
+    const T* base = named(builtIn, name);
+    T item = base ? *base : builtIn.front();
+    item.templateName = name;
+    read(entry, where + " \"" + name + "\"", base != nullptr, item);
+    out.push_back(std::move(item));
+  }
+  return out;
+}
 
 /// The whole of the file at `path`. When it cannot be read, logs
 /// "<path>: cannot read the <what> data file; <fallback>" and gives nothing.
 std::optional<std::string> ReadDataFile(const std::string& path, const std::string& what, const std::string& fallback,
                                         Log& log);
 /// Where a data file shipped in the source tree's content/ folder lies, e.g. "garden/garden.json".
-std::string ContentFilePath(const std::string& relative);
-
-/// Logs that the section `key` is not an object (templates cannot reach Log's definition here).
-void ReportNotAnObject(const std::string& where, const char* key, Log& log);
-
-template <class T, class Read>
-void ReadDataSection(const nlohmann::json& parent, const char* key, const std::string& where, T& out, Read read,
-                     Log& log) {
-  if (!parent.is_object() || !parent.contains(key)) return;
-  if (!parent[key].is_object()) return ReportNotAnObject(where, key, log);
-  DataFieldReader reader(parent[key], where + " " + key, log);
-  read(reader, out);
-}
+std::string ContentDataPath(const std::string& relative);
 
 }  // namespace hw

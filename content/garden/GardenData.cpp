@@ -9,17 +9,17 @@ namespace {
 
 using Json = nlohmann::json;
 
-void ReadDirector(DataFieldReader& r, DirectorTunables& d) {
+void ReadDirector(DataSectionReader& r, DirectorTunables& d) {
   r.Count("initialSpawnCount", d.initialSpawnCount, 0, 1000);
   r.Count("maxWave", d.maxWave, 1, 1000);
-  r.Number("initialWaveCooldown", d.initialWaveCooldown, kNonNegativeRange);
-  r.Number("minWaveCooldown", d.minWaveCooldown, kNonNegativeRange);
-  r.Number("minDelay", d.minDelay, kNonNegativeRange);
-  r.Number("maxDelay", d.maxDelay, {d.minDelay, kUnboundedAbove});
-  r.Number("fadeDuration", d.fadeDuration, {0.001f, kUnboundedAbove});
+  r.Number("initialWaveCooldown", d.initialWaveCooldown, kNonNegative);
+  r.Number("minWaveCooldown", d.minWaveCooldown, kNonNegative);
+  r.Number("minDelay", d.minDelay, kNonNegative);
+  r.Number("maxDelay", d.maxDelay, {d.minDelay, kNoUpperLimit});
+  r.Number("fadeDuration", d.fadeDuration, {0.001f, kNoUpperLimit});
 }
 
-void ReadGarden(DataFieldReader& r, float& maxHealth) { r.Number("maxHealth", maxHealth, {0.001f, kUnboundedAbove}); }
+void ReadGarden(DataSectionReader& r, float& maxHealth) { r.Number("maxHealth", maxHealth, {0.001f, kNoUpperLimit}); }
 
 }  // namespace
 
@@ -30,8 +30,8 @@ GardenTunables ParseGardenTunables(const std::string& text, const std::string& w
     log.Error(where + ": not a JSON object; the built-in garden values are used");
     return t;
   }
-  ReadDataSection(root, "director", where, t.director, ReadDirector, log);
-  ReadDataSection(root, "garden", where, t.gardenMaxHealth, ReadGarden, log);
+  ReadSection(root, "director", where, t.director, ReadDirector, log);
+  ReadSection(root, "garden", where, t.gardenMaxHealth, ReadGarden, log);
   return t;
 }
 
@@ -40,6 +40,6 @@ GardenTunables LoadGardenTunables(const std::string& path, Log& log) {
   return text ? ParseGardenTunables(*text, path, log) : GardenTunables{};
 }
 
-std::string DefaultGardenDataPath() { return ContentFilePath("garden/garden.json"); }
+std::string DefaultGardenDataPath() { return ContentDataPath("garden/garden.json"); }
 
 }  // namespace hw

@@ -1,6 +1,6 @@
 #include "content/heroes/HeroCombatData.h"
 
-#include "content/heroes/DataSection.h"
+#include "content/common/DataFile.h"
 
 namespace hw {
 

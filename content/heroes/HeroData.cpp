@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "content/heroes/DataSection.h"
+#include "content/common/DataFile.h"
 
 namespace hw {
 
@@ -126,12 +126,8 @@ std::vector<HeroDefinition> ParseHeroes(const std::string& text, const std::stri
 }
 
 std::vector<HeroDefinition> LoadHeroes(const std::string& path, Log& log) {
-  std::string text;
-  if (!ReadDataFile(path, text)) {
-    log.Error(path + ": cannot read the hero data file; the built-in heroes are used");
-    return DefaultHeroes();
-  }
-  return ParseHeroes(text, path, log);
+  const std::optional<std::string> text = ReadDataFile(path, "hero", "the built-in heroes are used", log);
+  return text ? ParseHeroes(*text, path, log) : DefaultHeroes();
 }
 
 std::string DefaultHeroDataPath() { return ContentDataPath("heroes/heroes.json"); }

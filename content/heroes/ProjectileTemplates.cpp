@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "content/heroes/DataSection.h"
+#include "content/common/DataFile.h"
 #include "content/zombies/ZombieTemplates.h"
 #include "engine/core/World.h"
 #include "engine/fx/ParticleSystem.h"
@@ -131,14 +131,10 @@ std::vector<ProjectileDefinition> ParseProjectiles(const std::string& text, cons
 std::string DefaultProjectileDataPath() { return ContentDataPath("heroes/projectiles.json"); }
 
 std::vector<std::string> RegisterProjectileTemplates(World& world, const std::string& dataPath) {
-  std::vector<ProjectileDefinition> list;
-  std::string text;
-  if (ReadDataFile(dataPath, text)) {
-    list = ParseProjectiles(text, dataPath, world.log());
-  } else {
-    world.log().Error(dataPath + ": cannot read the projectile data file; the built-in projectiles are used");
-    list = DefaultProjectiles();
-  }
+  const std::optional<std::string> text =
+      ReadDataFile(dataPath, "projectile", "the built-in projectiles are used", world.log());
+  const std::vector<ProjectileDefinition> list =
+      text ? ParseProjectiles(*text, dataPath, world.log()) : DefaultProjectiles();
   Physics::IgnoreLayerCollision(world, kProjectileLayer, kProjectileLayer);
   world.RegisterTemplate(kPeaSplashTemplate, BuildSplash);
   std::vector<std::string> names;

@@ -19,7 +19,7 @@ ZombieStages Stages(std::array<float, 3> hp, std::array<Color, 3> colors, bool n
 }
 
 /// Headgear and shields: the health at which each stage ends and its colour.
-void ReadStages(DataFieldReader& r, const char* key, std::optional<ZombieStages>& out) {
+void ReadStages(DataSectionReader& r, const char* key, std::optional<ZombieStages>& out) {
   const Json* field = r.Field(key);
   if (!field) return;
   const Json& v = *field;
@@ -41,7 +41,7 @@ void ReadStages(DataFieldReader& r, const char* key, std::optional<ZombieStages>
   out = s;
 }
 
-void ReadFlag(DataFieldReader& r, const char* key, std::optional<Color>& out) {
+void ReadFlag(DataSectionReader& r, const char* key, std::optional<Color>& out) {
   const Json* v = r.Field(key);
   if (!v) return;
   Color c = out.value_or(Color::red());
@@ -55,7 +55,7 @@ bool AtLeast0(float v) { return v >= 0.0f; }
 bool Above0(float v) { return v > 0.0f; }
 
 void ReadKind(const Json& j, const std::string& where, ZombieKindData& kind, Log& log) {
-  DataFieldReader r(j, where, log);
+  DataSectionReader r(j, where, log);
   r.Text("choice", kind.choice, true);
   r.Number("maxHealth", kind.maxHealth, Above0, "> 0");
   r.Number("moveSpeed", kind.moveSpeed, AtLeast0, ">= 0");

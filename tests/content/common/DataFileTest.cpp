@@ -22,8 +22,8 @@ struct Fields {
   Vector3 point{1, 2, 3};
 };
 
-void ReadAll(DataFieldReader& r, Fields& f) {
-  r.Number("speed", f.speed, kNonNegativeRange);
+void ReadAll(DataSectionReader& r, Fields& f) {
+  r.Number("speed", f.speed, kNonNegative);
   r.Number("share", f.share, [](float v) { return v >= 0.0f && v <= 1.0f; }, "from 0 to 1");
   r.Count("count", f.count, 1, 10);
   r.Flag("flag", f.flag);
@@ -32,7 +32,7 @@ void ReadAll(DataFieldReader& r, Fields& f) {
   r.Point("point", f.point);
 }
 
-TEST(DataFieldReader, EachBadValueIsNamedAndKeepsOnlyItsOwnBuiltInSetting) {
+TEST(DataSectionReader, EachBadValueIsNamedAndKeepsOnlyItsOwnBuiltInSetting) {
   struct Case {
     const char* json;
     const char* logged;  ///< Empty: nothing is logged.
@@ -55,7 +55,7 @@ TEST(DataFieldReader, EachBadValueIsNamedAndKeepsOnlyItsOwnBuiltInSetting) {
     Log log;
     Fields f;
     const Json object = Json::parse(c.json);
-    DataFieldReader r(object, "test.json", log);
+    DataSectionReader r(object, "test.json", log);
     ReadAll(r, f);
     if (*c.logged) {
       EXPECT_TRUE(log.Contains(LogLevel::Error, c.logged)) << c.json;
@@ -72,12 +72,12 @@ TEST(DataFieldReader, EachBadValueIsNamedAndKeepsOnlyItsOwnBuiltInSetting) {
   }
 }
 
-TEST(DataFieldReader, GoodValuesAreTaken) {
+TEST(DataSectionReader, GoodValuesAreTaken) {
   Log log;
   Fields f;
   const Json object = Json::parse(R"({"speed": 4, "share": 1, "count": 10, "flag": false, "name": "Bob",
                                      "colour": [0, 0.5, 1], "point": [-1, 0, 7.5]})");
-  DataFieldReader r(object, "test.json", log);
+  DataSectionReader r(object, "test.json", log);
   ReadAll(r, f);
   EXPECT_TRUE(log.lines().empty());
   EXPECT_EQ(f.speed, 4.0f);
@@ -92,9 +92,9 @@ TEST(DataFieldReader, GoodValuesAreTaken) {
 TEST(DataFile, SectionsThatAreNotObjectsAndUnreadableFilesFallBack) {
   Log log;
   Fields f;
-  ReadDataSection(Json::parse(R"({"hero": [1]})"), "hero", "test.json", f, ReadAll, log);
+  ReadSection(Json::parse(R"({"hero": [1]})"), "hero", "test.json", f, ReadAll, log);
   EXPECT_TRUE(log.Contains(LogLevel::Error, R"(test.json: "hero" must be an object; the built-in values stay)"));
-  ReadDataSection(Json::parse(R"({"hero": {"count": 0}})"), "hero", "test.json", f, ReadAll, log);
+  ReadSection(Json::parse(R"({"hero": {"count": 0}})"), "hero", "test.json", f, ReadAll, log);
   EXPECT_TRUE(log.Contains(LogLevel::Error, R"(test.json hero: "count" must be)"));
 
   EXPECT_FALSE(ReadDataFile("/nonexistent/x.json", "test", "the built-in tests are used", log));

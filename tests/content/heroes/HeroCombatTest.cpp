@@ -3,7 +3,7 @@
 // shooting a zombie down and reloading, on the desktop and the touch scheme.
 #include <gtest/gtest.h>
 
-#include "content/heroes/DataSection.h"
+#include "content/common/DataFile.h"
 #include "content/heroes/DeathScreen.h"
 #include "content/heroes/HeroCombatData.h"
 #include "content/heroes/HeroData.h"
@@ -30,9 +30,10 @@ namespace hw::test {
 namespace {
 
 std::string ReadShipped(const std::string& path) {
-  std::string text;
-  EXPECT_TRUE(ReadDataFile(path, text)) << path;
-  return text;
+  Log log;
+  const std::optional<std::string> text = ReadDataFile(path, "shipped", "", log);
+  EXPECT_TRUE(text) << path;
+  return text.value_or("");
 }
 
 class HeroCombatTest : public WorldFixture {
