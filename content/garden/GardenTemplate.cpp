@@ -1,5 +1,6 @@
 #include <memory>
 
+#include "content/common/ContentParts.h"
 #include "content/garden/GardenContent.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
@@ -15,15 +16,6 @@
 namespace hw {
 
 namespace {
-
-GameObject* Look(GameObject& parent, const char* name, PrimitiveType shape, Vector3 localPos, Vector3 scale, Color color) {
-  GameObject* g = parent.world().CreateGameObject(name, parent.transform());
-  g->transform()->SetLocalPosition(localPos);
-  g->transform()->SetLocalScale(scale);
-  g->AddComponent<MeshFilter>()->sharedMesh = Mesh::Primitive(shape);
-  g->AddComponent<MeshRenderer>()->color = color;
-  return g;
-}
 
 std::shared_ptr<AnimatorController> GardenController() {
   auto c = AnimatorController::Create("Garden");
@@ -54,14 +46,14 @@ void RegisterGardenTemplate(World& world, const GardenTunables& tunables) {
     auto* bedCollider = root.AddComponent<BoxCollider>();
     bedCollider->size = {3.0f, 0.3f, 3.0f};
     bedCollider->center = {0.0f, 0.15f, 0.0f};
-    Look(root, "Bed", PrimitiveType::Box, {0.0f, 0.15f, 0.0f}, {3.0f, 0.3f, 3.0f}, Color(0.42f, 0.27f, 0.14f));
+    PrimitivePart(root, "Bed", PrimitiveType::Box, {0.0f, 0.15f, 0.0f}, {3.0f, 0.3f, 3.0f}, Color(0.42f, 0.27f, 0.14f));
 
     auto* health = root.AddComponent<GardenHealth>();
     health->maxHealth = maxHealth;
-    health->scareScrowObj = Look(root, "ScareScrow", PrimitiveType::Capsule, {0.0f, 1.3f, 0.0f}, {0.3f, 1.0f, 0.3f},
-                                 Color(0.85f, 0.7f, 0.25f));
-    health->tombstoneObj = Look(root, "Tombstone", PrimitiveType::Box, {0.0f, 0.9f, 0.0f}, {0.8f, 1.2f, 0.2f},
-                                Color(0.5f, 0.5f, 0.52f));
+    health->scareScrowObj = PrimitivePart(root, "ScareScrow", PrimitiveType::Capsule, {0.0f, 1.3f, 0.0f},
+                                          {0.3f, 1.0f, 0.3f}, Color(0.85f, 0.7f, 0.25f));
+    health->tombstoneObj = PrimitivePart(root, "Tombstone", PrimitiveType::Box, {0.0f, 0.9f, 0.0f},
+                                         {0.8f, 1.2f, 0.2f}, Color(0.5f, 0.5f, 0.52f));
     health->tombstoneObj->SetActive(false);
     health->particleSystem = Effect(root, "WitherEffect", false);
     health->animator = root.AddComponent<Animator>(GardenController());

@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "content/common/ContentParts.h"
 #include "content/garden/GardenContent.h"
 #include "content/heroes/HeroAnimator.h"
 #include "content/heroes/HeroCombat.h"
@@ -68,15 +69,6 @@ GameObject* Child(GameObject& parent, const std::string& name, Vector3 localPosi
   return g;
 }
 
-GameObject* MeshPart(GameObject& parent, const std::string& name, PrimitiveType shape, Vector3 localPosition,
-                     Vector3 scale, Color color) {
-  GameObject* g = Child(parent, name, localPosition);
-  g->transform()->SetLocalScale(scale);
-  g->AddComponent<MeshFilter>()->sharedMesh = Mesh::Primitive(shape);
-  g->AddComponent<MeshRenderer>()->color = color;
-  return g;
-}
-
 /// A child whose world rotation is `rotation` while the hero stands unturned.
 GameObject* Frame(GameObject& parent, const std::string& name, Vector3 localPosition, Quaternion rotation) {
   GameObject* g = Child(parent, name, localPosition);
@@ -94,17 +86,20 @@ struct Bones {
 
 Bones BuildBody(GameObject& root, const HeroLookData& look) {
   const float s = look.scale;
-  MeshPart(root, "Body", PrimitiveType::Capsule, {0.0f, 0.6f * s, 0.0f}, Vector3{0.7f, 0.6f, 0.7f} * s, look.bodyColor);
+  PrimitivePart(root, "Body", PrimitiveType::Capsule, {0.0f, 0.6f * s, 0.0f}, Vector3{0.7f, 0.6f, 0.7f} * s,
+                look.bodyColor);
   GameObject* spineRest = Frame(root, "SpineRest", {0.0f, 0.9f * s, 0.0f}, kSpineRestRotation);
   GameObject* spine = Child(*spineRest, "Spine", {});
-  MeshPart(*spine, "Chest", PrimitiveType::Sphere, {0.0f, 0.25f * s, 0.0f}, Vector3::one() * (0.75f * s), look.bodyColor);
+  PrimitivePart(*spine, "Chest", PrimitiveType::Sphere, {0.0f, 0.25f * s, 0.0f}, Vector3::one() * (0.75f * s),
+                look.bodyColor);
   GameObject* neckRest = Child(*spine, "NeckRest", {0.0f, 0.55f * s, 0.0f});
   neckRest->transform()->SetRotation(kNeckRestRotation);
   GameObject* neck = Child(*neckRest, "Neck", {});
   // In the neck's frame -x is up and +z is forward.
-  MeshPart(*neck, "Head", PrimitiveType::Sphere, {-0.2f * s, 0.0f, 0.0f}, Vector3::one() * (0.6f * s), look.headColor);
-  GameObject* snout = MeshPart(*neck, "Snout", PrimitiveType::Cylinder, {-0.2f * s, 0.0f, 0.38f * s},
-                               Vector3{0.22f, 0.15f, 0.22f} * s, look.accentColor);
+  PrimitivePart(*neck, "Head", PrimitiveType::Sphere, {-0.2f * s, 0.0f, 0.0f}, Vector3::one() * (0.6f * s),
+                look.headColor);
+  GameObject* snout = PrimitivePart(*neck, "Snout", PrimitiveType::Cylinder, {-0.2f * s, 0.0f, 0.38f * s},
+                                    Vector3{0.22f, 0.15f, 0.22f} * s, look.accentColor);
   snout->transform()->SetLocalRotation(Quaternion::Euler(90.0f, 0.0f, 0.0f));
   GameObject* firePoint = Child(*neck, "FirePoint", {-0.2f * s, 0.0f, 0.58f * s});
   firePoint->transform()->SetRotation(Quaternion::identity());
