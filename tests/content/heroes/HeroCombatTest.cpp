@@ -24,6 +24,7 @@
 #include "game/projectiles/PeaProjectile.h"
 #include "game/trace/MatchTrace.h"
 #include "game/zombies/ZombieHealth.h"
+#include "tests/content/heroes/HeroContentKit.h"
 #include "tests/support/WorldFixture.h"
 
 namespace hw::test {
@@ -36,26 +37,9 @@ std::string ReadShipped(const std::string& path) {
   return text.value_or("");
 }
 
-class HeroCombatTest : public WorldFixture {
+class HeroCombatTest : public HeroContentTest {
  protected:
-  void SetUp() override {
-    world().Local<PhysicsWorld>();
-    world().Local<AnimationSystem>();
-    names_ = RegisterHeroTemplates(world());
-  }
-  GameObject* Spawn(const std::string& name) { return world().Instantiate(name, {0.0f, 0.05f, 0.0f}, Quaternion::identity()); }
-  Transform* Find(GameObject* hero, const std::string& name) {
-    for (Transform* t : hero->GetComponentsInChildren<Transform>(true)) {
-      if (t->gameObject()->name() == name) return t;
-    }
-    return nullptr;
-  }
-  void Floor() {
-    GameObject* g = Make("Floor");
-    g->isStatic = true;
-    g->transform()->SetPosition({0.0f, -0.5f, 0.0f});
-    g->AddComponent<BoxCollider>()->size = {100.0f, 1.0f, 100.0f};
-  }
+  GameObject* Spawn(const std::string& name) { return HeroContentTest::Spawn(name, {0.0f, 0.05f, 0.0f}); }
   /// A wave zombie of `health` points standing at `at`: its body and its health.
   ZombieHealth* Zombie(Vector3 at, float health) {
     World::ConstructionScope scope(world());
@@ -71,7 +55,6 @@ class HeroCombatTest : public WorldFixture {
     h->maxHealth = health;
     return h;
   }
-  std::vector<std::string> names_;
 };
 
 TEST_F(HeroCombatTest, EveryShooterHeroCarriesItsWeaponAndHealthWiredToItsRig) {

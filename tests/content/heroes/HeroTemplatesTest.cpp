@@ -32,29 +32,13 @@
 #include "net/views/AnimatorView.h"
 #include "net/views/NetworkView.h"
 #include "net/views/TransformView.h"
+#include "tests/content/heroes/HeroContentKit.h"
 #include "tests/support/WorldFixture.h"
 
 namespace hw::test {
 namespace {
 
-class HeroTemplatesTest : public WorldFixture {
- protected:
-  void SetUp() override {
-    names_ = RegisterHeroTemplates(world());
-    world().Local<PhysicsWorld>();
-    world().Local<AnimationSystem>();
-  }
-  GameObject* Spawn(const std::string& name, Vector3 at = {0.0f, 0.1f, 0.0f}) {
-    return world().Instantiate(name, at, Quaternion::identity());
-  }
-  void Floor() {
-    GameObject* g = Make("Floor");
-    g->isStatic = true;
-    g->transform()->SetPosition({0.0f, -0.5f, 0.0f});
-    g->AddComponent<BoxCollider>()->size = {100.0f, 1.0f, 100.0f};
-  }
-  std::vector<std::string> names_;
-};
+using HeroTemplatesTest = HeroContentTest;
 
 TEST_F(HeroTemplatesTest, EveryShooterHeroIsAPlayerWithItsRigAndLinks) {
   ASSERT_EQ(names_, (std::vector<std::string>{"Pipwick", "Dawnbell", "Thornack"}));
