@@ -1,6 +1,7 @@
 // A bot hero alone on the real "Garden" map, playing only through the input:
 // it plants the garden with the button, turns to the nearest zombie it can
-// see and fires at it, ignores one hidden behind the shed, backs away from a
+// see and fires at it with aim on, ignores one hidden behind the shed, reloads
+// when the fight is over, backs away from a
 // zombie at its feet, walks into an open evacuation zone, and after dying
 // closes the death screen to play a new hero.
 #include <cmath>
@@ -14,6 +15,7 @@
 #include "engine/physics/Collider.h"
 #include "game/bots/BotHeroDriver.h"
 #include "game/heroes/health/PlayerHealth.h"
+#include "game/heroes/weapon/ShootController.h"
 #include "game/trace/MatchTrace.h"
 #include "tests/support/WorldFixture.h"
 
@@ -84,6 +86,23 @@ TEST_F(BotOnGardenTest, TurnsToTheNearestZombieItCanSeeAndFires) {
   }, 3.0));
   EXPECT_EQ(bot().target(), open);
   EXPECT_TRUE(bot().aiming()) << "a far target is shot with aim on";
+  StepSeconds(0.1);
+  EXPECT_TRUE(hero()->GetComponent<ShootController>()->aim) << "the right button reached the weapon";
+}
+
+TEST_F(BotOnGardenTest, ReloadsInTheQuietAfterAFight) {
+  PlantAndSettle();
+  const Vector3 heroAt = hero()->transform()->position();
+  GameObject* zombie = StandingZombie({heroAt.x, 0.0f, heroAt.z + 20.0f});
+  auto* weapon = hero()->GetComponent<ShootController>();
+  ASSERT_TRUE(StepUntil([&] { return weapon->currentAmmo < weapon->magazineSize - 2; }, 5.0)) << "it shoots first";
+  w().Destroy(zombie);
+  bool reloading = false;
+  ASSERT_TRUE(StepUntil([&] {
+    reloading = reloading || weapon->isRecharging;
+    return reloading && weapon->currentAmmo == weapon->magazineSize;
+  }, 5.0));
+  EXPECT_FALSE(w().input().GetMouseButton(0)) << "nothing left to shoot at";
 }
 
 TEST_F(BotOnGardenTest, BacksAwayFromAZombieAtItsFeet) {
