@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "content/common/InterfaceParts.h"
 #include "content/garden/GardenContent.h"
 #include "content/zombies/ZombieTemplates.h"
 #include "engine/anim/Animator.h"
@@ -92,25 +93,9 @@ GameObject* Ground(World& w) {
   return g;
 }
 
-RectTransform* Panel(World& w, const std::string& name, Transform* parent, Vector2 anchor, Vector2 position, Vector2 size) {
-  GameObject* g = w.CreateGameObject(name, parent);
-  auto* rect = g->AddComponent<RectTransform>();
-  rect->anchorMin = rect->anchorMax = anchor;
-  rect->anchoredPosition = position;
-  rect->sizeDelta = size;
-  return rect;
-}
-
-Image* PanelImage(World& w, const std::string& name, Transform* parent, Vector2 anchor, Vector2 position, Vector2 size,
-                  Color color) {
-  Image* image = Panel(w, name, parent, anchor, position, size)->gameObject()->AddComponent<Image>();
-  image->color = color;
-  return image;
-}
-
-Text* Label(World& w, const std::string& name, Transform* parent, Vector2 anchor, Vector2 position, Vector2 size,
+Text* Label(const std::string& name, Transform* parent, Vector2 anchor, Vector2 position, Vector2 size,
             const std::string& text) {
-  Text* label = Panel(w, name, parent, anchor, position, size)->gameObject()->AddComponent<Text>();
+  Text* label = UiRect(*parent->gameObject(), name, anchor, position, size)->gameObject()->AddComponent<Text>();
   label->SetText(text);
   label->raycastTarget = false;
   return label;
@@ -201,21 +186,21 @@ void BuildDirectorInterface(World& w, ShambletZombieSpawn& d, Transform* parent)
   d.modeCanvas = canvas;
   canvas->SetActive(false);
 
-  Image* timePanel = PanelImage(w, "TimePanel", c, {0.5f, 1.0f}, {0.0f, -70.0f}, {220.0f, 90.0f}, Color(0, 0, 0, 0.45f));
+  Image* timePanel = UiImage(*canvas, "TimePanel", {0.5f, 1.0f}, {0.0f, -70.0f}, {220.0f, 90.0f}, Color(0, 0, 0, 0.45f));
   d.timeObj = timePanel->gameObject();
-  d.timerText = Label(w, "TimerText", timePanel->transform(), {0.5f, 0.5f}, {}, {200.0f, 80.0f}, ":20");
-  Image* wavePanel = PanelImage(w, "CurrentWavePanel", c, {0.5f, 1.0f}, {0.0f, -70.0f}, {260.0f, 90.0f}, Color(0.3f, 0, 0, 0.45f));
+  d.timerText = Label("TimerText", timePanel->transform(), {0.5f, 0.5f}, {}, {200.0f, 80.0f}, ":20");
+  Image* wavePanel = UiImage(*canvas, "CurrentWavePanel", {0.5f, 1.0f}, {0.0f, -70.0f}, {260.0f, 90.0f}, Color(0.3f, 0, 0, 0.45f));
   d.currentWaveObj = wavePanel->gameObject();
-  d.waveText = Label(w, "WaveText", c, {0.5f, 1.0f}, {0.0f, -140.0f}, {420.0f, 50.0f}, "WAVE 1");
+  d.waveText = Label("WaveText", c, {0.5f, 1.0f}, {0.0f, -140.0f}, {420.0f, 50.0f}, "WAVE 1");
 
-  RectTransform* banner = Panel(w, "WaveBanner", c, {0.5f, 0.6f}, {}, {900.0f, 160.0f});
+  RectTransform* banner = UiRect(*canvas, "WaveBanner", {0.5f, 0.6f}, {}, {900.0f, 160.0f});
   d.waveAnimator = banner->gameObject()->AddComponent<Animator>(BannerController());
-  d.waveNameText = Label(w, "WaveNameText", banner->transform(), {0.5f, 0.5f}, {}, {880.0f, 140.0f}, "");
-  Image* perfect = PanelImage(w, "PerfectWaveBanner", c, {0.5f, 0.45f}, {}, {600.0f, 110.0f}, Color(1.0f, 0.85f, 0.2f, 0.8f));
-  Label(w, "PerfectWaveText", perfect->transform(), {0.5f, 0.5f}, {}, {580.0f, 100.0f}, "PERFECT WAVE");
+  d.waveNameText = Label("WaveNameText", banner->transform(), {0.5f, 0.5f}, {}, {880.0f, 140.0f}, "");
+  Image* perfect = UiImage(*canvas, "PerfectWaveBanner", {0.5f, 0.45f}, {}, {600.0f, 110.0f}, Color(1.0f, 0.85f, 0.2f, 0.8f));
+  Label("PerfectWaveText", perfect->transform(), {0.5f, 0.5f}, {}, {580.0f, 100.0f}, "PERFECT WAVE");
   d.perfectWaveObj = perfect->gameObject();
-  d.evoUIHolderObj = Panel(w, "EvacuationUI", c, {0.5f, 0.85f}, {}, {500.0f, 80.0f})->gameObject();
-  Image* flash = PanelImage(w, "WaveStartFlash", c, {0.5f, 0.5f}, {}, {1920.0f, 1080.0f}, Color(0.6f, 0.0f, 0.0f, 0.25f));
+  d.evoUIHolderObj = UiRect(*canvas, "EvacuationUI", {0.5f, 0.85f}, {}, {500.0f, 80.0f})->gameObject();
+  Image* flash = UiImage(*canvas, "WaveStartFlash", {0.5f, 0.5f}, {}, {1920.0f, 1080.0f}, Color(0.6f, 0.0f, 0.0f, 0.25f));
   flash->raycastTarget = false;
   d.startWaveObjs = {flash->gameObject()};
   canvas->AddComponent<StartRoundScript>();
@@ -275,27 +260,26 @@ void BuildGardenHealthDisplay(World& w) {
   GameObject* canvas = ScreenCanvas(w, "GardenHealthCanvas", 5);
   canvas->AddComponent<GardenHPUI>();
   Transform* c = canvas->transform();
-  PanelImage(w, "GardenHealthBack", c, {0.5f, 1.0f}, {0.0f, -20.0f}, {520.0f, 26.0f}, Color(0, 0, 0, 0.5f));
-  Image* bar = PanelImage(w, "GardenHealthIBar", c, {0.5f, 1.0f}, {0.0f, -20.0f}, {512.0f, 20.0f}, Color(0.35f, 0.85f, 0.3f));
+  UiImage(*canvas, "GardenHealthBack", {0.5f, 1.0f}, {0.0f, -20.0f}, {520.0f, 26.0f}, Color(0, 0, 0, 0.5f));
+  Image* bar = UiImage(*canvas, "GardenHealthIBar", {0.5f, 1.0f}, {0.0f, -20.0f}, {512.0f, 20.0f}, Color(0.35f, 0.85f, 0.3f));
   bar->type = Image::Type::Filled;
   bar->fillMethod = Image::FillMethod::Horizontal;
   bar->raycastTarget = false;
-  Label(w, "GardenHealthLabel", c, {0.5f, 1.0f}, {0.0f, -44.0f}, {300.0f, 24.0f}, "GARDEN");
+  Label("GardenHealthLabel", c, {0.5f, 1.0f}, {0.0f, -44.0f}, {300.0f, 24.0f}, "GARDEN");
   canvas->SetActive(false);
 }
 
 /// The planting button and its bar, for the local hero's PlantAGarden.
 void BuildPlantingInterface(World& w) {
   GameObject* canvas = ScreenCanvas(w, "HeroCanvas", 20);
-  Transform* c = canvas->transform();
-  Image* buttonImage = PanelImage(w, kPlantGardenButtonName, c, {0.5f, 0.5f}, {}, {140.0f, 140.0f}, Color(0.3f, 0.75f, 0.3f));
+  Image* buttonImage = UiImage(*canvas, kPlantGardenButtonName, {0.5f, 0.5f}, {}, {140.0f, 140.0f}, Color(0.3f, 0.75f, 0.3f));
   GameObject* button = buttonImage->gameObject();
   button->AddComponent<Button>();
   button->AddComponent<EventTrigger>();
   button->AddComponent<Animator>(MarkerController());
-  Label(w, "PlantGardenLabel", button->transform(), {0.5f, 0.5f}, {}, {130.0f, 40.0f}, "PLANT");
+  Label("PlantGardenLabel", button->transform(), {0.5f, 0.5f}, {}, {130.0f, 40.0f}, "PLANT");
   button->SetActive(false);
-  Image* progress = PanelImage(w, kPlantGardenProgressName, c, {0.5f, 0.3f}, {}, {300.0f, 18.0f}, Color(0.95f, 0.85f, 0.3f));
+  Image* progress = UiImage(*canvas, kPlantGardenProgressName, {0.5f, 0.3f}, {}, {300.0f, 18.0f}, Color(0.95f, 0.85f, 0.3f));
   progress->type = Image::Type::Filled;
   progress->fillMethod = Image::FillMethod::Horizontal;
   progress->SetFillAmount(0.0f);

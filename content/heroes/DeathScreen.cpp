@@ -1,6 +1,6 @@
 #include "content/heroes/DeathScreen.h"
 
-#include "content/heroes/InterfaceParts.h"
+#include "content/common/InterfaceParts.h"
 #include "engine/core/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"

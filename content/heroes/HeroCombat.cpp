@@ -1,7 +1,7 @@
 #include "content/heroes/HeroCombat.h"
 
 #include "content/heroes/HeroCombatData.h"
-#include "content/heroes/InterfaceParts.h"
+#include "content/common/InterfaceParts.h"
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"

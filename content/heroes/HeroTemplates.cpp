@@ -8,7 +8,7 @@
 #include "content/garden/GardenContent.h"
 #include "content/heroes/HeroAnimator.h"
 #include "content/heroes/HeroCombat.h"
-#include "content/heroes/InterfaceParts.h"
+#include "content/common/InterfaceParts.h"
 #include "content/heroes/ProjectileTemplates.h"
 #include "content/zombies/ZombieTemplates.h"
 #include "engine/anim/Animator.h"

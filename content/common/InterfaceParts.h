@@ -1,5 +1,5 @@
 #pragma once
-// Pieces of the heroes' on-screen interface, laid out in pixels of the canvas.
+// Pieces of an on-screen interface, laid out in pixels of the canvas.
 #include <string>
 
 #include "engine/math/Color.h"

@@ -1,4 +1,4 @@
-#include "content/heroes/InterfaceParts.h"
+#include "content/common/InterfaceParts.h"
 
 #include "engine/core/World.h"
 #include "engine/ui/Image.h"
