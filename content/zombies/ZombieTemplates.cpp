@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "content/common/DataFile.h"
 #include "content/zombies/ZombieAnimators.h"
 #include "content/zombies/ZombieData.h"
 #include "engine/anim/Animator.h"
@@ -25,10 +26,6 @@
 #include "net/views/AnimatorView.h"
 #include "net/views/NetworkView.h"
 #include "net/views/TransformView.h"
-
-#ifndef HW_CONTENT_DIR
-#define HW_CONTENT_DIR "content"
-#endif
 
 namespace hw {
 
@@ -261,7 +258,7 @@ std::vector<std::string> RegisterZombieTemplates(World& world, const std::string
 }
 
 std::vector<std::string> RegisterZombieTemplates(World& world) {
-  return RegisterZombieTemplates(world, std::string(HW_CONTENT_DIR) + "/zombies/zombies.json");
+  return RegisterZombieTemplates(world, ContentDataPath("zombies/zombies.json"));
 }
 
 }  // namespace hw
