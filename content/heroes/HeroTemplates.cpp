@@ -269,9 +269,12 @@ void AddHeroSounds(World& w, const std::string& hero, PlayerController& move) {
 }
 
 /// The garden mode's planting button lives in the map; a hero built elsewhere plants nothing.
-void AddPlanting(GameObject& root) {
+/// The marker floats over the point as the hero's own camera sees it: the map's
+/// overview camera is the scene's main camera but draws underneath the hero's.
+void AddPlanting(GameObject& root, Camera* heroCamera) {
   auto* planting = root.AddComponent<PlantAGarden>();
   planting->gardenPrefab = kGardenTemplateName;
+  planting->mainCamera = heroCamera;
   World& w = root.world();
   if (GameObject* button = w.FindIncludingInactive(kPlantGardenButtonName)) planting->interactButton = button->GetComponent<Button>();
   if (GameObject* bar = w.FindIncludingInactive(kPlantGardenProgressName)) planting->progressBar = bar->GetComponent<Image>();
@@ -308,7 +311,7 @@ HeroRig BuildHero(GameObject& root, const HeroDefinition& hero) {
   rig.movement = AddMovement(root, hero.movement);
   rig.look = AddLook(root, hero.camera, cameraRig, bones, rig.animator);
   rig.view->ObservedComponents = {pose, rig.look, animation};
-  AddPlanting(root);
+  AddPlanting(root, rig.camera);
 
   const InterfaceParts ui = BuildInterface(root, rig.camera);
   ui.canvas->transform()->Find("LookArea")->gameObject()->GetComponent<CameraTouchArea>()->cameraController = rig.look;

@@ -178,6 +178,9 @@ TEST_F(HeroTemplatesTest, InTheGardenMapTheHeroPlantsWithTheMapsButton) {
   EXPECT_EQ(planting->gardenPrefab, kGardenTemplateName);
   EXPECT_EQ(planting->interactButton->gameObject()->name(), kPlantGardenButtonName);
   EXPECT_EQ(planting->progressBar->gameObject()->name(), kPlantGardenProgressName);
+  // The marker must sit over the point in the view the player sees, not the map's overview.
+  EXPECT_EQ(planting->mainCamera.get(), hero->GetComponentInChildren<Camera>(true));
+  EXPECT_NE(planting->mainCamera.get(), Camera::main(world()));
   StepSeconds(1.0f);
   EXPECT_TRUE(hero->GetComponent<PlayerController>()->isGrounded) << "stands on the map's ground";
   EXPECT_NEAR(hero->transform()->position().y, 0.08f, 0.05f);
