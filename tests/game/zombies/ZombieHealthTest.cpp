@@ -21,8 +21,8 @@ namespace {
 
 class ZombieHealthTest : public WorldFixture {
  protected:
-  ZombieRig Zombie(ZombieSpec spec = {}) {
-    ZombieRig rig = BuildZombie(world(), spec);
+  ZombieRig Zombie(ZombieSetup setup = {}) {
+    ZombieRig rig = BuildZombie(world(), setup);
     StepFrames(1);
     return rig;
   }
@@ -36,10 +36,10 @@ TEST_F(ZombieHealthTest, DiesAtItsBaseHealthPlusItsHeadgear) {
     float kills;
   };
   for (const Case c : {Case{false, 50.0f}, Case{true, 110.0f}}) {
-    ZombieSpec spec;
-    spec.kind = ZombieKind::HealthOnly;
-    spec.withHat = c.hat;
-    ZombieRig z = Zombie(spec);
+    ZombieSetup setup;
+    setup.kind = ZombieKind::HealthOnly;
+    setup.withHat = c.hat;
+    ZombieRig z = Zombie(setup);
     const int before = Deaths();
     Hit(z, c.kills - 1.0f);
     EXPECT_TRUE(z.health->isAlive) << "hat " << c.hat;
@@ -51,9 +51,9 @@ TEST_F(ZombieHealthTest, DiesAtItsBaseHealthPlusItsHeadgear) {
 }
 
 TEST_F(ZombieHealthTest, DamageAfterTheDeathWasDecidedChangesNothing) {
-  ZombieSpec spec;
-  spec.kind = ZombieKind::HealthOnly;
-  ZombieRig z = Zombie(spec);
+  ZombieSetup setup;
+  setup.kind = ZombieKind::HealthOnly;
+  ZombieRig z = Zombie(setup);
   RewardLog rewards(world());
   Hit(z, 60.0f);
   const float health = z.health->currentHealth;
@@ -67,9 +67,9 @@ TEST_F(ZombieHealthTest, DamageAfterTheDeathWasDecidedChangesNothing) {
 }
 
 TEST_F(ZombieHealthTest, RefusesDamageThatIsNotAFiniteNonNegativeNumber) {
-  ZombieSpec spec;
-  spec.kind = ZombieKind::HealthOnly;
-  ZombieRig z = Zombie(spec);
+  ZombieSetup setup;
+  setup.kind = ZombieKind::HealthOnly;
+  ZombieRig z = Zombie(setup);
   for (float bad : {-20.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
     Hit(z, bad);
     EXPECT_EQ(z.health->currentHealth, 50.0f) << bad;
@@ -103,11 +103,11 @@ TEST_F(ZombieHealthTest, LosesItsArmOnceAtHalfItsBaseHealth) {
     int looseArms;
   };
   for (const Case c : {Case{true, 1}, Case{false, 0}}) {
-    ZombieSpec spec;
-    spec.kind = ZombieKind::HealthOnly;
-    spec.withArm = c.hasArm;
-    spec.withHat = true;  // the arm goes by base health, not by the pool with headgear
-    ZombieRig z = Zombie(spec);
+    ZombieSetup setup;
+    setup.kind = ZombieKind::HealthOnly;
+    setup.withArm = c.hasArm;
+    setup.withHat = true;  // the arm goes by base health, not by the pool with headgear
+    ZombieRig z = Zombie(setup);
     const int before = CountNamed(world(), "LooseArm");
     Hit(z, 60.0f + 24.0f);
     EXPECT_EQ(CountNamed(world(), "LooseArm"), before) << "above half of 50";
@@ -119,10 +119,10 @@ TEST_F(ZombieHealthTest, LosesItsArmOnceAtHalfItsBaseHealth) {
 }
 
 TEST_F(ZombieHealthTest, HeadgearShowsItsStagesAndFallsOffAtDeath) {
-  ZombieSpec spec;
-  spec.kind = ZombieKind::HealthOnly;
-  spec.withHat = true;  // thresholds 100, 80, 60 on a pool of 110
-  ZombieRig z = Zombie(spec);
+  ZombieSetup setup;
+  setup.kind = ZombieKind::HealthOnly;
+  setup.withHat = true;  // thresholds 100, 80, 60 on a pool of 110
+  ZombieRig z = Zombie(setup);
   struct Step {
     float damage;
     int stage;
@@ -163,11 +163,11 @@ TEST_F(ZombieHealthTest, KillRewardFollowsWhoHitLastAndSummonedZombiesPayNothing
   };
   RewardLog rewards(world());
   for (const Case& c : cases) {
-    ZombieSpec spec;
-    spec.kind = ZombieKind::HealthOnly;
-    spec.summoned = c.summoned;
-    spec.withReward = c.withReward;
-    ZombieRig z = Zombie(spec);
+    ZombieSetup setup;
+    setup.kind = ZombieKind::HealthOnly;
+    setup.summoned = c.summoned;
+    setup.withReward = c.withReward;
+    ZombieRig z = Zombie(setup);
     rewards.entries.clear();
     z.health->SetState(c.state);
     Hit(z, 50.0f, 9);
@@ -215,9 +215,9 @@ TEST_F(ZombieHealthTest, DeathStillsTheBodyRetagsItAndRemovesItAfterTheShrink) {
 }
 
 TEST_F(ZombieHealthTest, ShieldTakesTheHitsUntilItBreaksThenTheBodyDoes) {
-  ZombieSpec spec;
-  spec.kind = ZombieKind::HealthOnly;
-  ZombieRig z = Zombie(spec);
+  ZombieSetup setup;
+  setup.kind = ZombieKind::HealthOnly;
+  ZombieRig z = Zombie(setup);
   GameObject* door = world().CreateGameObject("ScreenDoor", z.root->transform());
   door->SetTag("Armour");
   auto* shield = door->AddComponent<ScreenDoorScript>();
@@ -251,9 +251,9 @@ TEST_F(ZombieHealthTest, AloneOnlyAHerosKillOfTheExplodingZombiePlaysTheDeathSou
   for (const Case c : {Case{true, ZombieHealth::State::playerPlant, true}, Case{false, ZombieHealth::State::playerPlant, false},
                        Case{false, ZombieHealth::State::pottedPlant, true}}) {
     sound->Stop();
-    ZombieSpec spec;
-    spec.kind = ZombieKind::HealthOnly;
-    ZombieRig z = Zombie(spec);
+    ZombieSetup setup;
+    setup.kind = ZombieKind::HealthOnly;
+    ZombieRig z = Zombie(setup);
     z.health->isGremlet = c.gremlet;
     z.health->SetState(c.by);
     Hit(z, 50.0f);
@@ -262,9 +262,9 @@ TEST_F(ZombieHealthTest, AloneOnlyAHerosKillOfTheExplodingZombiePlaysTheDeathSou
 }
 
 TEST_F(ZombieHealthTest, AnEatenZombieIsPulledInFrontOfTheHeroAndDiesThere) {
-  ZombieSpec spec;
-  spec.kind = ZombieKind::HealthOnly;
-  ZombieRig z = Zombie(spec);
+  ZombieSetup setup;
+  setup.kind = ZombieKind::HealthOnly;
+  ZombieRig z = Zombie(setup);
   GameObject* hero = world().CreateGameObject("Hero");
   hero->transform()->SetPosition({10, 0, 0});
   hero->transform()->SetRotation(Quaternion::Euler(0, 90, 0));
@@ -278,9 +278,9 @@ TEST_F(ZombieHealthTest, AnEatenZombieIsPulledInFrontOfTheHeroAndDiesThere) {
 }
 
 TEST_F(ZombieHealthTest, ADetachedPartIsRemovedThreeSecondsAfterItFellOff) {
-  ZombieSpec spec;
-  spec.kind = ZombieKind::HealthOnly;
-  ZombieRig z = Zombie(spec);
+  ZombieSetup setup;
+  setup.kind = ZombieKind::HealthOnly;
+  ZombieRig z = Zombie(setup);
   GameObject* part = world().CreateGameObject("Holder", z.root->transform());
   part->AddComponent<ZombieHead>();
   Ref<GameObject> ref = part;
@@ -314,9 +314,9 @@ namespace {
 
 TEST_F(ZombieHealthTest, AZombieKilledBeforeItsFirstStartStillLeavesTheWaveCount) {
   auto* director = world().CreateGameObject("SpawnZombies")->AddComponent<ShambletZombieSpawn>();
-  ZombieSpec spec;
-  spec.kind = ZombieKind::HealthOnly;
-  ZombieRig z = BuildZombie(world(), spec);  // no frame yet: its Start has not run
+  ZombieSetup setup;
+  setup.kind = ZombieKind::HealthOnly;
+  ZombieRig z = BuildZombie(world(), setup);  // no frame yet: its Start has not run
   director->zombieOnSceneCount = 3;
   Hit(z, 1000.0f);
   StepFrames(2);

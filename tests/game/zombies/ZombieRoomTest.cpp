@@ -25,12 +25,12 @@ class ZombieRoomTest : public ::testing::Test {
       rewards_.push_back(std::make_unique<RewardLog>(bed_.world(i)));
     }
   }
-  /// The master creates a zombie of `spec` for the room; waits until every client has it.
-  int SpawnForRoom(ZombieSpec spec, const std::string& name = "RoomZombie") {
+  /// The master creates a zombie of `setup` for the room; waits until every client has it.
+  int SpawnForRoom(ZombieSetup setup, const std::string& name = "RoomZombie") {
     for (int i = 0; i < bed_.size(); ++i) {
-      if (!bed_.world(i).HasTemplate(name)) RegisterZombieTemplate(bed_.world(i), name, spec);
+      if (!bed_.world(i).HasTemplate(name)) RegisterZombieTemplate(bed_.world(i), name, setup);
     }
-    GameObject* z = bed_.client(master_).InstantiateRoomObject(name, spec.position, Quaternion::identity());
+    GameObject* z = bed_.client(master_).InstantiateRoomObject(name, setup.position, Quaternion::identity());
     const int id = z->GetComponent<NetworkView>()->ViewID();
     EXPECT_TRUE(bed_.StepUntil([&] {
       for (int i = 0; i < bed_.size(); ++i) {
@@ -100,9 +100,9 @@ TEST_F(ZombieRoomTest, WaveZombiesHitOnceThroughTheMasterAndSummonedOnesUnderThe
   for (const Case c : {Case{false, -1}, Case{true, 77}}) {
     std::vector<HitRecorder*> gardens;
     for (int i = 0; i < 3; ++i) gardens.push_back(AddTarget(bed_.world(i), "Garden", {0, 0, 1.0f + (c.summoned ? 10.0f : 0.0f)}));
-    ZombieSpec spec{ZombieKind::Melee, {0, 0, c.summoned ? 10.0f : 0.0f}};
-    spec.summoned = c.summoned;
-    SpawnForRoom(spec, c.summoned ? "Summoned" : "Wave");
+    ZombieSetup setup{ZombieKind::Melee, {0, 0, c.summoned ? 10.0f : 0.0f}};
+    setup.summoned = c.summoned;
+    SpawnForRoom(setup, c.summoned ? "Summoned" : "Wave");
     bed_.StepSeconds(4.0f);
     ASSERT_GE(gardens[0]->hits.size(), 2u) << "summoned " << c.summoned;
     for (const auto& h : gardens[0]->hits) EXPECT_EQ(h.dealer, c.dealer);
@@ -152,9 +152,9 @@ TEST_F(ZombieRoomTest, RecoveryThatFindsNothingInItsTriesTakesAnyTargetByForce) 
 
 TEST_F(ZombieRoomTest, ADyingZombieIsNotRecoveredOrSwitchedOnAgain) {
   for (int i = 0; i < 3; ++i) AddTarget(bed_.world(i), "Garden", {0, 0, 30});
-  ZombieSpec spec{ZombieKind::Melee, {0, 0, 0}};
-  spec.withActivator = true;
-  const int id = SpawnForRoom(spec);
+  ZombieSetup setup{ZombieKind::Melee, {0, 0, 0}};
+  setup.withActivator = true;
+  const int id = SpawnForRoom(setup);
   bed_.StepSeconds(0.5f);
   Rig(2, id).health->TakeDamage(50.0f, Vector3::zero(), -1);
   bed_.Step(5);
@@ -184,10 +184,10 @@ TEST_F(ZombieRoomTest, AnExplodingZombieKilledDuringItsWindUpDiesOnceOnEveryClie
 }
 
 TEST_F(ZombieRoomTest, ALaterJoinerLosesTheNewspaperAndThePartsThatCameLooseBeforeItJoined) {
-  ZombieSpec spec{ZombieKind::HealthOnly};
-  spec.withLoosePart = true;
-  spec.withNewspaper = true;
-  const int id = SpawnForRoom(spec);
+  ZombieSetup setup{ZombieKind::HealthOnly};
+  setup.withLoosePart = true;
+  setup.withNewspaper = true;
+  const int id = SpawnForRoom(setup);
   Rig(1, id).root->GetComponentInChildren<ScreenDoorScript>()->TakeDamage(150.0f);
   Rig(0, id).root->transform()->Find("Holder")->SetParent(nullptr);
   bed_.Step(10);
@@ -197,7 +197,7 @@ TEST_F(ZombieRoomTest, ALaterJoinerLosesTheNewspaperAndThePartsThatCameLooseBefo
 
   World& late = bed_.AddWorld();
   BuildFloor(late);
-  RegisterZombieTemplate(late, "RoomZombie", spec);
+  RegisterZombieTemplate(late, "RoomZombie", setup);
   ASSERT_TRUE(bed_.Connect(3));
   ASSERT_TRUE(bed_.JoinRoom(3, "room"));
   ASSERT_TRUE(bed_.StepUntil([&] { return bed_.client(3).GetView(id) != nullptr; }));

@@ -50,13 +50,13 @@ void RegisterLooseParts(World& w) {
 
 namespace {
 
-void Assemble(GameObject& root, const ZombieSpec& spec) {
+void Assemble(GameObject& root, const ZombieSetup& setup) {
   World& w = root.world();
   root.SetTag("Zombie");
-  root.transform()->SetPosition(spec.position);
-  if (spec.withNetworkView) root.AddComponent<NetworkView>();
-  IsMinePottedPlantReward* reward = spec.withReward ? root.AddComponent<IsMinePottedPlantReward>() : nullptr;
-  if (reward && spec.summoned) {
+  root.transform()->SetPosition(setup.position);
+  if (setup.withNetworkView) root.AddComponent<NetworkView>();
+  IsMinePottedPlantReward* reward = setup.withReward ? root.AddComponent<IsMinePottedPlantReward>() : nullptr;
+  if (reward && setup.summoned) {
     reward->isMyNPC = true;
     reward->idDealer = 77;
   }
@@ -68,22 +68,22 @@ void Assemble(GameObject& root, const ZombieSpec& spec) {
   health->isMinePottedPlantReward = reward;
   GameObject* hips = w.CreateGameObject("Hips", root.transform());
   health->hipsForDieScale = hips->transform();
-  health->isGremlet = spec.kind == ZombieKind::Gremlet;
-  if (spec.withArm) {
+  health->isGremlet = setup.kind == ZombieKind::Gremlet;
+  if (setup.withArm) {
     GameObject* arm = w.CreateGameObject("Arm", root.transform());
     health->isHaveArm = true;
     health->armObj = arm;
     health->armSpawnPos = arm->transform();
     health->armPrefab = "LooseArm";
   }
-  if (spec.withHat) {
+  if (setup.withHat) {
     GameObject* holder = w.CreateGameObject("HatHolder", root.transform());
     GameObject* hat = w.CreateGameObject("Hat", holder->transform());
     hat->AddComponent<SphereCollider>();
     auto* body = hat->AddComponent<Rigidbody>();
     body->isKinematic = true;
     health->isHaveHat = true;
-    health->hatObjectHealth = spec.hatHealth;
+    health->hatObjectHealth = setup.hatHealth;
     health->hatObject = hat;
     health->hatRigid = body;
     health->hatPosition = holder->transform();
@@ -93,15 +93,15 @@ void Assemble(GameObject& root, const ZombieSpec& spec) {
       health->hatStats.push_back(stage);
     }
   }
-  if (spec.withLoosePart) w.CreateGameObject("Holder", root.transform())->AddComponent<ZombieHead>();
-  if (spec.withNewspaper) {
+  if (setup.withLoosePart) w.CreateGameObject("Holder", root.transform())->AddComponent<ZombieHead>();
+  if (setup.withNewspaper) {
     GameObject* paper = w.CreateGameObject("Newspaper", root.transform());
     paper->SetTag("Armour");
     auto* shield = paper->AddComponent<ScreenDoorScript>();
     shield->isNewspaper = true;
     shield->armourStatsHP = {60.0f, 30.0f, 100.0f};
   }
-  if (spec.kind == ZombieKind::HealthOnly) return;
+  if (setup.kind == ZombieKind::HealthOnly) return;
   auto* agent = root.AddComponent<NavMeshAgent>();
   auto* behaviour = root.AddComponent<ShambletZombie>();
   behaviour->agent = agent;
@@ -109,7 +109,7 @@ void Assemble(GameObject& root, const ZombieSpec& spec) {
   behaviour->zombieHealth = health;
   behaviour->isHaveAngryTaunt = true;
   health->shambletZombie = behaviour;
-  if (spec.kind == ZombieKind::Gremlet) {
+  if (setup.kind == ZombieKind::Gremlet) {
     auto* gremlet = root.AddComponent<GremletAttackScript>();
     gremlet->animator = animator;
     gremlet->attackTriggers = {"Blast"};
@@ -125,7 +125,7 @@ void Assemble(GameObject& root, const ZombieSpec& spec) {
     attack->isMinePottedPlantReward = reward;
     behaviour->attackScript = attack;
   }
-  if (spec.withActivator) root.AddComponent<ZombieActivator>();
+  if (setup.withActivator) root.AddComponent<ZombieActivator>();
 }
 
 }  // namespace
@@ -144,21 +144,21 @@ ZombieRig RigOf(GameObject* root) {
   return rig;
 }
 
-ZombieRig BuildZombie(World& w, const ZombieSpec& spec) {
+ZombieRig BuildZombie(World& w, const ZombieSetup& setup) {
   RegisterLooseParts(w);
   GameObject* root = nullptr;
   {
     World::ConstructionScope scope(w);
     root = w.CreateGameObject("Zombie");
-    Assemble(*root, spec);
+    Assemble(*root, setup);
   }
   return RigOf(root);
 }
 
-void RegisterZombieTemplate(World& w, const std::string& name, ZombieSpec spec) {
+void RegisterZombieTemplate(World& w, const std::string& name, ZombieSetup setup) {
   RegisterLooseParts(w);
-  spec.withNetworkView = true;
-  w.RegisterTemplate(name, [spec](GameObject& root) { Assemble(root, spec); });
+  setup.withNetworkView = true;
+  w.RegisterTemplate(name, [setup](GameObject& root) { Assemble(root, setup); });
 }
 
 void BuildFloor(World& w) {

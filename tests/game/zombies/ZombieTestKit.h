@@ -48,7 +48,7 @@ std::shared_ptr<AnimatorController> TestZombieController();
 
 enum class ZombieKind { Melee, Gremlet, HealthOnly };
 
-struct ZombieSpec {
+struct ZombieSetup {
   ZombieKind kind = ZombieKind::Melee;
   Vector3 position;
   bool withNetworkView = false;
@@ -74,10 +74,10 @@ struct ZombieRig {
 
 /// Registers the loose-arm and loose-head templates the rigs throw.
 void RegisterLooseParts(World& w);
-/// Builds a zombie as `spec` says, inside one construction scope.
-ZombieRig BuildZombie(World& w, const ZombieSpec& spec);
-/// As a template that networked instantiation can create: `spec` with a network view.
-void RegisterZombieTemplate(World& w, const std::string& name, ZombieSpec spec);
+/// Builds a zombie as `setup` says, inside one construction scope.
+ZombieRig BuildZombie(World& w, const ZombieSetup& setup);
+/// As a template that networked instantiation can create: `setup` with a network view.
+void RegisterZombieTemplate(World& w, const std::string& name, ZombieSetup setup);
 /// The parts of a zombie made from a template.
 ZombieRig RigOf(GameObject* root);
 
