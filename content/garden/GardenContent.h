@@ -19,7 +19,7 @@ inline constexpr const char* kGardenSceneName = "Garden";
 inline constexpr const char* kGardenTemplateName = "Garden";
 /// The director's network view, the same on every client.
 inline constexpr int kDirectorSceneViewId = 1;
-/// Names of scene objects other parts look up.
+/// Names of scene objects that components elsewhere look up.
 inline constexpr const char* kPlantGardenButtonName = "PlantGardenButton";
 inline constexpr const char* kPlantGardenProgressName = "PlantGardenProgress";
 
