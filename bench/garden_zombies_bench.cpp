@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/InstructionCounter.h"
+#include "bench/GardenHorde.h"
 #include "content/garden/GardenContent.h"
 #include "content/zombies/ZombieTemplates.h"
 #include "engine/core/World.h"
@@ -33,18 +34,7 @@ std::unique_ptr<hw::World> GardenWithZombies(int count) {
   hw::GameObject* point = w.FindWithTag("GardenPos");
   w.Instantiate(hw::kGardenTemplateName, point->transform()->position(), point->transform()->rotation());
   w.StepFrames(2, kFrame);
-  std::vector<hw::Transform*> spawns;
-  w.ForEachObject([&](hw::GameObject* g) {
-    if (g->name().rfind("ZombieSpawnPoint", 0) == 0) spawns.push_back(g->transform());
-  });
-  const std::vector<std::string> slots = hw::ZombieSlotNames();
-  for (int i = 0; i < count; ++i) {
-    hw::Transform* at = spawns[static_cast<size_t>(i) % spawns.size()];
-    const hw::Vector2 offset = w.random().insideUnitCircle() * 8.0f;
-    w.Instantiate(slots[static_cast<size_t>(i) % slots.size()], at->position() + hw::Vector3(offset.x, 0, offset.y),
-                  at->rotation());
-  }
-  w.StepSeconds(2.0f, kFrame);
+  hw::bench::SpawnHorde(w, count, kFrame);
   return world;
 }
 

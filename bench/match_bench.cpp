@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "apps/hedgewatch/SimCommand.h"
+#include "bench/GardenHorde.h"
 #include "content/garden/GardenContent.h"
 #include "content/heroes/HeroTemplates.h"
 #include "content/zombies/ZombieTemplates.h"
@@ -61,18 +62,7 @@ std::unique_ptr<hw::World> GardenWithHeroesAndZombies(int count) {
   hw::EnsureControlScheme(w, true);
   for (float x : {-2.0f, 0.0f, 2.0f}) w.Instantiate(hw::kDefaultHeroTemplate, {x, 0.0f, -3.0f}, hw::Quaternion::identity());
   w.StepFrames(2, kFrame);
-  std::vector<hw::Transform*> spawns;
-  w.ForEachObject([&](hw::GameObject* g) {
-    if (g->name().rfind("ZombieSpawnPoint", 0) == 0) spawns.push_back(g->transform());
-  });
-  const std::vector<std::string> slots = hw::ZombieSlotNames();
-  for (int i = 0; i < count; ++i) {
-    hw::Transform* at = spawns[static_cast<size_t>(i) % spawns.size()];
-    const hw::Vector2 offset = w.random().insideUnitCircle() * 8.0f;
-    w.Instantiate(slots[static_cast<size_t>(i) % slots.size()], at->position() + hw::Vector3(offset.x, 0, offset.y),
-                  at->rotation());
-  }
-  w.StepSeconds(2.0f, kFrame);
+  hw::bench::SpawnHorde(w, count, kFrame);
   return world;
 }
 
