@@ -6,7 +6,7 @@
 #include "engine/ui/Image.h"
 #include "game/common/NetRole.h"
 #include "game/common/RewardEvents.h"
-#include "game/garden/GardenPresentation.h"
+#include "game/common/Presentation.h"
 #include "game/trace/MatchTrace.h"
 #include "net/client/RelayClient.h"
 #include "net/views/NetworkView.h"

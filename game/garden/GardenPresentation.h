@@ -1,32 +1,3 @@
 #pragma once
-// Null-safe steps on the garden mode's look: labels, panels, banners and
-// sounds. Every link of the mode is an editor setting that a scene may leave
-// out, and a missing one simply skips its step.
-#include <string>
-
-namespace hw {
-
-class GameObject;
-class Text;
-class Image;
-class Animator;
-class AudioSource;
-class AudioClip;
-
-void SetObjectActive(GameObject* g, bool on);
-/// Shows or hides the object that carries a label.
-void SetLabelObjectActive(Text* label, bool on);
-void SetLabel(Text* label, const std::string& text);
-void SetFillAmount(Image* image, float amount);
-class ParticleSystem;
-void PlayParticles(ParticleSystem* particles);
-void SetAnimatorTrigger(Animator* animator, const std::string& name);
-void SetAnimatorBool(Animator* animator, const std::string& name, bool value);
-/// Plays `clip` on `source` (its own clip when null).
-void PlayAudio(AudioSource* source, const AudioClip* clip = nullptr);
-void StopAudio(AudioSource* source);
-bool IsAudioPlaying(const AudioSource* source);
-void SetAudioVolume(AudioSource* source, float volume);
-void SetAudioClip(AudioSource* source, const AudioClip* clip);
-
-}  // namespace hw
+// Moved to game/common/Presentation.h; kept while code still includes it here.
+#include "game/common/Presentation.h"

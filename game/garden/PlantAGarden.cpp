@@ -14,7 +14,7 @@
 #include "game/common/NetRole.h"
 #include "game/common/PotSpawner.h"
 #include "game/garden/GardenPoints.h"
-#include "game/garden/GardenPresentation.h"
+#include "game/common/Presentation.h"
 #include "game/garden/SpawnGarden.h"
 #include "net/client/Player.h"
 #include "net/client/RelayClient.h"

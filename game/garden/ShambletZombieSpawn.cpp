@@ -7,7 +7,7 @@
 #include "engine/core/World.h"
 #include "game/common/PotSpawner.h"
 #include "game/garden/GardenHealth.h"
-#include "game/garden/GardenPresentation.h"
+#include "game/common/Presentation.h"
 #include "game/trace/MatchTrace.h"
 #include "net/client/Player.h"
 #include "net/client/RelayClient.h"

@@ -7,7 +7,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/math/Vector3.h"
-#include "game/garden/GardenPresentation.h"
+#include "game/common/Presentation.h"
 
 namespace hw {
 

@@ -10,7 +10,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/common/NetRole.h"
-#include "game/garden/GardenPresentation.h"
+#include "game/common/Presentation.h"
 #include "game/heroes/health/DieManager.h"
 #include "game/heroes/movement/PlayerController.h"
 #include "game/heroes/weapon/ShootController.h"

@@ -1,4 +1,4 @@
-#include "game/garden/GardenPresentation.h"
+#include "game/common/Presentation.h"
 
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"

@@ -1,0 +1,35 @@
+#pragma once
+// Null-safe steps on the game's look: labels, panels, banners, animator
+// parameters, effects and sounds. Most links of a component are editor
+// settings that a template or scene may leave out, and a missing one simply
+// skips its step:
+//   SetLabel(healthText.get(), "100");      // nothing happens without a label
+//   PlayAudio(audioSource.get(), hitClip);
+#include <string>
+
+namespace hw {
+
+class GameObject;
+class Text;
+class Image;
+class Animator;
+class AudioSource;
+class AudioClip;
+
+void SetObjectActive(GameObject* g, bool on);
+/// Shows or hides the object that carries a label.
+void SetLabelObjectActive(Text* label, bool on);
+void SetLabel(Text* label, const std::string& text);
+void SetFillAmount(Image* image, float amount);
+class ParticleSystem;
+void PlayParticles(ParticleSystem* particles);
+void SetAnimatorTrigger(Animator* animator, const std::string& name);
+void SetAnimatorBool(Animator* animator, const std::string& name, bool value);
+/// Plays `clip` on `source` (its own clip when null).
+void PlayAudio(AudioSource* source, const AudioClip* clip = nullptr);
+void StopAudio(AudioSource* source);
+bool IsAudioPlaying(const AudioSource* source);
+void SetAudioVolume(AudioSource* source, float volume);
+void SetAudioClip(AudioSource* source, const AudioClip* clip);
+
+}  // namespace hw
