@@ -30,14 +30,8 @@ class AnimationSystem final : public WorldSystem {
   int systemOrder() const override { return kOrder; }
 
  private:
-  /// The controller's index for this pass, made at its first use in the pass.
-  const AnimatorControllerIndex& IndexOf(const std::shared_ptr<AnimatorController>& controller);
-
   World& world_;
   ComponentRegistry<Animator> animators_;
-  /// Made afresh each pass, so that edits to a controller between frames are always seen;
-  /// held by the controllers themselves so that no address is reused while an index is kept.
-  std::map<std::shared_ptr<AnimatorController>, AnimatorControllerIndex> indices_;
 };
 
 }  // namespace hw

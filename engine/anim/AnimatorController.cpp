@@ -1,5 +1,7 @@
 #include "engine/anim/AnimatorController.h"
 
+#include "engine/anim/AnimatorControllerIndex.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -71,6 +73,7 @@ AnimatorControllerParameter& AnimatorController::AddParameter(const std::string&
     parameters[static_cast<size_t>(existing)].type = type;
     return parameters[static_cast<size_t>(existing)];
   }
+  MarkChanged();
   parameters.push_back({});
   parameters.back().name = n;
   parameters.back().type = type;
@@ -94,6 +97,7 @@ int AnimatorController::FindParameter(const std::string& n) const {
 }
 
 AnimatorControllerLayer& AnimatorController::AddLayer(const std::string& n) {
+  MarkChanged();
   layers.push_back({});
   layers.back().name = n;
   return layers.back();
@@ -108,6 +112,7 @@ AnimatorControllerLayer& AnimatorController::Layer(int index) {
 
 AnimatorState& AnimatorController::AddState(const std::string& n, std::shared_ptr<AnimationClip> clip, int layer) {
   auto& l = Layer(layer);
+  MarkChanged();
   l.states.push_back({});
   l.states.back().name = n;
   l.states.back().motion = std::move(clip);
@@ -117,11 +122,13 @@ AnimatorState& AnimatorController::AddState(const std::string& n, std::shared_pt
 AnimatorStateTransition& AnimatorController::AddTransition(const std::string& from, const std::string& to, int layer) {
   AnimatorState* source = FindState(from, layer);
   if (!source) throw std::invalid_argument("AnimatorController " + name + ": no state " + from);
+  MarkChanged();
   return source->AddTransition(to);
 }
 
 AnimatorStateTransition& AnimatorController::AddAnyStateTransition(const std::string& to, int layer) {
   auto& l = Layer(layer);
+  MarkChanged();
   l.anyStateTransitions.push_back({});
   l.anyStateTransitions.back().destinationState = to;
   return l.anyStateTransitions.back();
@@ -131,6 +138,14 @@ AnimatorState* AnimatorController::FindState(const std::string& n, int layer) {
   auto& l = Layer(layer);
   const int i = l.FindState(n);
   return i < 0 ? nullptr : &l.states[static_cast<size_t>(i)];
+}
+
+std::shared_ptr<const AnimatorControllerIndex> AnimatorController::index() const {
+  if (!index_ || indexVersion_ != version_) {
+    index_ = std::make_shared<const AnimatorControllerIndex>(*this);
+    indexVersion_ = version_;
+  }
+  return index_;
 }
 
 std::vector<std::shared_ptr<AnimationClip>> AnimatorController::animationClips() const {

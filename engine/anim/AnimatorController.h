@@ -10,6 +10,7 @@
 //   c->AddState("Attack", attackClip);
 //   c->AddTransition("Walk", "Attack").If("Attack");
 //   c->AddTransition("Attack", "Walk").ExitTime(1.0f);
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -94,6 +95,8 @@ struct AnimatorControllerLayer {
   int defaultStateIndex() const;
 };
 
+class AnimatorControllerIndex;
+
 class AnimatorController {
  public:
   explicit AnimatorController(std::string name = "");
@@ -122,8 +125,21 @@ class AnimatorController {
   /// Every distinct clip of every state.
   std::vector<std::shared_ptr<AnimationClip>> animationClips() const;
 
+  /// Grows with every change made through the methods above (and MarkChanged).
+  std::uint64_t version() const { return version_; }
+  /// For code that adds to the public fields directly: the index is made again at its next use.
+  /// (Renames need no call: a reader checks each indexed name before it trusts it.)
+  void MarkChanged() { ++version_; }
+  /// The names resolved to indices, kept while the controller stays the same. Shared, so a reader
+  /// in the middle of a pass keeps the one it started with when a handler changes the controller.
+  std::shared_ptr<const AnimatorControllerIndex> index() const;
+
  private:
   AnimatorControllerLayer& Layer(int index);
+
+  std::uint64_t version_ = 1;
+  mutable std::uint64_t indexVersion_ = 0;
+  mutable std::shared_ptr<const AnimatorControllerIndex> index_;
 };
 
 }  // namespace hw

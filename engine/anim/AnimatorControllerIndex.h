@@ -3,10 +3,12 @@
 // each transition's destination state and each of its conditions' parameters
 // (-1 where the name is unknown). An animator reads it in place of looking the
 // names up for every transition it tries, every frame. Made from the
-// controller as it stands; the AnimationSystem makes a fresh one each pass, and
-// a reader checks the counts first (a transition's conditions as it tries it),
-// so that a controller that gained or lost parameters, states, transitions or
-// conditions since is read by name instead.
+// controller as it stands and kept by the controller until its version moves
+// (AnimatorController::index()). A reader checks the counts first (a
+// transition's conditions as it tries it), so that a controller that gained or
+// lost parameters, states, transitions or conditions by a direct edit is read
+// by name instead, and checks that the state or parameter at an index still
+// bears the name the transition asks for, so that renames are followed too.
 #include <cstddef>
 #include <deque>
 #include <vector>
