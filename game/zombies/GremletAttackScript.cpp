@@ -4,7 +4,6 @@
 #include "game/common/IsMinePottedPlantReward.h"
 #include "game/common/MasterSwitchHook.h"
 #include "game/common/NetRole.h"
-#include "game/zombies/MasterCall.h"
 #include "game/zombies/ZombieBody.h"
 #include "game/zombies/ZombieHealth.h"
 #include "net/views/NetworkView.h"
@@ -16,7 +15,7 @@ GremletAttackScript::~GremletAttackScript() = default;
 
 void GremletAttackScript::Awake() {
   if (!zombieHealth) zombieHealth = GetComponent<ZombieHealth>();
-  if (NetworkView* v = GetComponent<NetworkView>()) v->RegisterRpc("Attack_RPC", this, &GremletAttackScript::Attack_RPC);
+  AttackOp::Receive<&GremletAttackScript::Attack_RPC>(GetComponent<NetworkView>(), this);
   masterSwitch_ = std::make_unique<MasterSwitchHook>(world(), [this] {
     if (RoleOf(world()) != NetRole::Master) return;
     if (NetworkView* v = GetComponent<NetworkView>()) v->RequestOwnership();
@@ -34,11 +33,11 @@ int GremletAttackScript::dealerId() const {
 void GremletAttackScript::Attack() {
   // One blast per zombie, whoever asks again (a new master's recovery included).
   if (isAttacking) return;
-  RunFromMaster(world(), GetComponent<NetworkView>(), "Attack_RPC", RpcTarget::All, [this] { Attack_Offline(); });
+  AttackOp::RunFromMaster(world(), GetComponent<NetworkView>(), [this] { Attack_Offline(); });
 }
 
-void GremletAttackScript::Attack_RPC(const NetworkMessageInfo& info) {
-  if (AcceptOnlyFromMaster(world(), info, "Attack_RPC")) Attack_Offline();
+void GremletAttackScript::Attack_RPC() {
+  Attack_Offline();
 }
 
 void GremletAttackScript::Attack_Offline() {

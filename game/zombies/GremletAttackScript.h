@@ -8,6 +8,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
+#include "game/common/RemoteOperation.h"
 
 namespace hw {
 
@@ -19,8 +20,11 @@ class IsMinePottedPlantReward;
 class ZombieHealth;
 struct NetworkMessageInfo;
 
-class GremletAttackScript : public Component {
+class GremletAttackScript : public RemoteReceiver {
  public:
+  using AttackOp = RemoteOperation<"Attack_RPC", RemoteSender::Master, RpcTarget::All>;
+  using RemoteOperations = RemoteOperationList<AttackOp>;
+
   GremletAttackScript();
   ~GremletAttackScript() override;
 
@@ -36,7 +40,7 @@ class GremletAttackScript : public Component {
   static constexpr float kMaxWindUp = 2.3f;
 
   void Attack();
-  void Attack_RPC(const NetworkMessageInfo& info);
+  void Attack_RPC();
   void Attack_Offline();
 
   void Awake() override;

@@ -3,6 +3,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/World.h"
 #include "game/common/NetRole.h"
+#include "game/zombies/ZombieHealth.h"
 #include "net/client/RelayClient.h"
 #include "net/views/NetworkView.h"
 
@@ -40,7 +41,7 @@ void ScreenDoorScript::DieArmourAndNewsPaper() {
     const RelayClient* relay = world().TryLocal<RelayClient>();
     NetworkView* zombieView = GetComponentInParent<NetworkView>();
     if (relay && relay->InRoom() && !relay->OfflineMode() && zombieView) {
-      zombieView->RPC("RPCNewsPaperLost", RpcTarget::AllBuffered);
+      ZombieHealth::NewsPaperLostOp::Send(*zombieView);
     }
   }
   BreakLocally();

@@ -6,7 +6,6 @@
 #include "game/common/MasterSwitchHook.h"
 #include "game/common/NetRole.h"
 #include "game/zombies/GremletAttackScript.h"
-#include "game/zombies/MasterCall.h"
 #include "game/zombies/ZombieAttackScript.h"
 #include "game/zombies/ZombieBody.h"
 #include "game/zombies/ZombieHealth.h"
@@ -38,7 +37,7 @@ ShambletZombie::~ShambletZombie() = default;
 // ---------------------------------------------------------------- lifecycle
 
 void ShambletZombie::Awake() {
-  if (NetworkView* v = GetComponent<NetworkView>()) v->RegisterRpc("Taunt_RPC", this, &ShambletZombie::Taunt_RPC);
+  TauntOp::Receive<&ShambletZombie::Taunt_RPC>(GetComponent<NetworkView>(), this);
   RegisterAnimationEvent("Walking", [this] { Walking(); });
   RegisterAnimationEvent("Run", [this] { Run(); });
   masterSwitch_ = std::make_unique<MasterSwitchHook>(world(), [this] { OnMasterSwitched(); });
@@ -238,11 +237,11 @@ void ShambletZombie::FaceMovement() {
 // ---------------------------------------------------------------- taunt
 
 void ShambletZombie::Taunt() {
-  RunFromMaster(world(), GetComponent<NetworkView>(), "Taunt_RPC", RpcTarget::All, [this] { Taunt_Offline(); });
+  TauntOp::RunFromMaster(world(), GetComponent<NetworkView>(), [this] { Taunt_Offline(); });
 }
 
-void ShambletZombie::Taunt_RPC(const NetworkMessageInfo& info) {
-  if (AcceptOnlyFromMaster(world(), info, "Taunt_RPC")) Taunt_Offline();
+void ShambletZombie::Taunt_RPC() {
+  Taunt_Offline();
 }
 
 void ShambletZombie::Taunt_Offline() { tauntRoutine_ = StartCoroutine(TauntAnim()); }

@@ -13,6 +13,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 #include "engine/math/Vector3.h"
+#include "game/common/RemoteOperation.h"
 
 namespace hw {
 
@@ -27,8 +28,11 @@ class ZombieAttackScript;
 class ZombieHealth;
 struct NetworkMessageInfo;
 
-class ShambletZombie : public Component {
+class ShambletZombie : public RemoteReceiver {
  public:
+  using TauntOp = RemoteOperation<"Taunt_RPC", RemoteSender::Master, RpcTarget::All>;
+  using RemoteOperations = RemoteOperationList<TauntOp>;
+
   ShambletZombie();
   ~ShambletZombie() override;
 
@@ -83,7 +87,7 @@ class ShambletZombie : public Component {
 
   // ---- Interface ----
   void Taunt();
-  void Taunt_RPC(const NetworkMessageInfo& info);
+  void Taunt_RPC();
   void Taunt_Offline();
   void SetSpeed();
   void Walking();

@@ -4,7 +4,6 @@
 #include "game/common/IsMinePottedPlantReward.h"
 #include "game/common/NetRole.h"
 #include "game/common/ZombieTarget.h"
-#include "game/zombies/MasterCall.h"
 #include "game/zombies/ZombieBody.h"
 #include "game/zombies/ZombieTargeting.h"
 #include "net/views/NetworkView.h"
@@ -13,8 +12,8 @@ namespace hw {
 
 void ZombieAttackScript::Awake() {
   if (NetworkView* v = GetComponent<NetworkView>()) {
-    v->RegisterRpc("Attack_RPC", this, &ZombieAttackScript::Attack_RPC);
-    v->RegisterRpc("DealDamageEvent_RPC", this, &ZombieAttackScript::DealDamageEvent_RPC);
+    AttackOp::Receive<&ZombieAttackScript::Attack_RPC>(*v, this);
+    DealDamageEventOp::Receive<&ZombieAttackScript::DealDamageEvent_RPC>(*v, this);
   }
   RegisterAnimationEvent("DealDamageEvent", [this] { DealDamageEvent(); });
   RegisterAnimationEvent("EndAttack", [this] { EndAttack(); });
@@ -27,11 +26,11 @@ int ZombieAttackScript::dealerId() const {
 }
 
 void ZombieAttackScript::Attack() {
-  RunFromMaster(world(), GetComponent<NetworkView>(), "Attack_RPC", RpcTarget::All, [this] { Attack_Offline(); });
+  AttackOp::RunFromMaster(world(), GetComponent<NetworkView>(), [this] { Attack_Offline(); });
 }
 
-void ZombieAttackScript::Attack_RPC(const NetworkMessageInfo& info) {
-  if (AcceptOnlyFromMaster(world(), info, "Attack_RPC")) Attack_Offline();
+void ZombieAttackScript::Attack_RPC() {
+  Attack_Offline();
 }
 
 void ZombieAttackScript::Attack_Offline() {
@@ -67,10 +66,9 @@ void ZombieAttackScript::DealDamageEvent() {
   if (role == NetRole::Master) DealDamageToTarget(isMyNPC() ? dealerId() : kNoDamageDealer);
 }
 
-void ZombieAttackScript::DealDamageEvent_RPC(int damageDealerID, const NetworkMessageInfo& info) {
+void ZombieAttackScript::DealDamageEvent_RPC(int damageDealerID) {
   // Kept for older masters that still send the hit around: only the master's
   // own copy may apply it, so the damage is not counted once per client.
-  if (!AcceptOnlyFromMaster(world(), info, "DealDamageEvent_RPC")) return;
   if (RoleOf(world()) != NetRole::Master || !TargetInRange()) return;
   DealDamageToTarget(damageDealerID);
 }

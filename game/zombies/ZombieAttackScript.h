@@ -8,6 +8,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
+#include "game/common/RemoteOperation.h"
 
 namespace hw {
 
@@ -19,8 +20,13 @@ class IsMinePottedPlantReward;
 class ShambletZombie;
 struct NetworkMessageInfo;
 
-class ZombieAttackScript : public Component {
+class ZombieAttackScript : public RemoteReceiver {
  public:
+  using AttackOp = RemoteOperation<"Attack_RPC", RemoteSender::Master, RpcTarget::All>;
+  /// Sent by older masters only; received so that their hits are applied once.
+  using DealDamageEventOp = RemoteOperation<"DealDamageEvent_RPC", RemoteSender::Master, RpcTarget::All, int>;
+  using RemoteOperations = RemoteOperationList<AttackOp, DealDamageEventOp>;
+
   float attackRange = 1.5f;      ///< The hit lands only within this distance at the hit frame. [Limit: > 0]
   float attackDamage = 10.0f;    ///< [Limit: >= 0]
   float attackCooldown = 1.0f;   ///< Length of the wind-up, seconds. [Limit: >= 0]
@@ -35,11 +41,11 @@ class ZombieAttackScript : public Component {
   float lastAttackTime = 0.0f;
 
   void Attack();
-  void Attack_RPC(const NetworkMessageInfo& info);
+  void Attack_RPC();
   void Attack_Offline();
   /// The clip's hit frame, on every client.
   void DealDamageEvent();
-  void DealDamageEvent_RPC(int damageDealerID, const NetworkMessageInfo& info);
+  void DealDamageEvent_RPC(int damageDealerID);
   void DealDamageToTarget(int damageDealerID);
   /// The clip's last frame.
   void EndAttack();

@@ -2,7 +2,6 @@
 
 #include "engine/core/World.h"
 #include "game/common/NetRole.h"
-#include "game/zombies/MasterCall.h"
 #include "net/views/NetworkView.h"
 
 namespace hw {
@@ -11,7 +10,7 @@ void ZombieHead::Awake() {
   // Registered before the first frame, so a buffered removal replayed to a
   // later joiner right after the zombie's creation finds its receiver.
   zombieView_ = GetComponentInParent<NetworkView>();
-  if (zombieView_) zombieView_->RegisterRpc("DestRPC", this, &ZombieHead::DestRPC);
+  DestOp::Receive<&ZombieHead::DestRPC>(zombieView_.get(), this);
 }
 
 void ZombieHead::Start() { started_ = true; }
@@ -23,11 +22,11 @@ void ZombieHead::Update() {
 }
 
 void ZombieHead::Dest() {
-  RunFromMaster(world(), zombieView_.get(), "DestRPC", RpcTarget::AllBuffered, [this] { StartCoroutine(DestHead()); });
+  DestOp::RunFromMaster(world(), zombieView_.get(), [this] { StartCoroutine(DestHead()); });
 }
 
-void ZombieHead::DestRPC(const NetworkMessageInfo& info) {
-  if (AcceptOnlyFromMaster(world(), info, "DestRPC")) StartCoroutine(DestHead());
+void ZombieHead::DestRPC() {
+  StartCoroutine(DestHead());
 }
 
 Routine ZombieHead::DestHead() {

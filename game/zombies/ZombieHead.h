@@ -5,19 +5,24 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
+#include "game/common/RemoteOperation.h"
 
 namespace hw {
 
 class NetworkView;
 struct NetworkMessageInfo;
 
-class ZombieHead : public Component {
+class ZombieHead : public RemoteReceiver {
  public:
+  /// Buffered, so later joiners remove the part too.
+  using DestOp = RemoteOperation<"DestRPC", RemoteSender::Master, RpcTarget::AllBuffered>;
+  using RemoteOperations = RemoteOperationList<DestOp>;
+
   bool isHd = false;  ///< The removal has been asked for.
   static constexpr float kRemoveDelay = 3.0f;
 
   void Dest();
-  void DestRPC(const NetworkMessageInfo& info);
+  void DestRPC();
   Routine DestHead();
 
   void Awake() override;

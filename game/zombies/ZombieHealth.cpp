@@ -58,12 +58,12 @@ int HatStageFor(float health, const std::array<float, 3>& thresholds, int curren
 
 void ZombieHealth::Awake() {
   if (NetworkView* v = view()) {
-    v->RegisterRpc("TakeDamageRPC", this, &ZombieHealth::TakeDamageRPC);
-    v->RegisterRpc("SyncHealthRPC", this, &ZombieHealth::SyncHealthRPC);
-    v->RegisterRpc("Die_RPC", this, &ZombieHealth::Die_RPC);
-    v->RegisterRpc("SetState_RPC", this, &ZombieHealth::SetState_RPC);
-    v->RegisterRpc("StartBeingEaten_RPC", this, &ZombieHealth::StartBeingEaten_RPC);
-    v->RegisterRpc("RPCNewsPaperLost", this, &ZombieHealth::RPCNewsPaperLost);
+    TakeDamageOp::Receive<&ZombieHealth::TakeDamageRPC>(*v, this);
+    SyncHealthOp::Receive<&ZombieHealth::SyncHealthRPC>(*v, this);
+    DieOp::Receive<&ZombieHealth::Die_RPC>(*v, this);
+    SetStateOp::Receive<&ZombieHealth::SetState_RPC>(*v, this);
+    StartBeingEatenOp::Receive<&ZombieHealth::StartBeingEaten_RPC>(*v, this);
+    NewsPaperLostOp::Receive<&ZombieHealth::RPCNewsPaperLost>(*v, this);
   }
   RegisterAnimationEvent("RagdollEvent", [this] { RagdollEvent(); });
 }
@@ -89,23 +89,18 @@ NetworkView* ZombieHealth::view() const { return GetComponent<NetworkView>(); }
 // ---------------------------------------------------------------- damage
 
 void ZombieHealth::TakeDamage(float damage, Vector3 hitPoint, int damageDealerID) {
-  NetworkView* v = view();
-  if (RoleOf(world()) == NetRole::Alone || !v) {
-    TakeDamageOffline(damage, hitPoint, damageDealerID);
-    return;
-  }
-  v->RPC("TakeDamageRPC", RpcTarget::MasterClient, damage, hitPoint, damageDealerID);
+  TakeDamageOp::RunOrSend(
+      world(), view(), [&] { TakeDamageOffline(damage, hitPoint, damageDealerID); }, damage, hitPoint, damageDealerID);
 }
 
 void ZombieHealth::TakeDamageRPC(float damage, Vector3 hitPoint, int damageDealerID) {
   // Only the master applies hits; one that reaches a former master is dropped.
   if (RoleOf(world()) != NetRole::Master) return;
   TakeDamageOffline(damage, hitPoint, damageDealerID);
-  if (NetworkView* v = view()) v->RPC("SyncHealthRPC", RpcTarget::Others, currentHealth);
+  SyncHealthOp::Send(view(), currentHealth);
 }
 
-void ZombieHealth::SyncHealthRPC(float actualHealth, const NetworkMessageInfo& info) {
-  if (!AcceptOnlyFromMaster(world(), info, "SyncHealthRPC")) return;
+void ZombieHealth::SyncHealthRPC(float actualHealth) {
   if (!std::isfinite(actualHealth)) {
     log().Warning("SyncHealthRPC refused: health is not a number");
     return;
@@ -147,12 +142,7 @@ void ZombieHealth::ShowHatStage(int stage) {
 // ---------------------------------------------------------------- state
 
 void ZombieHealth::SetState(State newState) {
-  NetworkView* v = view();
-  if (RoleOf(world()) == NetRole::Alone || !v) {
-    SetState_Offline(newState);
-    return;
-  }
-  v->RPC("SetState_RPC", RpcTarget::All, newState);
+  SetStateOp::RunOrSend(world(), view(), [&] { SetState_Offline(newState); }, newState);
 }
 
 void ZombieHealth::SetState_RPC(State newState) { SetState_Offline(newState); }
@@ -166,17 +156,10 @@ void ZombieHealth::SetState_Offline(State newState) {
 
 void ZombieHealth::Die(int damageDealerID) {
   isAlive = false;
-  const NetRole role = RoleOf(world());
-  NetworkView* v = view();
-  if (role == NetRole::Alone || !v) {
-    DieTypeOfZombie(kNoDamageDealer);
-  } else if (role == NetRole::Master) {
-    v->RPC("Die_RPC", RpcTarget::All, damageDealerID);
-  }
+  DieOp::RunFromMaster(world(), view(), [this] { DieTypeOfZombie(kNoDamageDealer); }, damageDealerID);
 }
 
-void ZombieHealth::Die_RPC(int damageDealerID, const NetworkMessageInfo& info) {
-  if (!AcceptOnlyFromMaster(world(), info, "Die_RPC")) return;
+void ZombieHealth::Die_RPC(int damageDealerID) {
   isAlive = false;
   DieTypeOfZombie(damageDealerID);
 }
@@ -372,19 +355,13 @@ Routine ZombieHealth::EnableRagdoll() {
 
 void ZombieHealth::StartBeingEaten(Transform* gulpetTransform, int damageDealerID) {
   if (!gulpetTransform) return;
-  const NetRole role = RoleOf(world());
-  NetworkView* v = view();
-  if (role == NetRole::Alone || !v) {
-    StartBeingEaten_Offline(gulpetTransform, damageDealerID);
-    return;
-  }
-  if (role != NetRole::Master) return;
   auto* heroView = gulpetTransform->gameObject()->GetComponentInParent<NetworkView>();
-  v->RPC("StartBeingEaten_RPC", RpcTarget::All, heroView ? heroView->ViewID() : 0, damageDealerID);
+  StartBeingEatenOp::RunFromMaster(
+      world(), view(), [&] { StartBeingEaten_Offline(gulpetTransform, damageDealerID); },
+      heroView ? heroView->ViewID() : 0, damageDealerID);
 }
 
-void ZombieHealth::StartBeingEaten_RPC(int gulpetViewID, int damageDealerID, const NetworkMessageInfo& info) {
-  if (!AcceptOnlyFromMaster(world(), info, "StartBeingEaten_RPC")) return;
+void ZombieHealth::StartBeingEaten_RPC(int gulpetViewID, int damageDealerID) {
   auto* relay = world().TryLocal<RelayClient>();
   NetworkView* hero = relay ? relay->GetView(gulpetViewID) : nullptr;
   // Without the hero on this client the zombie is still eaten, where it stands,
@@ -427,7 +404,7 @@ void ZombieHealth::SetColorTextDamage(Color /*color*/, Color /*outlineColor*/, f
   if (RoleOf(world()) == NetRole::Alone) log().Info("SetColorTextDamage");
 }
 
-void ZombieHealth::RPCNewsPaperLost(const NetworkMessageInfo& /*info*/) {
+void ZombieHealth::RPCNewsPaperLost() {
   for (ScreenDoorScript* shield : GetComponentsInChildren<ScreenDoorScript>(true)) {
     if (shield->isNewspaper) shield->BreakLocally();
   }

@@ -11,6 +11,7 @@
 #include "engine/math/Color.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
+#include "game/common/RemoteOperation.h"
 #include "game/common/RewardEvents.h"
 
 namespace hw {
@@ -24,10 +25,23 @@ class ShambletZombie;
 class ShambletZombieSpawn;
 struct NetworkMessageInfo;
 
-class ZombieHealth : public Component {
+class ZombieHealth : public RemoteReceiver {
  public:
   /// Who hit the zombie last.
   enum class State { playerPlant = 0, pottedPlant = 1 };
+
+  // ---- Remote operations ----
+  /// A hit from any client, applied by the master.
+  using TakeDamageOp = RemoteOperation<"TakeDamageRPC", RemoteSender::Anyone, RpcTarget::MasterClient, float, Vector3, int>;
+  using SyncHealthOp = RemoteOperation<"SyncHealthRPC", RemoteSender::Master, RpcTarget::Others, float>;
+  using DieOp = RemoteOperation<"Die_RPC", RemoteSender::Master, RpcTarget::All, int>;
+  /// The attacker's kind, set by whichever client's shot struck.
+  using SetStateOp = RemoteOperation<"SetState_RPC", RemoteSender::Anyone, RpcTarget::All, State>;
+  using StartBeingEatenOp = RemoteOperation<"StartBeingEaten_RPC", RemoteSender::Master, RpcTarget::All, int, int>;
+  /// A client's newspaper shield broke; buffered for later joiners.
+  using NewsPaperLostOp = RemoteOperation<"RPCNewsPaperLost", RemoteSender::Anyone, RpcTarget::AllBuffered>;
+  using RemoteOperations =
+      RemoteOperationList<TakeDamageOp, SyncHealthOp, DieOp, SetStateOp, StartBeingEatenOp, NewsPaperLostOp>;
 
   // ---- Health ----
   float maxHealth = 50.0f;      ///< Base health; headgear adds to it at start. [Limit: > 0]
@@ -103,11 +117,11 @@ class ZombieHealth : public Component {
 
   void TakeDamage(float damage, Vector3 hitPoint, int damageDealerID);
   void TakeDamageRPC(float damage, Vector3 hitPoint, int damageDealerID);
-  void SyncHealthRPC(float actualHealth, const NetworkMessageInfo& info);
+  void SyncHealthRPC(float actualHealth);
   void TakeDamageOffline(float damage, Vector3 hitPoint, int damageDealerID);
 
   void Die(int damageDealerID);
-  void Die_RPC(int damageDealerID, const NetworkMessageInfo& info);
+  void Die_RPC(int damageDealerID);
   void DieTypeOfZombie(int damageDealerID);
   void DieOffline(int damageDealerID);
 
@@ -117,13 +131,13 @@ class ZombieHealth : public Component {
 
   void StartBeingEaten(Transform* gulpetTransform, int damageDealerID);
   /// The devouring hero travels as its network view id.
-  void StartBeingEaten_RPC(int gulpetViewID, int damageDealerID, const NetworkMessageInfo& info);
+  void StartBeingEaten_RPC(int gulpetViewID, int damageDealerID);
   void StartBeingEaten_Offline(Transform* gulpetTransform, int damageDealerID);
   void PlayDefendAnimation();
 
   void SetColorTextDamage(Color color, Color outlineColor, float damage);
   /// Another client's newspaper broke: break this client's copy too.
-  void RPCNewsPaperLost(const NetworkMessageInfo& info);
+  void RPCNewsPaperLost();
 
   void DestroyZombie();
   void LoseHead();
