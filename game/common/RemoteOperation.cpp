@@ -6,9 +6,11 @@ namespace hw {
 
 namespace {
 
+// The room drops a leaver's cached calls with its objects, so an owner's call
+// never legitimately arrives without its sender.
 bool SentByOwner(const NetworkView* view, const NetworkMessageInfo& info) {
   if (!view || view->IsRoomView()) return SentByMaster(info);
-  return info.Sender == nullptr || info.Sender->ActorNumber() == view->OwnerActorNr();
+  return info.Sender != nullptr && info.Sender->ActorNumber() == view->OwnerActorNr();
 }
 
 }  // namespace
@@ -22,8 +24,9 @@ bool AcceptRemoteSender(World& world, RemoteSender from, const NetworkView* view
       return AcceptOnlyFromMaster(world, info, name);
     case RemoteSender::Owner:
       if (SentByOwner(view, info)) return true;
-      world.log().Warning(std::string(name) + " refused: sent by player " + std::to_string(info.Sender->ActorNumber()) +
-                          ", who does not own view " + std::to_string(view ? view->ViewID() : 0));
+      world.log().Warning(std::string(name) + " refused: not sent by the owner of view " +
+                          std::to_string(view ? view->ViewID() : 0) + " (sent by " +
+                          (info.Sender ? "player " + std::to_string(info.Sender->ActorNumber()) : "nobody") + ")");
       return false;
   }
   return false;

@@ -27,7 +27,7 @@
 //
 // Sender rules, checked on every receiving client before the receiver runs:
 //   Master  the room's master client (or the room replaying its cache with no sender left);
-//   Owner   the player owning the view (the master for room views);
+//   Owner   the player owning the view (the master for room views); never a call without a sender;
 //   Anyone  every client; the receiver checks the values and its own role.
 // A refused call logs the warning "<name> refused: ..." and never reaches the receiver.
 #include <cstddef>

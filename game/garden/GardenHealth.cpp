@@ -33,9 +33,9 @@ bool ReadNumber(const NetValue& v, float& out) {
 
 void GardenHealth::Awake() {
   if (auto* v = GetComponent<NetworkView>()) {
-    v->RegisterRpc("TakeDamage_Rpc", this, &GardenHealth::TakeDamage_Rpc);
-    v->RegisterRpc("Die_RPC", this, &GardenHealth::Die_RPC);
-    v->RegisterRpc("DieAnim_RPC", this, &GardenHealth::DieAnim_RPC);
+    TakeDamageOp::Receive<&GardenHealth::TakeDamage_Rpc>(*v, this);
+    DieOp::Receive<&GardenHealth::Die_RPC>(*v, this);
+    DieAnimOp::Receive<&GardenHealth::DieAnim_RPC>(*v, this);
   }
   // Set up before the first remote call can reach it, which may come in the
   // same frame as the garden itself.
@@ -80,21 +80,11 @@ void GardenHealth::OnRoomPropertiesUpdate(const Properties& propertiesThatChange
 // ---------------------------------------------------------------- damage
 
 void GardenHealth::TakeDamage(float damage) {
-  switch (RoleOf(world())) {
-    case NetRole::Alone:
-      TakeDamage_Offline(damage);
-      break;
-    case NetRole::Master:
-      if (auto* v = GetComponent<NetworkView>()) v->RPC("TakeDamage_Rpc", RpcTarget::All, damage);
-      else TakeDamage_Offline(damage);
-      break;
-    case NetRole::Other:
-      break;  // The master applies the hit and tells everybody.
-  }
+  // Another client leaves the hit to the master, which applies it and tells everybody.
+  TakeDamageOp::RunFromMaster(world(), GetComponent<NetworkView>(), [&] { TakeDamage_Offline(damage); }, damage);
 }
 
-void GardenHealth::TakeDamage_Rpc(float damage, const NetworkMessageInfo& info) {
-  if (!AcceptOnlyFromMaster(world(), info, "TakeDamage_Rpc")) return;
+void GardenHealth::TakeDamage_Rpc(float damage) {
   if (!std::isfinite(damage) || damage < 0.0f) {
     log().Warning("TakeDamage_Rpc refused: " + std::to_string(damage) + " is not a damage amount");
     return;
@@ -129,29 +119,16 @@ void GardenHealth::UpdateBar() {
 // ---------------------------------------------------------------- death
 
 void GardenHealth::Die() {
-  switch (RoleOf(world())) {
-    case NetRole::Alone:
-      Die_Offline();
-      DieAnim();
-      break;
-    case NetRole::Master:
-      if (auto* v = GetComponent<NetworkView>()) {
-        v->RPC("Die_RPC", RpcTarget::AllBuffered);
-        v->RPC("DieAnim_RPC", RpcTarget::All);
-      } else {
-        Die_Offline();
-        DieAnim();
-      }
-      break;
-    case NetRole::Other:
-      break;
-  }
+  // The lasting death is buffered for later joiners; the animation only plays for those present.
+  NetworkView* v = GetComponent<NetworkView>();
+  DieOp::RunFromMaster(world(), v, [this] {
+    Die_Offline();
+    DieAnim();
+  });
+  DieAnimOp::RunFromMaster(world(), v, [] {});
 }
 
-void GardenHealth::Die_RPC(const NetworkMessageInfo& info) {
-  if (!AcceptOnlyFromMaster(world(), info, "Die_RPC")) return;
-  Die_Offline();
-}
+void GardenHealth::Die_RPC() { Die_Offline(); }
 
 void GardenHealth::Die_Offline() {
   const bool wasDead = isDie;
@@ -167,10 +144,7 @@ void GardenHealth::DieAnim() {
   SetAnimatorBool(animator.get(), "IsDie", isDie);
 }
 
-void GardenHealth::DieAnim_RPC(const NetworkMessageInfo& info) {
-  if (!AcceptOnlyFromMaster(world(), info, "DieAnim_RPC")) return;
-  DieAnim();
-}
+void GardenHealth::DieAnim_RPC() { DieAnim(); }
 
 // ---------------------------------------------------------------- perfect wave
 

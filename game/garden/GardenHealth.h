@@ -8,6 +8,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
+#include "game/common/RemoteOperation.h"
 #include "game/common/ZombieTarget.h"
 #include "net/client/RelayCallbacks.h"
 
@@ -18,8 +19,14 @@ class Animator;
 class ParticleSystem;
 struct NetworkMessageInfo;
 
-class GardenHealth : public Component, public ZombieTarget, public RelayCallbacks {
+class GardenHealth : public RemoteReceiver, public ZombieTarget, public RelayCallbacks {
  public:
+  using TakeDamageOp = RemoteOperation<"TakeDamage_Rpc", RemoteSender::Master, RpcTarget::All, float>;
+  /// Buffered: a later joiner's garden is dead too.
+  using DieOp = RemoteOperation<"Die_RPC", RemoteSender::Master, RpcTarget::AllBuffered>;
+  using DieAnimOp = RemoteOperation<"DieAnim_RPC", RemoteSender::Master, RpcTarget::All>;
+  using RemoteOperations = RemoteOperationList<TakeDamageOp, DieOp, DieAnimOp>;
+
   float maxHealth = 1000.0f;   ///< [Limit: > 0]
   bool isDie = false;
   Ref<Image> hpImage;          ///< The bar's fill image, found by the name "GardenHealthIBar".
@@ -42,13 +49,13 @@ class GardenHealth : public Component, public ZombieTarget, public RelayCallback
 
   /// The garden's only damage entry.
   void TakeDamage(float damage);
-  void TakeDamage_Rpc(float damage, const NetworkMessageInfo& info);
+  void TakeDamage_Rpc(float damage);
   void TakeDamage_Offline(float damage);
   void Die();
-  void Die_RPC(const NetworkMessageInfo& info);
+  void Die_RPC();
   void Die_Offline();
   void DieAnim();
-  void DieAnim_RPC(const NetworkMessageInfo& info);
+  void DieAnim_RPC();
   /// Called by the wave director at the start of every countdown after a wave.
   void EventEndWave();
   void OnRoomPropertiesUpdate(const Properties& propertiesThatChanged) override;

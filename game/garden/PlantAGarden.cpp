@@ -32,8 +32,8 @@ constexpr float kPointMatchDistance = 0.5f;
 
 void PlantAGarden::Awake() {
   if (NetworkView* v = view()) {
-    v->RegisterRpc("RPC_MasterSpawnAndCleanup", this, &PlantAGarden::RPC_MasterSpawnAndCleanup);
-    v->RegisterRpc("DestroyPoints_RPC", this, &PlantAGarden::DestroyPoints_RPC);
+    MasterSpawnAndCleanupOp::Receive<&PlantAGarden::RPC_MasterSpawnAndCleanup>(*v, this);
+    DestroyPointsOp::Receive<&PlantAGarden::DestroyPoints_RPC>(*v, this);
   }
 }
 
@@ -143,15 +143,15 @@ void PlantAGarden::CompletePlacement() {
   if (PotSpawner* pots = world().FindObjectOfType<PotSpawner>(true)) pots->SpawnPots2Void();
   const Vector3 pos = currentTarget->transform()->position();
   const Quaternion rot = currentTarget->transform()->rotation();
-  NetworkView* v = view();
-  if (RoleOf(world()) != NetRole::Alone && v) {
-    v->RPC("RPC_MasterSpawnAndCleanup", RpcTarget::MasterClient, pos, rot);
-  } else {
-    if (!world().Instantiate(gardenPrefab, pos, rot)) {
-      log().Error("PlantAGarden: garden template \"" + gardenPrefab + "\" could not be created");
-    }
-    DestroyPoints();
-  }
+  MasterSpawnAndCleanupOp::RunOrSend(
+      world(), view(),
+      [&] {
+        if (!world().Instantiate(gardenPrefab, pos, rot)) {
+          log().Error("PlantAGarden: garden template \"" + gardenPrefab + "\" could not be created");
+        }
+        DestroyPoints();
+      },
+      pos, rot);
   Finish();
 }
 
@@ -163,13 +163,8 @@ void PlantAGarden::Finish() {
   SetEnabled(false);
 }
 
-bool PlantAGarden::MaySpawnGardenFor(const NetworkMessageInfo& info) const {
-  const NetworkView* v = view();
-  if (RoleOf(world()) != NetRole::Master || !v) return false;
-  if (!info.Sender || info.Sender->ActorNumber() != v->OwnerActorNr()) {
-    log().Warning("RPC_MasterSpawnAndCleanup refused: not sent by the player of hero \"" + name() + "\"");
-    return false;
-  }
+bool PlantAGarden::MaySpawnGarden() const {
+  if (RoleOf(world()) != NetRole::Master || !view()) return false;
   // One garden a match: a second planting, a later joiner's included, is
   // refused even once the first planter has gone.
   if (world().FindObjectOfType<SpawnGarden>(true)) {
@@ -179,8 +174,8 @@ bool PlantAGarden::MaySpawnGardenFor(const NetworkMessageInfo& info) const {
   return true;
 }
 
-void PlantAGarden::RPC_MasterSpawnAndCleanup(Vector3 spawnPos, Quaternion /*spawnRot*/, const NetworkMessageInfo& info) {
-  if (!MaySpawnGardenFor(info)) return;
+void PlantAGarden::RPC_MasterSpawnAndCleanup(Vector3 spawnPos, Quaternion /*spawnRot*/) {
+  if (!MaySpawnGarden()) return;
   // The master's own point, not the pose as sent: a garden goes only where a
   // garden point stands.
   GameObject* point = NearestGardenPoint(world(), spawnPos, kPointMatchDistance);
@@ -193,11 +188,10 @@ void PlantAGarden::RPC_MasterSpawnAndCleanup(Vector3 spawnPos, Quaternion /*spaw
     log().Error("PlantAGarden: garden template \"" + gardenPrefab + "\" could not be created");
     return;
   }
-  view()->RPC("DestroyPoints_RPC", RpcTarget::AllBuffered);
+  DestroyPointsOp::Send(view());
 }
 
-void PlantAGarden::DestroyPoints_RPC(const NetworkMessageInfo& info) {
-  if (!AcceptOnlyFromMaster(world(), info, "DestroyPoints_RPC")) return;
+void PlantAGarden::DestroyPoints_RPC() {
   DestroyPoints();
 }
 

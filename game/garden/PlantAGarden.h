@@ -8,6 +8,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/math/Quaternion.h"
+#include "game/common/RemoteOperation.h"
 
 namespace hw {
 
@@ -20,8 +21,15 @@ class Camera;
 class NetworkView;
 struct NetworkMessageInfo;
 
-class PlantAGarden : public Component {
+class PlantAGarden : public RemoteReceiver {
  public:
+  /// The planting hero's player asks the master for the garden.
+  using MasterSpawnAndCleanupOp =
+      RemoteOperation<"RPC_MasterSpawnAndCleanup", RemoteSender::Owner, RpcTarget::MasterClient, Vector3, Quaternion>;
+  /// Buffered: later joiners deactivate the garden points too.
+  using DestroyPointsOp = RemoteOperation<"DestroyPoints_RPC", RemoteSender::Master, RpcTarget::AllBuffered>;
+  using RemoteOperations = RemoteOperationList<MasterSpawnAndCleanupOp, DestroyPointsOp>;
+
   float interactionDistance = 3.0f;  ///< A garden point must be strictly nearer than this. [Limit: > 0]
   float fillSpeed = 0.5f;            ///< Progress per second while held (2 s to plant). [Limit: > 0]
   float decreaseSpeed = 0.2f;        ///< Progress lost per second while not held. [Limit: >= 0]
@@ -47,8 +55,8 @@ class PlantAGarden : public Component {
 
   void StartInteraction();
   void EndInteraction();
-  void RPC_MasterSpawnAndCleanup(Vector3 spawnPos, Quaternion spawnRot, const NetworkMessageInfo& info);
-  void DestroyPoints_RPC(const NetworkMessageInfo& info);
+  void RPC_MasterSpawnAndCleanup(Vector3 spawnPos, Quaternion spawnRot);
+  void DestroyPoints_RPC();
   void DestroyPoints();
 
   /// This copy belongs to the local player (alone, every hero does).
@@ -66,7 +74,7 @@ class PlantAGarden : public Component {
   void HideMarker();
   void SetButtonActive(bool on);
   void ShowProgress(bool on);
-  bool MaySpawnGardenFor(const NetworkMessageInfo& info) const;
+  bool MaySpawnGarden() const;
   NetworkView* view() const;
 
   bool ownHero_ = false;

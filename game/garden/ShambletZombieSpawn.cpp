@@ -35,13 +35,13 @@ void SetAllActive(const std::vector<Ref<GameObject>>& objects, bool on) {
 void ShambletZombieSpawn::Awake() {
   world().SetInstance<ShambletZombieSpawn>(this);
   if (NetworkView* v = view()) {
-    v->RegisterRpc("RPC_StartWaveCooldown", this, &ShambletZombieSpawn::RPC_StartWaveCooldown);
-    v->RegisterRpc("RPCSyncWaveTimer", this, &ShambletZombieSpawn::RPCSyncWaveTimer);
-    v->RegisterRpc("RPC_StartNextWave", this, &ShambletZombieSpawn::RPC_StartNextWave);
-    v->RegisterRpc("RPCSyncZombiesOnScene", this, &ShambletZombieSpawn::RPCSyncZombiesOnScene);
-    v->RegisterRpc("RPCSetMusicClip", this, &ShambletZombieSpawn::RPCSetMusicClip);
-    v->RegisterRpc("StartEvocuation_RPC", this, &ShambletZombieSpawn::StartEvocuation_RPC);
-    v->RegisterRpc("RPCFadeOut", this, &ShambletZombieSpawn::RPCFadeOut);
+    StartWaveCooldownOp::Receive<&ShambletZombieSpawn::RPC_StartWaveCooldown>(*v, this);
+    SyncWaveTimerOp::Receive<&ShambletZombieSpawn::RPCSyncWaveTimer>(*v, this);
+    StartNextWaveOp::Receive<&ShambletZombieSpawn::RPC_StartNextWave>(*v, this);
+    SyncZombiesOnSceneOp::Receive<&ShambletZombieSpawn::RPCSyncZombiesOnScene>(*v, this);
+    SetMusicClipOp::Receive<&ShambletZombieSpawn::RPCSetMusicClip>(*v, this);
+    StartEvocuationOp::Receive<&ShambletZombieSpawn::StartEvocuation_RPC>(*v, this);
+    FadeOutOp::Receive<&ShambletZombieSpawn::RPCFadeOut>(*v, this);
   }
 }
 
@@ -66,7 +66,7 @@ void ShambletZombieSpawn::Start() {
     case NetRole::Master:
       zombieOnSceneCount = 0;
       StartWaveCooldown();
-      if (NetworkView* v = view()) v->RPC("RPC_StartWaveCooldown", RpcTarget::Others);
+      StartWaveCooldownOp::Send(view());
       break;
     case NetRole::Other:
       break;  // The master's calls start this client's countdown.
@@ -98,8 +98,7 @@ void ShambletZombieSpawn::StartWaveCooldown() {
   countdown_ = StartCoroutine(WaveCooldownRoutine());
 }
 
-void ShambletZombieSpawn::RPC_StartWaveCooldown(const NetworkMessageInfo& info) {
-  if (!AcceptOnlyFromMaster(world(), info, "RPC_StartWaveCooldown")) return;
+void ShambletZombieSpawn::RPC_StartWaveCooldown() {
   StartWaveCooldown();
 }
 
@@ -115,7 +114,7 @@ Routine ShambletZombieSpawn::WaveCooldownRoutine() {
   switch (role()) {
     case NetRole::Master:
       waveTimer = currentWaveCooldown;
-      if (NetworkView* v = view()) v->RPC("RPCSyncWaveTimer", RpcTarget::Others, waveTimer);
+      SyncWaveTimerOp::Send(view(), waveTimer);
       break;
     case NetRole::Alone:
       waveTimer = currentWaveCooldown;
@@ -159,7 +158,7 @@ Routine ShambletZombieSpawn::WaveCooldownRoutine() {
     case NetRole::Master:
       // Told first, so the mirrors count this wave's first zombie, which
       // reaches them with the wave's first spawn, as part of this wave.
-      if (NetworkView* v = view()) v->RPC("RPC_StartNextWave", RpcTarget::Others);
+      StartNextWaveOp::Send(view());
       StartNextWave();
       break;
     case NetRole::Other:
@@ -172,7 +171,7 @@ void ShambletZombieSpawn::BeginClock() {
   // old master's clock: it runs the countdown it would have sent itself.
   waveTimer = currentWaveCooldown;
   if (role() == NetRole::Master) {
-    if (NetworkView* v = view()) v->RPC("RPCSyncWaveTimer", RpcTarget::Others, waveTimer);
+    SyncWaveTimerOp::Send(view(), waveTimer);
   }
 }
 
@@ -191,8 +190,7 @@ Routine ShambletZombieSpawn::DisablePerfectWave() {
   SetObjectActive(perfectWaveObj.get(), false);
 }
 
-void ShambletZombieSpawn::RPCSyncWaveTimer(float serverTime, const NetworkMessageInfo& info) {
-  if (!AcceptOnlyFromMaster(world(), info, "RPCSyncWaveTimer")) return;
+void ShambletZombieSpawn::RPCSyncWaveTimer(float serverTime) {
   if (!std::isfinite(serverTime) || serverTime < 0.0f) {
     log().Warning("RPCSyncWaveTimer refused: " + std::to_string(serverTime) + " is not a countdown length");
     return;
@@ -241,8 +239,7 @@ void ShambletZombieSpawn::StartNextWave() {
   StartCoroutine(DisableStartObjs());
 }
 
-void ShambletZombieSpawn::RPC_StartNextWave(const NetworkMessageInfo& info) {
-  if (!AcceptOnlyFromMaster(world(), info, "RPC_StartNextWave")) return;
+void ShambletZombieSpawn::RPC_StartNextWave() {
   // The master's clock has run out; a mirror's own copy, late by the
   // message's travel, has nothing left to show.
   if (countdown_) {
@@ -383,11 +380,10 @@ void ShambletZombieSpawn::OnZombieDied() {
 }
 
 void ShambletZombieSpawn::SyncZombieCount() {
-  if (NetworkView* v = view()) v->RPC("RPCSyncZombiesOnScene", RpcTarget::Others, zombieOnSceneCount);
+  SyncZombiesOnSceneOp::Send(view(), zombieOnSceneCount);
 }
 
-void ShambletZombieSpawn::RPCSyncZombiesOnScene(int count, const NetworkMessageInfo& info) {
-  if (!AcceptOnlyFromMaster(world(), info, "RPCSyncZombiesOnScene")) return;
+void ShambletZombieSpawn::RPCSyncZombiesOnScene(int count) {
   if (count > zombieOnSceneCount && role() == NetRole::Other) RecordArrivedZombies();
   zombieOnSceneCount = std::max(0, count);
 }
@@ -424,20 +420,16 @@ void ShambletZombieSpawn::FindAllPotControllers() {
 
 void ShambletZombieSpawn::RequestRandomValueZone() {
   log().Info("RequestRandomValueZone()");
-  const NetRole r = role();
-  if (r == NetRole::Other) return;
+  if (role() == NetRole::Other) return;
   if (evoZones.empty()) {
     log().Warning("ShambletZombieSpawn: no evacuation zones are assigned");
     return;
   }
   const int zone = world().random().Index(static_cast<int>(evoZones.size()));
-  NetworkView* v = view();
-  if (r == NetRole::Master && v) v->RPC("StartEvocuation_RPC", RpcTarget::All, zone);
-  else StartEvocuation_Offline(zone);
+  StartEvocuationOp::RunFromMaster(world(), view(), [&] { StartEvocuation_Offline(zone); }, zone);
 }
 
-void ShambletZombieSpawn::StartEvocuation_RPC(int numberEvoZone, const NetworkMessageInfo& info) {
-  if (!AcceptOnlyFromMaster(world(), info, "StartEvocuation_RPC")) return;
+void ShambletZombieSpawn::StartEvocuation_RPC(int numberEvoZone) {
   StartEvocuation_Offline(numberEvoZone);
 }
 
@@ -459,8 +451,7 @@ void ShambletZombieSpawn::FadeIn() { FadeAudio(0.0f, kMusicVolume, fadeDuration)
 
 void ShambletZombieSpawn::FadeOut() { FadeAudio(kMusicVolume, 0.0f, fadeDuration); }
 
-void ShambletZombieSpawn::RPCFadeOut(const NetworkMessageInfo& info) {
-  if (!AcceptOnlyFromMaster(world(), info, "RPCFadeOut")) return;
+void ShambletZombieSpawn::RPCFadeOut() {
   FadeOut();
 }
 
@@ -470,16 +461,12 @@ void ShambletZombieSpawn::FadeAudio(float startVolume, float targetVolume, float
 }
 
 void ShambletZombieSpawn::ChooseMusicClip() {
-  const NetRole r = role();
-  if (r == NetRole::Other) return;  // The master's RPCSetMusicClip chooses here.
+  if (role() == NetRole::Other) return;  // The master's RPCSetMusicClip chooses here.
   const int index = world().random().Index(static_cast<int>(melodyClips.size()));
-  NetworkView* v = view();
-  if (r == NetRole::Master && v) v->RPC("RPCSetMusicClip", RpcTarget::All, index);
-  else SetMusicClip(index);
+  SetMusicClipOp::RunFromMaster(world(), view(), [&] { SetMusicClip(index); }, index);
 }
 
-void ShambletZombieSpawn::RPCSetMusicClip(int clipIndex, const NetworkMessageInfo& info) {
-  if (!AcceptOnlyFromMaster(world(), info, "RPCSetMusicClip")) return;
+void ShambletZombieSpawn::RPCSetMusicClip(int clipIndex) {
   SetMusicClip(clipIndex);
 }
 

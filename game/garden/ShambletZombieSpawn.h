@@ -12,6 +12,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Routine.h"
 #include "game/common/NetRole.h"
+#include "game/common/RemoteOperation.h"
 #include "net/client/RelayCallbacks.h"
 
 namespace hw {
@@ -24,8 +25,19 @@ class GardenHealth;
 class PotController;
 class NetworkView;
 
-class ShambletZombieSpawn : public Component, public RelayCallbacks {
+class ShambletZombieSpawn : public RemoteReceiver, public RelayCallbacks {
  public:
+  // ---- Remote operations: all the master's ----
+  using StartWaveCooldownOp = RemoteOperation<"RPC_StartWaveCooldown", RemoteSender::Master, RpcTarget::Others>;
+  using SyncWaveTimerOp = RemoteOperation<"RPCSyncWaveTimer", RemoteSender::Master, RpcTarget::Others, float>;
+  using StartNextWaveOp = RemoteOperation<"RPC_StartNextWave", RemoteSender::Master, RpcTarget::Others>;
+  using SyncZombiesOnSceneOp = RemoteOperation<"RPCSyncZombiesOnScene", RemoteSender::Master, RpcTarget::Others, int>;
+  using SetMusicClipOp = RemoteOperation<"RPCSetMusicClip", RemoteSender::Master, RpcTarget::All, int>;
+  using StartEvocuationOp = RemoteOperation<"StartEvocuation_RPC", RemoteSender::Master, RpcTarget::All, int>;
+  using FadeOutOp = RemoteOperation<"RPCFadeOut", RemoteSender::Master, RpcTarget::All>;
+  using RemoteOperations = RemoteOperationList<StartWaveCooldownOp, SyncWaveTimerOp, StartNextWaveOp,
+                                               SyncZombiesOnSceneOp, SetMusicClipOp, StartEvocuationOp, FadeOutOp>;
+
   /// Kind of the current wave.
   enum class State { defaultWave = 0, bossWave = 1, challangeWave = 2 };
   enum class Special { pylonade = 0, maraphon = 1 };
@@ -87,20 +99,20 @@ class ShambletZombieSpawn : public Component, public RelayCallbacks {
 
   // ---- Interface ----
   void StartWaveCooldown();
-  void RPC_StartWaveCooldown(const NetworkMessageInfo& info);
+  void RPC_StartWaveCooldown();
   void StartNextWave();
-  void RPC_StartNextWave(const NetworkMessageInfo& info);
+  void RPC_StartNextWave();
   /// A zombie of the wave died (called on every client).
   void OnZombieDied();
-  void RPCSyncZombiesOnScene(int count, const NetworkMessageInfo& info);
-  void RPCSyncWaveTimer(float serverTime, const NetworkMessageInfo& info);
-  void RPCSetMusicClip(int clipIndex, const NetworkMessageInfo& info);
+  void RPCSyncZombiesOnScene(int count);
+  void RPCSyncWaveTimer(float serverTime);
+  void RPCSetMusicClip(int clipIndex);
   void RequestRandomValueZone();
-  void StartEvocuation_RPC(int numberEvoZone, const NetworkMessageInfo& info);
+  void StartEvocuation_RPC(int numberEvoZone);
   void StartEvocuation_Offline(int numberEvoZone);
   void FadeIn();
   void FadeOut();
-  void RPCFadeOut(const NetworkMessageInfo& info);
+  void RPCFadeOut();
   void FindAllPotControllers();
   void DisplayTime(float time);
   void SpawnZombie();

@@ -58,11 +58,11 @@ bool PlayerHealth::IsOwnedHere() const {
 
 void PlayerHealth::Awake() {
   if (NetworkView* v = view()) {
-    v->RegisterRpc("TakeDamage_Rpc", this, &PlayerHealth::TakeDamage_Rpc);
-    v->RegisterRpc("SyncDamageAndHealth_RPC", this, &PlayerHealth::SyncDamageAndHealth_RPC);
-    v->RegisterRpc("Die_RPC", this, &PlayerHealth::Die_RPC);
-    v->RegisterRpc("DestroyObject_RPC", this, &PlayerHealth::DestroyObject_RPC);
-    v->RegisterRpc("SetState_RPC", this, &PlayerHealth::SetState_RPC);
+    TakeDamageOp::Receive<&PlayerHealth::TakeDamage_Rpc>(*v, this);
+    SyncDamageAndHealthOp::Receive<&PlayerHealth::SyncDamageAndHealth_RPC>(*v, this);
+    DieOp::Receive<&PlayerHealth::Die_RPC>(*v, this);
+    DestroyObjectOp::Receive<&PlayerHealth::DestroyObject_RPC>(*v, this);
+    SetStateOp::Receive<&PlayerHealth::SetState_RPC>(*v, this);
   }
   // Copies of other players' heroes are switched off before they start, yet
   // the master's copy is where their hits are subtracted: full health from the first call on.
@@ -91,12 +91,8 @@ void PlayerHealth::PublishPlayerProperties() {
 // ---------------------------------------------------------------- damage
 
 void PlayerHealth::TakeDamage(float damage, int damageDealerID) {
-  NetworkView* v = view();
-  if (RoleOf(world()) == NetRole::Alone || !v || !v->ViewID()) {
-    TakeDamage_Offline(damage, kNoDamageDealer);
-    return;
-  }
-  v->RPC("TakeDamage_Rpc", RpcTarget::MasterClient, damage, damageDealerID);
+  TakeDamageOp::RunOrSend(
+      world(), view(), [&] { TakeDamage_Offline(damage, kNoDamageDealer); }, damage, damageDealerID);
 }
 
 void PlayerHealth::TakeZombieHit(float damage, int damageDealerID, bool /*isMyNPC*/) {
@@ -119,11 +115,11 @@ void PlayerHealth::TakeDamage_Rpc(float damage, int damageDealerID) {
   if (!v->IsMine()) ShowOverheadBar();
   PublishPlayerProperties();
   if (playerHealth > 0.0f) {
-    v->RPC("SyncDamageAndHealth_RPC", RpcTarget::All, playerHealth);
+    SyncDamageAndHealthOp::Send(*v, playerHealth);
     return;
   }
-  v->RPC("Die_RPC", RpcTarget::All, damageDealerID);
-  if (!gameObject()->IsDestroyRequested()) v->RPC("DestroyObject_RPC", RpcTarget::All);
+  DieOp::Send(*v, damageDealerID);
+  if (!gameObject()->IsDestroyRequested()) DestroyObjectOp::Send(*v);
   log().Info("Игрок " + gameObject()->name() + " убит, запрос на удаление отправлен владельцу " + NickOf(v->Owner()));
 }
 
@@ -133,8 +129,7 @@ void PlayerHealth::ShowOverheadBar() {
   if (hpCanvasBar && maxPlayerHealth > 0.0f) SetFillAmount(hpCanvasBar.get(), playerHealth / maxPlayerHealth);
 }
 
-void PlayerHealth::SyncDamageAndHealth_RPC(float actualHealth, const NetworkMessageInfo& info) {
-  if (!AcceptOnlyFromMaster(world(), info, "SyncDamageAndHealth_RPC")) return;
+void PlayerHealth::SyncDamageAndHealth_RPC(float actualHealth) {
   if (!std::isfinite(actualHealth)) {
     log().Warning("SyncDamageAndHealth_RPC refused: health is not a number");
     return;
@@ -176,9 +171,7 @@ void PlayerHealth::PlayPain() {
 // ---------------------------------------------------------------- attacker kind
 
 void PlayerHealth::SetState(State newState) {
-  NetworkView* v = view();
-  if (RoleOf(world()) == NetRole::Alone || !v || !v->ViewID()) currentState = newState;
-  else v->RPC("SetState_RPC", RpcTarget::All, newState);
+  SetStateOp::RunOrSend(world(), view(), [&] { currentState = newState; }, newState);
   log().Info(std::string("SetState вызван: ") + StateName(newState));
 }
 
@@ -192,8 +185,7 @@ void PlayerHealth::SetState_RPC(State newState) {
 
 // ---------------------------------------------------------------- death
 
-void PlayerHealth::Die_RPC(int damageDealerID, const NetworkMessageInfo& info) {
-  if (!AcceptOnlyFromMaster(world(), info, "Die_RPC")) return;
+void PlayerHealth::Die_RPC(int damageDealerID) {
   log().Info("Die_RPC: локальный игрок " + LocalNick(world()) + ", владелец героя: " + (IsOwnedHere() ? "да" : "нет"));
   Die_Offline(damageDealerID);
 }
@@ -226,7 +218,7 @@ void PlayerHealth::Die_Offline(int damageDealerID) {
   }
   NetworkView* removal = view();
   if (RoleOf(world()) != NetRole::Alone && removal && removal->ViewID()) {
-    if (!gameObject()->IsDestroyRequested()) removal->RPC("DestroyObject_RPC", RpcTarget::All);
+    if (!gameObject()->IsDestroyRequested()) DestroyObjectOp::Send(*removal);
     return;
   }
   if (dieManager_) dieManager_->Die();

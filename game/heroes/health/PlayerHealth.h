@@ -13,6 +13,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/math/Color.h"
+#include "game/common/RemoteOperation.h"
 #include "game/common/RewardEvents.h"
 #include "game/common/ZombieTarget.h"
 
@@ -32,10 +33,22 @@ class Text;
 struct NetworkMessageInfo;
 struct Sprite;
 
-class PlayerHealth : public Component, public ZombieTarget {
+class PlayerHealth : public RemoteReceiver, public ZombieTarget {
  public:
   /// Who hit the hero last.
   enum class State { player = 0, potted = 1 };
+
+  // ---- Remote operations ----
+  /// A hit from any client, applied by the master.
+  using TakeDamageOp = RemoteOperation<"TakeDamage_Rpc", RemoteSender::Anyone, RpcTarget::MasterClient, float, int>;
+  using SyncDamageAndHealthOp = RemoteOperation<"SyncDamageAndHealth_RPC", RemoteSender::Master, RpcTarget::All, float>;
+  using DieOp = RemoteOperation<"Die_RPC", RemoteSender::Master, RpcTarget::All, int>;
+  /// Anyone may ask for the removal; it happens only for a hero the master declared dead, on its owner.
+  using DestroyObjectOp = RemoteOperation<"DestroyObject_RPC", RemoteSender::Anyone, RpcTarget::All>;
+  /// The attacker's kind, set by whichever client's shot or zombie struck.
+  using SetStateOp = RemoteOperation<"SetState_RPC", RemoteSender::Anyone, RpcTarget::All, State>;
+  using RemoteOperations =
+      RemoteOperationList<TakeDamageOp, SyncDamageAndHealthOp, DieOp, DestroyObjectOp, SetStateOp>;
 
   // ---- Health ----
   bool isZombie = false;              ///< This hero is on the zombie team.
@@ -84,7 +97,7 @@ class PlayerHealth : public Component, public ZombieTarget {
   // ---- Damage ----
   void TakeDamage(float damage, int damageDealerID);
   void TakeDamage_Rpc(float damage, int damageDealerID);
-  void SyncDamageAndHealth_RPC(float actualHealth, const NetworkMessageInfo& info);
+  void SyncDamageAndHealth_RPC(float actualHealth);
   /// The alone step: subtract, redraw and, at zero, the death and removal.
   void TakeDamage_Offline(float damage, int damageDealerID);
   void TakeZombieHit(float damage, int damageDealerID, bool isMyNPC) override;
@@ -94,7 +107,7 @@ class PlayerHealth : public Component, public ZombieTarget {
   void SetState_RPC(State newState);
 
   // ---- Death ----
-  void Die_RPC(int damageDealerID, const NetworkMessageInfo& info);
+  void Die_RPC(int damageDealerID);
   void Die_Offline(int damageDealerID);
   void DestroyObject_RPC(const NetworkMessageInfo& info);
 

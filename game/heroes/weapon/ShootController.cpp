@@ -51,7 +51,7 @@ bool ShootController::InRoom() const {
 bool ShootController::IsLocalWeapon() const { return !InRoom() || view()->IsMine(); }
 
 void ShootController::Awake() {
-  if (NetworkView* v = view()) v->RegisterRpc("Shoot_RPC", this, &ShootController::Shoot_RPC);
+  ShootOp::Receive<&ShootController::Shoot_RPC>(view(), this);
   // Remote copies play the shooting clip too (the animator is streamed); their
   // fire event does nothing there, since only the owner shoots.
   RegisterAnimationEvent("CanShoot", [this] { CanShoot(); });
@@ -117,7 +117,7 @@ void ShootController::CanShoot() {
   if (InRoom()) {
     NetworkView* v = view();
     if (!v->IsMine()) return;
-    v->RPC("Shoot_RPC", RpcTarget::All, firePoint->position(), AimDirection());
+    ShootOp::Send(*v, firePoint->position(), AimDirection());
     return;
   }
   if (!isArcshot) OfflineShoot();
@@ -238,12 +238,9 @@ Vector3 ShootController::AimDirection() {
 
 void ShootController::Shoot_RPC(Vector3 position, Vector3 direction, const NetworkMessageInfo& info) {
   NetworkView* v = view();
-  // Only the hero's owner fires its weapon; a shot from anyone else, or one
-  // that names no usable place or way, is not made.
-  if (!v || !info.Sender || info.Sender->ActorNumber() != v->OwnerActorNr()) {
-    log().Warning("Shoot_RPC refused: not sent by the owner of " + gameObject()->name());
-    return;
-  }
+  // Only the hero's owner fires its weapon (the declaration refuses anyone
+  // else); a shot that names no usable place or way is not made either.
+  if (!v) return;
   if (!Finite(position) || !Finite(direction) || direction.magnitude() < kMinDirection) {
     log().Warning("Shoot_RPC refused: the position or direction is not usable");
     return;

@@ -16,6 +16,7 @@
 #include "engine/core/Object.h"
 #include "engine/math/AnimationCurve.h"
 #include "engine/math/Vector3.h"
+#include "game/common/RemoteOperation.h"
 #include "game/common/RewardEvents.h"
 
 namespace hw {
@@ -33,8 +34,12 @@ class PeaProjectile;
 class Text;
 struct NetworkMessageInfo;
 
-class ShootController : public Component {
+class ShootController : public RemoteReceiver {
  public:
+  /// The owner's shot: every client flies its own copy of the projectile.
+  using ShootOp = RemoteOperation<"Shoot_RPC", RemoteSender::Owner, RpcTarget::All, Vector3, Vector3>;
+  using RemoteOperations = RemoteOperationList<ShootOp>;
+
   // ---- Projectile ----
   std::string bulletPrefab;            ///< Projectile template.
   Ref<Transform> firePoint;            ///< The muzzle.

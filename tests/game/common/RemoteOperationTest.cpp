@@ -65,14 +65,20 @@ class RemoteOperationTest : public ::testing::Test {
 };
 
 TEST_F(RemoteOperationTest, EveryDeclaredOperationIsRegisteredUnderItsNameWithItsArgumentTypes) {
-  const std::vector<std::pair<std::string, std::vector<NetValue>>> declared = {
-      {Probe::FromMasterOp::name(), {NetValue(1.5f)}},
-      {Probe::FromOwnerOp::name(), {NetValue(Vector3::one()), NetValue(7)}},
-      {Probe::FromAnyoneOp::name(), {NetValue(3)}},
+  struct Declared {
+    std::string name;
+    std::vector<NetValue> args;
+    From allowed;
   };
-  for (const auto& [name, args] : declared) {
-    NetworkMessageInfo info;  // the room's own replay passes every sender rule
-    EXPECT_TRUE(WatchersView().Dispatch(name, args, info)) << name;
+  const std::vector<Declared> declared = {
+      {Probe::FromMasterOp::name(), {NetValue(1.5f)}, From::Master},
+      {Probe::FromOwnerOp::name(), {NetValue(Vector3::one()), NetValue(7)}, From::Owner},
+      {Probe::FromAnyoneOp::name(), {NetValue(3)}, From::Other},
+  };
+  for (const Declared& d : declared) {
+    NetworkMessageInfo info;
+    info.Sender = SenderFor(d.allowed);
+    EXPECT_TRUE(WatchersView().Dispatch(d.name, d.args, info)) << d.name;
   }
   EXPECT_EQ(WatchersProbe().heard,
             (std::vector<std::string>{"FromMaster_RPC", "FromOwner_RPC", "FromAnyone_RPC"}));
@@ -96,6 +102,8 @@ TEST_F(RemoteOperationTest, ForgedCallsAreRefusedByTheDeclaration) {
       {"owner's from the owner", "FromOwner_RPC", {NetValue(Vector3::one()), NetValue(2)}, From::Owner, true, true},
       {"owner's from the master", "FromOwner_RPC", {NetValue(Vector3::one()), NetValue(2)}, From::Master, true, false},
       {"owner's from another client", "FromOwner_RPC", {NetValue(Vector3::one()), NetValue(2)}, From::Other, true, false},
+      {"owner's replayed with no sender", "FromOwner_RPC", {NetValue(Vector3::one()), NetValue(2)}, From::Room, true, false},
+      {"master-only replayed with no sender", "FromMaster_RPC", {NetValue(1.0f)}, From::Room, true, true},
       {"owner's with the arguments swapped", "FromOwner_RPC", {NetValue(2), NetValue(Vector3::one())}, From::Owner, false, false},
       {"anyone's from another client", "FromAnyone_RPC", {NetValue(4)}, From::Other, true, true},
       {"anyone's with a string", "FromAnyone_RPC", {NetValue(std::string("4"))}, From::Other, false, false},

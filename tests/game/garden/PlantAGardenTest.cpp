@@ -253,7 +253,7 @@ TEST_F(PlantAGardenRoomTest, MasterRefusesPlantingForSomebodyElsesHeroOrAwayFrom
                                            Quaternion::identity());
   bed_.Step(5);
   EXPECT_EQ(Gardens(0), 0);
-  EXPECT_TRUE(bed_.world(0).log().Contains(LogLevel::Warning, "not sent by the player of hero"));
+  EXPECT_TRUE(bed_.world(0).log().Contains(LogLevel::Warning, "RPC_MasterSpawnAndCleanup refused: not sent by the owner"));
   EXPECT_TRUE(bed_.world(0).log().Contains(LogLevel::Warning, "no garden point at the requested place"));
 }
 

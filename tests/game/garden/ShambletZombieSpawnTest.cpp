@@ -263,10 +263,10 @@ TEST_F(DirectorPresentationTest, MusicFadesInWithEveryWaveAndOutWhenItIsCleared)
   EXPECT_FALSE(music.isPlaying());
 
   const AudioClip* before = music.clip;
-  d().RPCSetMusicClip(2, {});
-  d().RPCSetMusicClip(-1, {});
+  d().RPCSetMusicClip(2);
+  d().RPCSetMusicClip(-1);
   EXPECT_EQ(music.clip, before);
-  d().RPCSetMusicClip(1, {});
+  d().RPCSetMusicClip(1);
   EXPECT_EQ(music.clip, d().melodyClips[1]);
 }
 
