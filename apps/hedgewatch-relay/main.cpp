@@ -40,15 +40,18 @@ struct Flags {
   std::optional<int> maxRooms, maxPlayers, maxConnections;
   std::optional<std::size_t> maxMessageBytes;
   std::optional<double> messageRate, metricsInterval;
-  std::optional<std::uint32_t> peerTimeoutMs, batchMicros;
+  std::optional<std::uint32_t> peerTimeoutMs, batchMicros, handshakeTimeoutMs;
+  std::optional<std::size_t> maxHandshakesPerAddress, maxConnectionsPerAddress, maxQueuedBytes;
+  std::optional<double> idleTimeout;
 };
 
 void AddFlags(CLI::App& app, Flags& f) {
   app.add_option("-c,--config", f.config, "JSON config file (flags override it)")->check(CLI::ExistingFile);
-  app.add_option("--bind", f.bind, "IPv4 address to listen on (default 127.0.0.1)");
+  app.add_option("--bind", f.bind, "IPv4 address or localhost to listen on (default 127.0.0.1)");
   app.add_option("--port", f.port, "UDP port (default 5055; 0 picks a free one)");
   app.add_option("--region", f.region, "region code served (default eu)");
-  app.add_option("--app-id", f.appIds, "accepted application id (repeatable; replaces the config's list)");
+  app.add_option("--app-id", f.appIds,
+                 "accepted application id (repeatable; replaces the config's list; default: the game's own)");
   app.add_option("--game-version", f.gameVersions, "accepted game version for the --app-id applications (repeatable)");
   app.add_option("--token-secret-file", f.tokenSecretFile, "file holding the relay token secret (mode 600)");
   app.add_option("--max-rooms", f.maxRooms, "most rooms at once");
@@ -59,12 +62,18 @@ void AddFlags(CLI::App& app, Flags& f) {
   app.add_option("--metrics-interval", f.metricsInterval, "seconds between metrics lines");
   app.add_option("--peer-timeout-ms", f.peerTimeoutMs, "silence after which a client counts as gone");
   app.add_option("--batch-us", f.batchMicros, "pause after a busy round to batch traffic (default 250)");
+  app.add_option("--handshake-timeout-ms", f.handshakeTimeoutMs, "time a handshake may take from its first datagram");
+  app.add_option("--max-handshakes-per-address", f.maxHandshakesPerAddress, "handshakes in progress per address");
+  app.add_option("--max-connections-per-address", f.maxConnectionsPerAddress, "connections per address");
+  app.add_option("--max-queued-bytes", f.maxQueuedBytes, "bytes queued for one client before it is dropped");
+  app.add_option("--idle-timeout", f.idleTimeout, "seconds of silence after which a signed-in client is closed");
 }
 
 std::string ApplyFlags(const Flags& f, hw::net::RelaySettings& s) {
   if (f.bind) s.bindAddress = *f.bind;
   if (f.port) {
-    if (*f.port < 0 || *f.port > 65535) return "--port must be 0 to 65535";
+    if (*f.port < 0) return "--port must not be negative (0 to 65535)";
+    if (*f.port > 65535) return "--port " + std::to_string(*f.port) + " is too large (0 to 65535)";
     s.port = static_cast<std::uint16_t>(*f.port);
   }
   if (f.region) s.region = *f.region;
@@ -87,6 +96,11 @@ std::string ApplyFlags(const Flags& f, hw::net::RelaySettings& s) {
   if (f.metricsInterval) s.metricsIntervalSeconds = *f.metricsInterval;
   if (f.peerTimeoutMs) s.peerTimeoutMs = *f.peerTimeoutMs;
   if (f.batchMicros) s.batchMicros = *f.batchMicros;
+  if (f.handshakeTimeoutMs) s.handshakeTimeoutMs = *f.handshakeTimeoutMs;
+  if (f.maxHandshakesPerAddress) s.maxHandshakesPerAddress = *f.maxHandshakesPerAddress;
+  if (f.maxConnectionsPerAddress) s.maxConnectionsPerAddress = *f.maxConnectionsPerAddress;
+  if (f.maxQueuedBytes) s.maxQueuedBytesPerPeer = *f.maxQueuedBytes;
+  if (f.idleTimeout) s.room.idleTimeoutSeconds = *f.idleTimeout;
   return {};
 }
 
@@ -96,7 +110,12 @@ int main(int argc, char** argv) {
   CLI::App app{"hedgewatch-relay: the room relay server (UDP)"};
   Flags flags;
   AddFlags(app, flags);
-  CLI11_PARSE(app, argc, argv);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    // --help is a "parse error" that exits 0; every real one is a bad setting.
+    return app.exit(e) == 0 ? 0 : 2;
+  }
 
   hw::net::RelaySettings settings;
   if (!flags.config.empty()) {

@@ -216,6 +216,13 @@ Result<Message> Decode(std::span<const std::uint8_t> bytes, std::size_t maxMessa
   return message;
 }
 
+void StampInstantiateOwner(std::span<std::uint8_t> encoded, std::int32_t owner) {
+  constexpr std::size_t kOwnerAt = kHeaderBytes + sizeof(std::int32_t);
+  if (encoded.size() < kOwnerAt + sizeof(std::int32_t)) return;
+  const auto v = static_cast<std::uint32_t>(owner);
+  for (std::size_t i = 0; i < sizeof v; ++i) encoded[kOwnerAt + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
 std::size_t EncodedSize(const Hashtable& table) {
   std::vector<std::uint8_t> out;
   WireWriter w(out);

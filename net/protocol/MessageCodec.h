@@ -34,6 +34,10 @@ Result<Message> Decode(std::span<const std::uint8_t> bytes, std::size_t maxMessa
 /// Reads the header only: the kind of a message of this protocol version.
 Result<MessageKind> PeekKind(std::span<const std::uint8_t> bytes);
 
+/// Rewrites the owner of an encoded Instantiate in place (sender and owner are
+/// its first fields), so a server can keep the bytes instead of the decoded message.
+void StampInstantiateOwner(std::span<std::uint8_t> encodedInstantiate, std::int32_t owner);
+
 /// Encoded size of a property table, as the server measures it against kMaxPropertiesBytes.
 std::size_t EncodedSize(const Hashtable& table);
 

@@ -6,13 +6,24 @@
 
 namespace hw::net {
 
-Room::Room(std::string name, RoomOptions options, std::uint64_t creationOrder, double now)
-    : name_(std::move(name)), options_(std::move(options)), creationOrder_(creationOrder), emptySince_(now) {}
+Room::Room(std::string name, RoomOptions options, std::uint64_t creationOrder, double now,
+           std::size_t* serverCacheBytes)
+    : name_(std::move(name)),
+      options_(std::move(options)),
+      creationOrder_(creationOrder),
+      cache_(serverCacheBytes),
+      emptySince_(now) {}
 
 RoomPlayer* Room::AddPlayer(ConnectionId connection, std::string userId, std::string nickname,
                             Hashtable properties) {
-  if (nextActor_ > kMaxActorNumber) return nullptr;
-  const std::int32_t actor = nextActor_++;
+  std::int32_t actor = 0;
+  if (nextActor_ <= kMaxActorNumber) {
+    actor = nextActor_++;
+  } else {
+    actor = ReusableActor();
+    if (actor == 0) return nullptr;
+    releasedActors_.erase(actor);
+  }
   RoomPlayer& p = players_[actor];
   p.actor = actor;
   p.connection = connection;
@@ -22,7 +33,19 @@ RoomPlayer* Room::AddPlayer(ConnectionId connection, std::string userId, std::st
   return &p;
 }
 
-void Room::RemovePlayer(std::int32_t actor) { players_.erase(actor); }
+void Room::RemovePlayer(std::int32_t actor) {
+  if (players_.erase(actor)) releasedActors_.insert(actor);
+}
+
+std::int32_t Room::ReusableActor() const {
+  for (std::int32_t actor : releasedActors_) {
+    // Room objects made by a leaver keep view ids of its block; its buffered calls name it as sender.
+    auto inBlock = objects_.lower_bound(MakeViewId(actor, 0));
+    const bool blockInUse = inBlock != objects_.end() && ActorOfViewId(inBlock->first) == actor;
+    if (!blockInUse && !cache_.HasCallsFrom(actor)) return actor;
+  }
+  return 0;
+}
 
 RoomPlayer* Room::FindPlayer(std::int32_t actor) {
   auto it = players_.find(actor);
@@ -103,17 +126,18 @@ std::int32_t Room::ControllerOf(std::int32_t viewId) const {
   return owner == kRoomActor ? master_ : owner;
 }
 
-void Room::AddObject(InstantiateMsg instantiation) {
+void Room::AddObject(const InstantiateMsg& instantiation, std::vector<std::uint8_t> encoded) {
   const std::int32_t root = instantiation.viewIds.front();
   for (std::int32_t id : instantiation.viewIds) viewToRoot_[id] = root;
-  cache_.Add({CachedEvent::Kind::Instantiate, root, instantiation.sender, {}});
-  objects_[root] = NetworkedObject{std::move(instantiation)};
+  NetworkedObject object{instantiation.viewIds, instantiation.sender, instantiation.owner, std::move(encoded)};
+  cache_.Add({CachedEvent::Kind::Instantiate, root, instantiation.sender, {}}, object.bytes());
+  objects_[root] = std::move(object);
 }
 
 std::vector<std::int32_t> Room::RemoveObject(std::int32_t rootViewId) {
   auto it = objects_.find(rootViewId);
   if (it == objects_.end()) return {};
-  std::vector<std::int32_t> ids = it->second.instantiation.viewIds;
+  std::vector<std::int32_t> ids = std::move(it->second.viewIds);
   for (std::int32_t id : ids) viewToRoot_.erase(id);
   objects_.erase(it);
   cache_.RemoveViews(ids);
@@ -129,7 +153,7 @@ void Room::SetOwner(std::int32_t viewId, std::int32_t owner) {
     }
     return;
   }
-  if (NetworkedObject* o = FindObject(viewId)) o->instantiation.owner = owner;
+  if (NetworkedObject* o = FindObject(viewId)) o->ownerActor = owner;
 }
 
 std::vector<std::int32_t> Room::ObjectsOwnedBy(std::int32_t actor) const {

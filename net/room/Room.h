@@ -27,16 +27,24 @@ struct RoomPlayer {
   double inactiveSince = 0.0;
 };
 
-/// One instantiated object: its views, owner and how it was made.
+/// One instantiated object: its views, owner and how it was made. The
+/// instantiation is kept encoded (what a later joiner is sent), not decoded:
+/// a decoded message costs many times its bytes.
 struct NetworkedObject {
-  InstantiateMsg instantiation;  ///< Sender and owner as stamped; owner kept current.
-  std::int32_t rootViewId() const { return instantiation.viewIds.front(); }
-  std::int32_t owner() const { return instantiation.owner; }
+  std::vector<std::int32_t> viewIds;  ///< Root view first.
+  std::int32_t creator = 0;
+  std::int32_t ownerActor = 0;
+  std::vector<std::uint8_t> instantiation;  ///< Encoded Instantiate, sender stamped; owner stamped on replay.
+  std::int32_t rootViewId() const { return viewIds.front(); }
+  std::int32_t owner() const { return ownerActor; }
+  std::size_t bytes() const { return instantiation.size() + viewIds.size() * sizeof(std::int32_t) + sizeof *this; }
 };
 
 class Room {
  public:
-  Room(std::string name, RoomOptions options, std::uint64_t creationOrder, double now);
+  /// `serverCacheBytes`: the server's count of cached bytes over all rooms, kept by this room's cache.
+  Room(std::string name, RoomOptions options, std::uint64_t creationOrder, double now,
+       std::size_t* serverCacheBytes = nullptr);
 
   const std::string& name() const { return name_; }
   RoomOptions& options() { return options_; }
@@ -44,9 +52,13 @@ class Room {
   std::uint64_t creationOrder() const { return creationOrder_; }
 
   // ---- Players ----
-  /// Seats a player under the next actor number; null when the room has used up every number.
+  /// Seats a player under the next actor number. Once every number has been
+  /// handed out, a number whose seat is gone and which owns no object, view
+  /// id or cached call is given again; null when there is none.
   RoomPlayer* AddPlayer(ConnectionId connection, std::string userId, std::string nickname, Hashtable properties);
   void RemovePlayer(std::int32_t actor);
+  /// For tests: as if this many actor numbers had been handed out already.
+  void SkipActorNumbersForTest(std::int32_t next) { nextActor_ = next; }
   RoomPlayer* FindPlayer(std::int32_t actor);
   const RoomPlayer* FindPlayer(std::int32_t actor) const;
   RoomPlayer* FindByUser(std::string_view userId);
@@ -73,7 +85,8 @@ class Room {
   std::int32_t OwnerOf(std::int32_t viewId) const;
   /// Who acts for the view: its owner, or the master for room-owned views.
   std::int32_t ControllerOf(std::int32_t viewId) const;
-  void AddObject(InstantiateMsg instantiation);
+  /// `encoded` is the stamped message as forwarded.
+  void AddObject(const InstantiateMsg& instantiation, std::vector<std::uint8_t> encoded);
   /// Removes the object and every cached entry about its views; returns its view ids.
   std::vector<std::int32_t> RemoveObject(std::int32_t rootViewId);
   void SetOwner(std::int32_t viewId, std::int32_t owner);
@@ -108,12 +121,14 @@ class Room {
   std::uint64_t creationOrder_;
   std::map<std::int32_t, RoomPlayer> players_;
   std::int32_t nextActor_ = 1;
+  std::set<std::int32_t> releasedActors_;  ///< Numbers of seats that are gone, for reuse once all are used.
   std::int32_t master_ = 0;
   std::map<std::int32_t, NetworkedObject> objects_;  ///< By root view id.
   std::unordered_map<std::int32_t, std::int32_t> viewToRoot_;
   std::map<std::int32_t, std::int32_t> sceneViewOwners_;  ///< Scene views owned by an actor.
   std::set<std::int32_t> destroyedSceneViews_;
   std::string levelName_;
+  std::int32_t ReusableActor() const;
   EventCache cache_;
   std::optional<double> emptySince_;
 };

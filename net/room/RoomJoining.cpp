@@ -28,7 +28,7 @@ const ApplicationSettings* FindApplication(const RoomServerConfig& config, const
 void RoomServer::Impl::OnConnect(ClientConnection& c, ConnectMsg& m) {
   auto refuse = [&](ErrorCode code, const std::string& why) {
     ++stats.kicked;
-    log.Warning("refused connect from " + c.peer + " (user \"" + m.userId + "\"): " + why);
+    LogAbuse(c, LogLevel::Warning, "refused connect from " + c.peer + " (user \"" + m.userId + "\"): " + why);
     Send(c.id, ConnectResultMsg{code, why, m.userId, {}, now()});
     link.Close(c.id, why);
     ForgetConnection(c);
@@ -56,7 +56,13 @@ void RoomServer::Impl::OnConnect(ClientConnection& c, ConnectMsg& m) {
   c.userId = m.userId.empty() ? "guest-" + std::to_string(c.id) : m.userId;
   c.nickname = m.nickname;
   auto& slot = partitions[{m.appId, m.gameVersion, region}];
-  if (!slot) slot = std::make_unique<Partition>(Partition{m.appId, m.gameVersion, region, app});
+  if (!slot) {
+    slot = std::make_unique<Partition>();
+    slot->appId = m.appId;
+    slot->gameVersion = m.gameVersion;
+    slot->region = region;
+    slot->application = app;
+  }
   c.partition = slot.get();
   ++c.partition->playersOnline;
   MarkLobbyDirty(c.partition);
@@ -70,8 +76,15 @@ void RoomServer::Impl::ForgetConnection(ClientConnection& c) {
     c.partition->lobbyMembers.erase(c.id);
     --c.partition->playersOnline;
     MarkLobbyDirty(c.partition);
+    FreePartitionIfUnused(c.partition);
   }
   connections.erase(c.id);
+}
+
+void RoomServer::Impl::FreePartitionIfUnused(Partition* p) {
+  if (!p || !p->unused()) return;
+  dirtyLobbies.erase(p);
+  partitions.erase(PartitionKey{p->appId, p->gameVersion, p->region});
 }
 
 // ------------------------------------------------------------------ lobby
@@ -84,7 +97,14 @@ void RoomServer::Impl::OnJoinLobby(ClientConnection& c) {
   c.inLobby = true;
   c.partition->lobbyMembers.insert(c.id);
   Send(c.id, LobbyJoinedMsg{});
-  PushLobbyTo(*c.partition, {c.id});
+  // Joining again and again must not buy a whole room list each time: within the
+  // update interval the next regular push brings it.
+  if (now() - c.lastLobbyListAt >= config.lobbyUpdateInterval) {
+    c.lastLobbyListAt = now();
+    PushLobbyTo(*c.partition, {c.id});
+  } else {
+    MarkLobbyDirty(c.partition);
+  }
 }
 
 void RoomServer::Impl::OnLeaveLobby(ClientConnection& c) {
@@ -95,7 +115,7 @@ void RoomServer::Impl::OnLeaveLobby(ClientConnection& c) {
 // ------------------------------------------------------------------ joining
 
 void RoomServer::Impl::FailJoin(ClientConnection& c, MessageKind request, ErrorCode code, const std::string& why) {
-  log.Info(c.userId + ": " + std::string(MessageKindName(request)) + " failed: " + why);
+  LogAbuse(c, LogLevel::Info, c.userId + ": " + std::string(MessageKindName(request)) + " failed: " + why);
   JoinRoomResultMsg result;
   result.request = request;
   result.code = code;
@@ -108,6 +128,10 @@ std::string RoomServer::Impl::CheckRoomOptions(RoomOptions& o) const {
   if (o.maxPlayers == 0) o.maxPlayers = static_cast<std::uint8_t>(limit);
   if (o.maxPlayers > limit) return "max players " + std::to_string(o.maxPlayers) + " is above the server's " + std::to_string(limit);
   if (o.emptyRoomTtlMs < 0) return "empty-room time-to-live must not be negative";
+  const auto& l = config.limits;
+  o.emptyRoomTtlMs = std::min(o.emptyRoomTtlMs, l.maxEmptyRoomTtlMs);
+  // A negative ttl asks for "forever"; the server keeps a seat no longer than its cap.
+  if (o.playerTtlMs < 0 || o.playerTtlMs > l.maxPlayerTtlMs) o.playerTtlMs = l.maxPlayerTtlMs;
   if (EncodedSize(o.customProperties) > kMaxPropertiesBytes) return "room properties are too large";
   // A null in a creation table would mean "remove"; there is nothing to remove yet.
   std::erase_if(o.customProperties, [](const auto& e) { return e.second.isNull(); });
@@ -122,9 +146,17 @@ Room* RoomServer::Impl::CreateRoom(ClientConnection& c, std::string name, RoomOp
                                    Hashtable playerProperties) {
   Partition& p = *c.partition;
   if (roomCount() >= config.limits.maxRooms) {
-    FailJoin(c, request, ErrorCode::MaxRoomsReached, "the server has no room for another room");
+    FailJoin(c, request, ErrorCode::MaxRoomsReached,
+             "the server has no room for another room (" + std::to_string(config.limits.maxRooms) + ")");
     return nullptr;
   }
+  if (static_cast<int>(p.rooms.size()) >= config.limits.maxRoomsPerApplication) {
+    FailJoin(c, request, ErrorCode::MaxRoomsReached,
+             "application " + p.appId + " " + p.gameVersion + " has its most rooms (" +
+                 std::to_string(config.limits.maxRoomsPerApplication) + ")");
+    return nullptr;
+  }
+  const RoomOptions asked = options;
   if (std::string problem = CheckRoomOptions(options); !problem.empty()) {
     FailJoin(c, request, ErrorCode::InvalidRoomOptions, problem);
     return nullptr;
@@ -145,10 +177,17 @@ Room* RoomServer::Impl::CreateRoom(ClientConnection& c, std::string name, RoomOp
     FailJoin(c, request, ErrorCode::GameIdAlreadyExists, "a room named \"" + name + "\" exists");
     return nullptr;
   }
-  auto room = std::make_unique<Room>(name, std::move(options), nextRoomOrder++, now());
+  auto room = std::make_unique<Room>(name, std::move(options), nextRoomOrder++, now(), &cachedBytes);
   Room* r = room.get();
   p.rooms.emplace(name, std::move(room));
+  p.roomsByAge.emplace(r->creationOrder(), r);
+  WatchTimers(&p, *r);
   log.Info(c.userId + " created room " + name);
+  if (asked.emptyRoomTtlMs != r->options().emptyRoomTtlMs || asked.playerTtlMs != r->options().playerTtlMs) {
+    log.Info("room " + name + ": time-to-live asked (empty room " + std::to_string(asked.emptyRoomTtlMs) +
+             " ms, player " + std::to_string(asked.playerTtlMs) + " ms) cut to the server's " +
+             std::to_string(r->options().emptyRoomTtlMs) + " ms and " + std::to_string(r->options().playerTtlMs) + " ms");
+  }
   SeatPlayer(c, *r, request, true, std::move(playerProperties));
   return r;
 }
@@ -205,16 +244,13 @@ void RoomServer::Impl::OnJoinRandomRoom(ClientConnection& c, JoinRandomRoomMsg& 
   if (std::string problem = CheckPlayerProperties(m.playerProperties); !problem.empty()) {
     return FailJoin(c, request, ErrorCode::PropertiesTooLarge, problem);
   }
-  for (Room* room : c.partition->RoomsByAge()) {
-    const RoomOptions& o = room->options();
-    if (!o.isOpen || !o.isVisible || room->isFull()) continue;
-    if (m.expectedMaxPlayers != 0 && o.maxPlayers != m.expectedMaxPlayers) continue;
-    if (!MatchesProperties(o.customProperties, m.expectedProperties)) continue;
-    if (room->FindByUser(c.userId)) continue;
-    SeatPlayer(c, *room, request, false, std::move(m.playerProperties));
-    return;
-  }
-  FailJoin(c, request, ErrorCode::NoRandomMatchFound, "no open room matches");
+  Room* found = c.partition->joinable.Find(
+      m.expectedProperties, static_cast<std::size_t>(config.limits.randomJoinCandidates), [&](Room& room) {
+        if (m.expectedMaxPlayers != 0 && room.options().maxPlayers != m.expectedMaxPlayers) return false;
+        return room.FindByUser(c.userId) == nullptr;
+      });
+  if (!found) return FailJoin(c, request, ErrorCode::NoRandomMatchFound, "no open room matches");
+  SeatPlayer(c, *found, request, false, std::move(m.playerProperties));
 }
 
 void RoomServer::Impl::SeatPlayer(ClientConnection& c, Room& room, MessageKind request, bool created,
@@ -246,7 +282,7 @@ void RoomServer::Impl::EnterRoom(ClientConnection& c, Room& room, RoomPlayer& se
   ++c.partition->playersInRooms;
   if (room.masterActor() == 0) room.SetMaster(seat.actor);
   room.UpdateEmptySince(now());
-  MarkLobbyDirty(c.partition);
+  RoomChanged(c.partition, room);
   log.Info(c.userId + (rejoined ? " rejoined room " : " joined room ") + room.name() + " as actor " +
            std::to_string(seat.actor));
   SendJoinResult(c, room, request, created, rejoined);
@@ -267,13 +303,17 @@ void RoomServer::Impl::SendJoinResult(ClientConnection& c, Room& room, MessageKi
 }
 
 void RoomServer::Impl::ReplayCache(ClientConnection& c, Room& room) {
-  for (const CachedEvent& e : room.cache().events()) {
+  room.cache().ForEach([&](const CachedEvent& e) {
     if (e.kind == CachedEvent::Kind::Instantiate) {
-      if (NetworkedObject* o = room.FindObject(e.viewId)) Send(c.id, o->instantiation);
+      if (NetworkedObject* o = room.FindObject(e.viewId)) {
+        scratch = o->instantiation;
+        StampInstantiateOwner(scratch, o->owner());
+        SendBytes(c.id, scratch);
+      }
     } else {
       SendBytes(c.id, e.bytes);
     }
-  }
+  });
 }
 
 // ------------------------------------------------------------------ leaving
@@ -295,7 +335,8 @@ void RoomServer::Impl::OnLeaveRoom(ClientConnection& c, const LeaveRoomMsg& m) {
   }
   c.actor = 0;
   room.UpdateEmptySince(now());
-  MarkLobbyDirty(c.partition);
+  WatchTimers(c.partition, room);
+  RoomChanged(c.partition, room);
   Send(c.id, LeftRoomMsg{});
 }
 
@@ -313,7 +354,8 @@ void RoomServer::Impl::DropFromRoom(ClientConnection& c) {
   }
   c.actor = 0;
   room.UpdateEmptySince(now());
-  MarkLobbyDirty(c.partition);
+  WatchTimers(c.partition, room);
+  RoomChanged(c.partition, room);
 }
 
 void RoomServer::Impl::MakeInactive(Room& room, RoomPlayer& player) {
@@ -354,9 +396,21 @@ void RoomServer::Impl::HandOverMasterIfNeeded(Room& room, std::int32_t leaver) {
 }
 
 void RoomServer::Impl::RemoveRoom(Partition& p, const std::string& name) {
+  auto it = p.rooms.find(name);
+  if (it == p.rooms.end()) return;
+  Room* room = it->second.get();
   log.Info("room " + name + " closed");
-  p.rooms.erase(name);
+  p.joinable.Remove(*room);
+  p.roomsByAge.erase(room->creationOrder());
+  timedRooms.erase(room);
+  p.rooms.erase(it);
   MarkLobbyDirty(&p);
+}
+
+void RoomServer::Impl::RoomChanged(Partition* p, Room& room) {
+  if (!p) return;
+  p->joinable.Update(room);
+  MarkLobbyDirty(p);
 }
 
 }  // namespace hw::net

@@ -52,6 +52,7 @@ void RoomServer::Impl::OnSetRoomProperties(ClientConnection& c, SetRoomPropertie
     return Refuse(c, request, ErrorCode::PropertiesTooLarge, "lobby-visible properties are too large");
   }
   if (!(room.LobbyProperties() == lobbyBefore)) MarkLobbyDirty(c.partition);
+  c.partition->joinable.Update(room);
   Broadcast(room, RoomPropertiesChangedMsg{c.actor, std::move(m.properties)});
 }
 
@@ -88,7 +89,7 @@ void RoomServer::Impl::OnSetRoomFlags(ClientConnection& c, const SetRoomFlagsMsg
   if (c.actor != room.masterActor()) return Refuse(c, request, ErrorCode::NotAllowed, "only the master opens or hides the room");
   if (m.isOpen) room.options().isOpen = *m.isOpen;
   if (m.isVisible) room.options().isVisible = *m.isVisible;
-  MarkLobbyDirty(c.partition);
+  RoomChanged(c.partition, room);
   Broadcast(room, RoomFlagsChangedMsg{room.options().isOpen, room.options().isVisible});
 }
 
@@ -111,14 +112,32 @@ void RoomServer::Impl::OnInstantiate(ClientConnection& c, InstantiateMsg& m) {
       return Refuse(c, request, ErrorCode::ViewIdRefused, ViewText(id) + " is not free in actor " + std::to_string(c.actor) + "'s block");
     }
   }
-  if (room.objectCount() >= config.limits.maxObjectsPerRoom ||
-      static_cast<int>(room.cache().size()) >= config.limits.maxCachedEventsPerRoom) {
-    return Refuse(c, request, ErrorCode::NotAllowed, "the room holds too many objects");
+  if (room.objectCount() >= config.limits.maxObjectsPerRoom) {
+    return Refuse(c, request, ErrorCode::NotAllowed,
+                  "the room holds its most objects (" + std::to_string(config.limits.maxObjectsPerRoom) + ")");
   }
   m.sender = c.actor;
   m.owner = m.roomObject ? kRoomActor : c.actor;
-  room.AddObject(m);
-  Broadcast(room, m, c.actor);
+  EncodeInto(m, scratch);
+  if (std::string full = CacheRoomFor(room, scratch.size()); !full.empty()) {
+    return Refuse(c, request, ErrorCode::NotAllowed, full);
+  }
+  room.AddObject(m, scratch);
+  SendToMany(room.ActiveConnections(c.actor), scratch);
+}
+
+std::string RoomServer::Impl::CacheRoomFor(const Room& room, std::size_t bytes) const {
+  const auto& l = config.limits;
+  if (static_cast<int>(room.cache().size()) >= l.maxCachedEventsPerRoom) {
+    return "the room's cache holds its most entries (" + std::to_string(l.maxCachedEventsPerRoom) + ")";
+  }
+  if (room.cache().bytes() + bytes > l.maxCachedBytesPerRoom) {
+    return "the room's cache holds its most bytes (" + std::to_string(l.maxCachedBytesPerRoom) + ")";
+  }
+  if (cachedBytes + bytes > l.maxCachedBytesTotal) {
+    return "the server's cache holds its most bytes (" + std::to_string(l.maxCachedBytesTotal) + ")";
+  }
+  return {};
 }
 
 void RoomServer::Impl::DestroyObject(Room& room, std::int32_t rootViewId, std::int32_t sender, std::int32_t exceptActor) {
@@ -203,10 +222,12 @@ void RoomServer::Impl::OnRpc(ClientConnection& c, RpcMsg& m) {
     if (master && master->actor != c.actor) Send(master->connection, m);
     return;
   }
-  if (IsBuffered(m.target) && static_cast<int>(room.cache().size()) >= config.limits.maxCachedEventsPerRoom) {
-    return Refuse(c, request, ErrorCode::NotAllowed, "the room's call cache is full");
-  }
   EncodeInto(m, scratch);
+  if (IsBuffered(m.target)) {
+    if (std::string full = CacheRoomFor(room, scratch.size()); !full.empty()) {
+      return Refuse(c, request, ErrorCode::NotAllowed, full);
+    }
+  }
   const std::int32_t except = m.target == RpcTarget::AllViaServer ? -1 : c.actor;
   SendToMany(room.ActiveConnections(except), scratch);
   if (IsBuffered(m.target)) room.cache().Add({CachedEvent::Kind::Rpc, m.viewId, c.actor, scratch});

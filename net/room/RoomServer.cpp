@@ -1,6 +1,7 @@
 #include "net/room/RoomServer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "net/protocol/ViewIds.h"
 #include "net/room/RoomServerImpl.h"
@@ -20,14 +21,6 @@ T& As(Message& m) {
 }
 
 }  // namespace
-
-std::vector<Room*> Partition::RoomsByAge() const {
-  std::vector<Room*> out;
-  out.reserve(rooms.size());
-  for (const auto& [name, room] : rooms) out.push_back(room.get());
-  std::sort(out.begin(), out.end(), [](Room* a, Room* b) { return a->creationOrder() < b->creationOrder(); });
-  return out;
-}
 
 RoomServer::Impl::Impl(RoomServerConfig cfg, ServerLink& l, Clock& c) : config(std::move(cfg)), link(l), clock(c) {
   log.SetCaptureLimit(kServerLogLines);
@@ -65,16 +58,33 @@ void RoomServer::Impl::Broadcast(Room& room, const Message& m, std::int32_t exce
   SendToMany(room.ActiveConnections(exceptActor), scratch, d);
 }
 
+void RoomServer::Impl::LogAbuse(ClientConnection& c, LogLevel level, const std::string& line) {
+  const LogQuota::Admission admitted = c.logQuota.Admit(now());
+  if (!admitted.log) return;
+  log.Write(level, admitted.suppressed == 0
+                       ? line
+                       : line + " (" + std::to_string(admitted.suppressed) + " more such lines from " + c.peer +
+                             " were left out)");
+}
+
 void RoomServer::Impl::Refuse(ClientConnection& c, MessageKind request, ErrorCode code, const std::string& why) {
   ++stats.refused;
-  log.Warning("refused " + std::string(MessageKindName(request)) + " from " + c.userId + " (actor " +
-              std::to_string(c.actor) + "): " + why);
+  LogAbuse(c, LogLevel::Warning,
+           "refused " + std::string(MessageKindName(request)) + " from " + c.userId + " (actor " +
+               std::to_string(c.actor) + "): " + why);
   Send(c.id, OperationRefusedMsg{request, code, why});
+  if (c.refusals.Strike(now())) {
+    Kick(c, ErrorCode::Kicked,
+         "refused " + std::to_string(config.limits.refusalsBeforeKick) + " operations within " +
+             std::to_string(static_cast<int>(config.limits.strikeWindowSeconds)) + " s, last: " + why);
+  }
 }
 
 void RoomServer::Impl::Kick(ClientConnection& c, ErrorCode code, const std::string& why) {
   ++stats.kicked;
-  log.Warning("disconnecting " + c.peer + " (" + (c.userId.empty() ? "not signed in" : c.userId) + "): " + why);
+  const int leftOut = c.logQuota.TakeSuppressed();
+  log.Warning("disconnecting " + c.peer + " (" + (c.userId.empty() ? "not signed in" : c.userId) + "): " + why +
+              (leftOut > 0 ? " (" + std::to_string(leftOut) + " lines about it were left out)" : ""));
   Send(c.id, KickedMsg{code, why});
   link.Close(c.id, why);
   ForgetConnection(c);
@@ -100,10 +110,13 @@ void RoomServer::OnConnected(ConnectionId connection, std::string_view peer) {
   auto [it, inserted] = s.connections.try_emplace(
       connection, ClientConnection{connection, std::string(peer), now, false, {}, {}, nullptr, nullptr, 0, false,
                                    TokenBucket(limits.messagesPerSecond, limits.messageBurst, now),
-                                   StrikeCounter(limits.strikesBeforeKick, limits.strikeWindowSeconds)});
+                                   StrikeCounter(limits.strikesBeforeKick, limits.strikeWindowSeconds),
+                                   StrikeCounter(limits.refusalsBeforeKick, limits.strikeWindowSeconds),
+                                   LogQuota(limits.loggedRefusalsPerWindow, limits.strikeWindowSeconds), now});
   if (!inserted) return;
   if (static_cast<int>(s.connections.size()) > limits.maxConnections) {
-    s.Kick(it->second, ErrorCode::ServerFull, "the server is full");
+    s.Kick(it->second, ErrorCode::ServerFull,
+           "the server is full (" + std::to_string(limits.maxConnections) + " connections)");
   }
 }
 
@@ -114,24 +127,36 @@ void RoomServer::OnReceived(ConnectionId connection, std::span<const std::uint8_
   ClientConnection& c = it->second;
   ++s.stats.messagesIn;
   s.stats.bytesIn += static_cast<std::int64_t>(bytes.size());
+  c.lastHeardAt = s.now();
 
   if (!c.bucket.Take(s.now())) {
     ++s.stats.rateLimited;
     s.Strike(c, ErrorCode::RateLimited, "message rate above " + std::to_string(s.config.limits.messagesPerSecond) + "/s");
     return;
   }
+  if (!c.authenticated && !bytes.empty() && bytes[0] != kProtocolVersion) {
+    ++s.stats.kicked;
+    const std::string why = "protocol version " + std::to_string(bytes[0]) + " is not spoken here (this server speaks " +
+                            std::to_string(kProtocolVersion) + ")";
+    s.log.Warning("refused connect from " + c.peer + ": " + why);
+    s.Send(c.id, ConnectResultMsg{ErrorCode::ProtocolVersionMismatch, why, {}, {}, s.now()});
+    s.link.Close(c.id, why);
+    s.ForgetConnection(c);
+    return;
+  }
   auto decoded = Decode(bytes, s.config.limits.maxMessageBytes);
   if (!decoded.ok()) {
     ++s.stats.malformed;
-    s.log.Warning("dropped a message from " + c.peer + ": " + decoded.error());
+    s.LogAbuse(c, LogLevel::Warning, "dropped a message from " + c.peer + ": " + decoded.error());
     const bool tooLarge = bytes.size() > s.config.limits.maxMessageBytes;
     s.Strike(c, tooLarge ? ErrorCode::MessageTooLarge : ErrorCode::MalformedMessage, decoded.error());
     return;
   }
   if (!IsClientKind(KindOf(*decoded))) {
     ++s.stats.malformed;
-    s.log.Warning("dropped a " + std::string(MessageKindName(KindOf(*decoded))) + " from " + c.peer +
-                  ": only the server sends those");
+    s.LogAbuse(c, LogLevel::Warning,
+               "dropped a " + std::string(MessageKindName(KindOf(*decoded))) + " from " + c.peer +
+                   ": only the server sends those");
     s.Strike(c, ErrorCode::MalformedMessage, "server message kind sent by a client");
     return;
   }
@@ -187,6 +212,7 @@ void RoomServer::Impl::Dispatch(ClientConnection& c, Message& m, Delivery delive
 
 void RoomServer::Tick() {
   impl_->ExpireConnects();
+  impl_->ExpireIdle();
   impl_->ExpirePlayersAndRooms();
   impl_->PushLobbies();
 }
@@ -200,45 +226,70 @@ void RoomServer::Impl::ExpireConnects() {
   for (ConnectionId id : late) Kick(connections.at(id), ErrorCode::NotConnected, "no Connect in time");
 }
 
+void RoomServer::Impl::ExpireIdle() {
+  // Once a second is fine grain enough for a timeout of a minute, and keeps a walk of every connection rare.
+  const double t = now();
+  if (t < nextIdleCheckAt) return;
+  nextIdleCheckAt = t + std::min(1.0, config.idleTimeoutSeconds / 4);
+  std::vector<ConnectionId> idle;
+  for (const auto& [id, c] : connections) {
+    if (c.authenticated && t - c.lastHeardAt >= config.idleTimeoutSeconds) idle.push_back(id);
+  }
+  for (ConnectionId id : idle) {
+    Kick(connections.at(id), ErrorCode::Kicked,
+         "idle: nothing received for " + std::to_string(static_cast<int>(config.idleTimeoutSeconds)) + " s");
+  }
+}
+
 void RoomServer::Impl::ExpirePlayersAndRooms() {
   const double t = now();
-  for (auto& [key, p] : partitions) {
-    std::vector<std::string> emptyRooms;
-    for (auto& [name, room] : p->rooms) {
-      const double ttl = room->options().playerTtlMs / 1000.0;
-      bool someoneMayReturn = false;
-      for (RoomPlayer* player : room->InactivePlayers()) {
-        if (ttl >= 0 && t - player->inactiveSince >= ttl) {
-          log.Info("player " + player->userId + " (actor " + std::to_string(player->actor) + ") of room " + name +
-                   " did not come back in time");
-          RemovePlayerForGood(*room, player->actor);
-        } else if (ttl >= 0) {
-          someoneMayReturn = true;
-        }
-      }
-      const auto empty = room->emptySince();
-      if (empty && !someoneMayReturn && t - *empty >= room->options().emptyRoomTtlMs / 1000.0) {
-        emptyRooms.push_back(name);
+  const std::vector<std::pair<Room*, Partition*>> watched(timedRooms.begin(), timedRooms.end());
+  for (auto [room, p] : watched) {
+    const double ttl = room->options().playerTtlMs / 1000.0;
+    bool someoneMayReturn = false;
+    for (RoomPlayer* player : room->InactivePlayers()) {
+      if (t - player->inactiveSince >= ttl) {
+        log.Info("player " + player->userId + " (actor " + std::to_string(player->actor) + ") of room " +
+                 room->name() + " did not come back in time");
+        RemovePlayerForGood(*room, player->actor);
+        RoomChanged(p, *room);
+      } else {
+        someoneMayReturn = true;
       }
     }
-    for (const std::string& name : emptyRooms) RemoveRoom(*p, name);
+    const auto empty = room->emptySince();
+    if (!empty && !someoneMayReturn) {
+      timedRooms.erase(room);
+    } else if (empty && !someoneMayReturn && t - *empty >= room->options().emptyRoomTtlMs / 1000.0) {
+      RemoveRoom(*p, room->name());
+      FreePartitionIfUnused(p);
+    }
   }
 }
 
 void RoomServer::Impl::PushLobbies() {
   const double t = now();
-  for (auto& [key, p] : partitions) {
-    if (!p->lobbyDirty || t - p->lastLobbyPush < config.lobbyUpdateInterval) continue;
+  const std::vector<Partition*> dirty(dirtyLobbies.begin(), dirtyLobbies.end());
+  for (Partition* p : dirty) {
+    if (p->lobbyMembers.empty()) {
+      p->lobbyDirty = false;
+      dirtyLobbies.erase(p);
+      continue;
+    }
+    if (t < p->nextLobbyPushAt) continue;
     p->lobbyDirty = false;
-    p->lastLobbyPush = t;
-    if (p->lobbyMembers.empty()) continue;
-    PushLobbyTo(*p, std::vector<ConnectionId>(p->lobbyMembers.begin(), p->lobbyMembers.end()));
+    dirtyLobbies.erase(p);
+    const std::size_t sent = PushLobbyTo(*p, std::vector<ConnectionId>(p->lobbyMembers.begin(), p->lobbyMembers.end()));
+    p->nextLobbyPushAt =
+        t + std::max(config.lobbyUpdateInterval,
+                     static_cast<double>(sent) / static_cast<double>(config.limits.lobbyBytesPerSecond));
   }
 }
 
-void RoomServer::Impl::PushLobbyTo(Partition& p, const std::vector<ConnectionId>& to) {
+std::size_t RoomServer::Impl::PushLobbyTo(Partition& p, const std::vector<ConnectionId>& to) {
   EncodeInto(LobbyStatsMsg{p.playersOnline, p.playersInRooms, static_cast<std::int32_t>(p.rooms.size())}, scratch);
   SendToMany(to, scratch);
+  std::size_t sent = scratch.size() * to.size();
 
   RoomListMsg part;
   std::size_t partBytes = 0;
@@ -246,10 +297,11 @@ void RoomServer::Impl::PushLobbyTo(Partition& p, const std::vector<ConnectionId>
     part.last = last;
     EncodeInto(part, scratch);
     SendToMany(to, scratch);
+    sent += scratch.size() * to.size();
     part = RoomListMsg{false, true, {}};
     partBytes = 0;
   };
-  for (Room* room : p.RoomsByAge()) {
+  for (const auto& [order, room] : p.roomsByAge) {
     if (!room->options().isVisible) continue;
     RoomListEntry entry = room->ListEntry();
     const std::size_t size = entry.name.size() + EncodedSize(entry.properties) + 16;
@@ -260,6 +312,7 @@ void RoomServer::Impl::PushLobbyTo(Partition& p, const std::vector<ConnectionId>
     partBytes += size;
   }
   flush(true);
+  return sent;
 }
 
 // ------------------------------------------------------------------ inspection
@@ -268,6 +321,8 @@ const RoomServerStats& RoomServer::stats() const { return impl_->stats; }
 int RoomServer::connectionCount() const { return static_cast<int>(impl_->connections.size()); }
 Log& RoomServer::log() { return impl_->log; }
 int RoomServer::roomCount() const { return impl_->roomCount(); }
+int RoomServer::partitionCount() const { return static_cast<int>(impl_->partitions.size()); }
+std::size_t RoomServer::cachedBytes() const { return impl_->cachedBytes; }
 
 int RoomServer::playerCount() const {
   return static_cast<int>(std::count_if(impl_->connections.begin(), impl_->connections.end(),
@@ -282,11 +337,11 @@ int RoomServer::playersInRooms() const {
 std::vector<RoomSummary> RoomServer::Rooms() const {
   std::vector<RoomSummary> out;
   for (const auto& [key, p] : impl_->partitions) {
-    for (Room* room : p->RoomsByAge()) {
+    for (const auto& [order, room] : p->roomsByAge) {
       const int active = room->activeCount();
       out.push_back(RoomSummary{p->appId, p->gameVersion, p->region, room->name(), active,
                                 room->seatedCount() - active, room->masterActor(), room->objectCount(),
-                                static_cast<int>(room->cache().size()), room->levelName()});
+                                static_cast<int>(room->cache().size()), room->cache().bytes(), room->levelName()});
     }
   }
   return out;
@@ -311,6 +366,18 @@ std::vector<std::string> RoomServer::ValidateConfig(const RoomServerConfig& conf
     if (a.appId.empty() || a.appId.size() > kMaxNameBytes) problems.push_back("an application id is empty or too long");
   }
   if (l.maxRooms < 1) problems.push_back("max rooms must be at least 1");
+  if (l.maxRoomsPerApplication < 1) problems.push_back("max rooms per application must be at least 1");
+  if (l.maxCachedBytesPerRoom < 1024) problems.push_back("cached bytes per room must be at least 1024");
+  if (l.maxCachedBytesTotal < l.maxCachedBytesPerRoom) {
+    problems.push_back("cached bytes of the server must be at least those of one room");
+  }
+  if (l.refusalsBeforeKick < 1) problems.push_back("refusals before kick must be at least 1");
+  if (l.loggedRefusalsPerWindow < 1) problems.push_back("logged refusals per window must be at least 1");
+  if (l.maxEmptyRoomTtlMs < 0) problems.push_back("the longest empty-room time-to-live must not be negative");
+  if (l.maxPlayerTtlMs < 0) problems.push_back("the longest player time-to-live must not be negative");
+  if (l.randomJoinCandidates < 1) problems.push_back("random join candidates must be at least 1");
+  if (l.lobbyBytesPerSecond < 1024) problems.push_back("lobby bytes per second must be at least 1024");
+  if (!(config.idleTimeoutSeconds > 0)) problems.push_back("idle timeout must be above 0 seconds");
   if (l.maxPlayersPerRoom < 1 || l.maxPlayersPerRoom > static_cast<int>(kMaxPlayersPerRoom)) {
     problems.push_back("max players per room must be 1 to " + std::to_string(kMaxPlayersPerRoom));
   }
@@ -318,6 +385,15 @@ std::vector<std::string> RoomServer::ValidateConfig(const RoomServerConfig& conf
   if (l.maxMessageBytes < 16 || l.maxMessageBytes > kMaxMessageBytes) {
     problems.push_back("message size limit must be 16 to " + std::to_string(kMaxMessageBytes) + " bytes");
   }
+  auto finite = [&](double v, const char* what) {
+    if (std::isinf(v)) problems.push_back(std::string(what) + " must be finite");
+  };
+  finite(l.messagesPerSecond, "message rate");
+  finite(l.messageBurst, "message burst");
+  finite(l.strikeWindowSeconds, "strike window");
+  finite(config.lobbyUpdateInterval, "lobby update interval");
+  finite(config.connectTimeoutSeconds, "connect timeout");
+  finite(config.idleTimeoutSeconds, "idle timeout");
   if (!(l.messagesPerSecond > 0)) problems.push_back("message rate must be above 0");
   if (!(l.messageBurst >= 1)) problems.push_back("message burst must be at least 1");
   if (l.strikesBeforeKick < 1) problems.push_back("strikes before kick must be at least 1");

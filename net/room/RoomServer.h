@@ -38,6 +38,7 @@ struct RoomSummary {
   int masterActor = 0;
   int views = 0;          ///< Live instantiated views.
   int cachedEvents = 0;   ///< Replayed to a later joiner.
+  std::size_t cachedBytes = 0;  ///< Memory of those entries and of the stored instantiations.
   std::string levelName;
 };
 
@@ -62,6 +63,10 @@ class RoomServer final : public ServerEventHandler {
   int playerCount() const;
   int playersInRooms() const;
   int roomCount() const;
+  /// (Application, game version, region) spaces in use: each has players or rooms.
+  int partitionCount() const;
+  /// Memory of every room's cache, as counted against the server-wide cap.
+  std::size_t cachedBytes() const;
   std::vector<RoomSummary> Rooms() const;
   /// The connection of a connected user, e.g. to sever it in a test.
   std::optional<ConnectionId> FindConnection(std::string_view userId) const;

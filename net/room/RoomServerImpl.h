@@ -12,25 +12,30 @@
 
 #include "net/protocol/MessageCodec.h"
 #include "net/room/Room.h"
+#include "net/room/RoomMatchIndex.h"
 #include "net/room/RoomServer.h"
 #include "net/room/TokenBucket.h"
 
 namespace hw::net {
 
 /// Rooms, lobby and counts of one application, game version and region.
+/// Freed once it has no rooms and nobody connected to it.
 struct Partition {
   std::string appId, gameVersion, region;
   const ApplicationSettings* application = nullptr;
   std::map<std::string, std::unique_ptr<Room>> rooms;
+  std::map<std::uint64_t, Room*> roomsByAge;  ///< Oldest first, as the lobby lists them.
+  RoomMatchIndex joinable;
   std::set<ConnectionId> lobbyMembers;
   int playersOnline = 0;
   int playersInRooms = 0;
   std::uint64_t nextRoomNumber = 1;
   bool lobbyDirty = true;
-  double lastLobbyPush = -1e9;
-  /// Rooms oldest first, as join-random fills them.
-  std::vector<Room*> RoomsByAge() const;
+  double nextLobbyPushAt = -1e9;  ///< Held back by the room-list byte budget.
+  bool unused() const { return rooms.empty() && playersOnline == 0 && lobbyMembers.empty(); }
 };
+
+using PartitionKey = std::tuple<std::string, std::string, std::string>;
 
 struct ClientConnection {
   ConnectionId id = 0;
@@ -45,6 +50,10 @@ struct ClientConnection {
   bool inLobby = false;
   TokenBucket bucket;
   StrikeCounter strikes;
+  StrikeCounter refusals;
+  LogQuota logQuota;
+  double lastHeardAt = 0.0;
+  double lastLobbyListAt = -1e9;
 };
 
 struct RoomServer::Impl {
@@ -56,7 +65,12 @@ struct RoomServer::Impl {
   Log log;
   RoomServerStats stats;
   std::map<ConnectionId, ClientConnection> connections;
-  std::map<std::tuple<std::string, std::string, std::string>, std::unique_ptr<Partition>> partitions;
+  std::map<PartitionKey, std::unique_ptr<Partition>> partitions;
+  /// Rooms with a timer running (empty, or with inactive players): the only ones the timers visit.
+  std::map<Room*, Partition*> timedRooms;
+  std::set<Partition*> dirtyLobbies;
+  std::size_t cachedBytes = 0;   ///< Cached calls and instantiations of every room.
+  double nextIdleCheckAt = 0.0;
   std::uint64_t nextRoomOrder = 1;
   std::vector<std::uint8_t> scratch;  ///< Reused encode buffer.
 
@@ -71,6 +85,8 @@ struct RoomServer::Impl {
   /// To every active player of `room` but `exceptActor` (-1: all).
   void Broadcast(Room& room, const Message& m, std::int32_t exceptActor = -1, Delivery d = Delivery::Reliable);
   void Refuse(ClientConnection& c, MessageKind request, ErrorCode code, const std::string& why);
+  /// A line about what a client did wrong, within its log quota (outside text is escaped by the log).
+  void LogAbuse(ClientConnection& c, LogLevel level, const std::string& line);
   /// Tells the client why, closes it and handles it as vanished.
   void Kick(ClientConnection& c, ErrorCode code, const std::string& why);
   void Dispatch(ClientConnection& c, Message& m, Delivery d);
@@ -108,6 +124,14 @@ struct RoomServer::Impl {
   void MakeInactive(Room& room, RoomPlayer& player);
   void HandOverMasterIfNeeded(Room& room, std::int32_t leaver);
   void RemoveRoom(Partition& p, const std::string& name);
+  void FreePartitionIfUnused(Partition* p);
+  /// Re-files the room for random joins and the lobby after a change of seats, flags or properties.
+  void RoomChanged(Partition* p, Room& room);
+  void WatchTimers(Partition* p, Room& room) { timedRooms.emplace(&room, p); }
+  /// Caps client-chosen timers at the server's limits; logs what was cut.
+  void CapTimers(ClientConnection& c, RoomOptions& options);
+  /// Room and server cache budgets; empty when `bytes` more may be cached.
+  std::string CacheRoomFor(const Room& room, std::size_t bytes) const;
 
   // ---- In-room operations (RoomOperations.cpp) ----
   void OnSetRoomProperties(ClientConnection& c, SetRoomPropertiesMsg& m);
@@ -130,12 +154,17 @@ struct RoomServer::Impl {
 
   // ---- Timers and lobby (RoomServer.cpp) ----
   void ExpireConnects();
+  void ExpireIdle();
   void ExpirePlayersAndRooms();
   void PushLobbies();
-  void PushLobbyTo(Partition& p, const std::vector<ConnectionId>& to);
+  /// Returns the bytes sent (to all of `to` together).
+  std::size_t PushLobbyTo(Partition& p, const std::vector<ConnectionId>& to);
   void MarkLobbyDirty(Partition* p) {
-    if (p) p->lobbyDirty = true;
+    if (!p) return;
+    p->lobbyDirty = true;
+    dirtyLobbies.insert(p);
   }
+
 };
 
 }  // namespace hw::net

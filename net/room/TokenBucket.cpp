@@ -20,4 +20,23 @@ bool StrikeCounter::Strike(double now) {
   return static_cast<int>(times_.size()) >= limit_;
 }
 
+LogQuota::Admission LogQuota::Admit(double now) {
+  if (now - windowStart_ >= window_) {
+    windowStart_ = now;
+    written_ = 0;
+  }
+  if (written_ >= limit_) {
+    ++suppressed_;
+    return {};
+  }
+  ++written_;
+  return {true, TakeSuppressed()};
+}
+
+int LogQuota::TakeSuppressed() {
+  const int n = suppressed_;
+  suppressed_ = 0;
+  return n;
+}
+
 }  // namespace hw::net

@@ -1,5 +1,7 @@
 #include "net/server/RelayServer.h"
 
+#include <malloc.h>
+
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -29,8 +31,14 @@ Result<std::unique_ptr<RelayServer>> RelayServer::Start(const RelaySettings& set
     if (!read.ok()) return Error{read.error()};
     secret = std::move(*read);
   }
+  auto bind = ListenAddressFor(settings.bindAddress);
+  if (!bind.ok()) return Error{bind.error()};
   EnetServerOptions options;
-  options.bindAddress = settings.bindAddress;
+  options.bindAddress = *bind;
+  options.handshakeTimeoutMs = settings.handshakeTimeoutMs;
+  options.maxHandshakesPerAddress = settings.maxHandshakesPerAddress;
+  options.maxConnectionsPerAddress = settings.maxConnectionsPerAddress;
+  options.maxQueuedBytesPerPeer = settings.maxQueuedBytesPerPeer;
   options.port = settings.port;
   options.maxPeers = static_cast<std::size_t>(settings.room.limits.maxConnections);
   options.peerTimeoutMs = settings.peerTimeoutMs;
@@ -45,7 +53,8 @@ RelayServer::RelayServer(const RelaySettings& settings, std::unique_ptr<EnetServ
   const bool tokens = !secret.empty();
   rooms_ = std::make_unique<RoomServer>(RoomConfigFor(settings, std::move(secret)), *transport_, clock_);
   log().EchoToStderr(true, "hedgewatch-relay: ");
-  log().Info("listening on udp " + settings.bindAddress + ":" + std::to_string(port()) + ", region " + settings.region +
+  log().Info("listening on udp " + *ListenAddressFor(settings.bindAddress) + ":" + std::to_string(port()) + ", region " +
+             settings.region +
              (tokens ? ", relay tokens required" : ", user ids taken as given"));
   lastMetricsAt_ = clock_.RealtimeSeconds();
   nextMetricsAt_ = lastMetricsAt_ + settings.metricsIntervalSeconds;
@@ -60,6 +69,7 @@ void RelayServer::RunOnce(std::uint32_t waitMs) {
     rooms_->Tick();
     nextTickAt_ = now + kTickSeconds;
   }
+  if (now >= nextAbuseLogAt_) LogTransportRefusals(now);
   if (now >= nextMetricsAt_) LogMetrics();
   if (handled > 0 && handled < kBusyRoundEvents && settings_.batchMicros > 0) {
     std::this_thread::sleep_for(std::chrono::microseconds(settings_.batchMicros));
@@ -68,11 +78,41 @@ void RelayServer::RunOnce(std::uint32_t waitMs) {
 
 void RelayServer::Run(const std::function<bool()>& stopRequested) {
   while (!stopRequested()) RunOnce(5);
+  LogTransportRefusals(clock_.RealtimeSeconds());
   LogMetrics();
   log().Info("shutting down with " + std::to_string(rooms_->playerCount()) + " players connected");
 }
 
+void RelayServer::LogTransportRefusals(double now) {
+  // One line a second at most, however fast a flood comes.
+  nextAbuseLogAt_ = now + 1.0;
+  const EnetServerCounters& c = transport_->counters();
+  const EnetServerCounters& was = loggedCounters_;
+  if (c.handshakesRefused != was.handshakesRefused) {
+    log().Warning("refused " + std::to_string(c.handshakesRefused - was.handshakesRefused) +
+                  " handshakes (last from " + c.lastRefusedAddress + "): at most " +
+                  std::to_string(settings_.maxHandshakesPerAddress) + " handshakes and " +
+                  std::to_string(settings_.maxConnectionsPerAddress) + " connections per address");
+  }
+  if (c.connectionsRefused != was.connectionsRefused) {
+    log().Warning("refused " + std::to_string(c.connectionsRefused - was.connectionsRefused) +
+                  " connections (last from " + c.lastRefusedAddress + "): at most " +
+                  std::to_string(settings_.maxConnectionsPerAddress) + " per address");
+  }
+  if (c.handshakesExpired != was.handshakesExpired) {
+    log().Warning(std::to_string(c.handshakesExpired - was.handshakesExpired) + " handshakes did not complete within " +
+                  std::to_string(settings_.handshakeTimeoutMs) + " ms; their slots are free again");
+  }
+  if (c.slowReadersDropped != was.slowReadersDropped) {
+    log().Warning("dropped " + std::to_string(c.slowReadersDropped - was.slowReadersDropped) +
+                  " slow readers (more than " + std::to_string(settings_.maxQueuedBytesPerPeer) + " bytes queued)");
+  }
+  loggedCounters_ = c;
+}
+
 void RelayServer::LogMetrics() {
+  // Freed caches and queues go back to the system rather than staying in the heap's free lists.
+  malloc_trim(0);
   const double now = clock_.RealtimeSeconds();
   const double span = now - lastMetricsAt_;
   const RoomServerStats& s = rooms_->stats();

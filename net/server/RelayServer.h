@@ -29,6 +29,7 @@ class RelayServer {
  private:
   RelayServer(const RelaySettings& settings, std::unique_ptr<EnetServerTransport> transport, std::string secret);
   void LogMetrics();
+  void LogTransportRefusals(double now);
 
   RelaySettings settings_;
   SystemClock clock_;
@@ -38,6 +39,8 @@ class RelayServer {
   double nextTickAt_ = 0.0;
   double lastMetricsAt_ = 0.0;
   RoomServerStats lastStats_;
+  double nextAbuseLogAt_ = 0.0;
+  EnetServerCounters loggedCounters_;
 };
 
 }  // namespace hw::net

@@ -1,6 +1,11 @@
 #include "net/server/RelaySettings.h"
 
+#include <arpa/inet.h>
 #include <sys/stat.h>
+
+#include <cmath>
+#include <limits>
+#include <type_traits>
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -22,16 +27,43 @@ Status CheckKeys(const json& object, const std::set<std::string>& known, const s
 }
 
 // Reads `key` into `out` when present; a value of the wrong type is an error naming the key.
+// Numbers are read strictly: JSON's own conversions would take `true` as 1, cut
+// 5055.9 to 5055 and wrap a number too large for the setting.
 template <class T>
 Status Read(const json& object, const char* key, T& out, const std::string& where = "") {
   auto it = object.find(key);
   if (it == object.end()) return {};
-  try {
+  const std::string name = "setting \"" + where + key + "\"";
+  if constexpr (std::is_integral_v<T>) {
+    if (it->is_number_float()) {
+      return Error{name + (std::abs(it->get<double>()) > 9e18 ? " is too large" : " must be a whole number")};
+    }
+    if (!it->is_number_integer()) return Error{name + " has the wrong type"};
+    constexpr auto lo = std::numeric_limits<T>::min();
+    constexpr auto hi = std::numeric_limits<T>::max();
+    if (it->is_number_unsigned()) {
+      if (it->get<std::uint64_t>() > static_cast<std::uint64_t>(hi)) {
+        return Error{name + " is too large (at most " + std::to_string(hi) + ")"};
+      }
+    } else if (const auto v = it->get<std::int64_t>(); v < static_cast<std::int64_t>(lo)) {
+      return Error{name + (lo == 0 ? " must not be negative" : " is too small")};
+    } else if (v > 0 && static_cast<std::uint64_t>(v) > static_cast<std::uint64_t>(hi)) {
+      return Error{name + " is too large (at most " + std::to_string(hi) + ")"};
+    }
     out = it->template get<T>();
-  } catch (const json::exception&) {
-    return Error{"setting \"" + where + key + "\" has the wrong type"};
+    return {};
+  } else if constexpr (std::is_floating_point_v<T>) {
+    if (!it->is_number()) return Error{name + " has the wrong type"};
+    out = it->template get<T>();
+    return {};
+  } else {
+    try {
+      out = it->template get<T>();
+    } catch (const json::exception&) {
+      return Error{name + " has the wrong type"};
+    }
+    return {};
   }
-  return {};
 }
 
 Status ReadApplications(const json& list, std::vector<ApplicationSettings>& out) {
@@ -53,9 +85,12 @@ Status ReadApplications(const json& list, std::vector<ApplicationSettings>& out)
 Status ReadLimits(const json& limits, RoomServerLimits& l) {
   if (!limits.is_object()) return Error{"setting \"limits\" must be an object"};
   const std::string w = "limits.";
-  if (Status s = CheckKeys(limits, {"maxRooms", "maxPlayersPerRoom", "maxConnections", "maxMessageBytes",
-                                    "messagesPerSecond", "messageBurst", "strikesBeforeKick", "strikeWindowSeconds",
-                                    "maxCachedEventsPerRoom", "maxObjectsPerRoom"},
+  if (Status s = CheckKeys(limits, {"maxRooms", "maxRoomsPerApplication", "maxPlayersPerRoom", "maxConnections",
+                                    "maxMessageBytes", "messagesPerSecond", "messageBurst", "strikesBeforeKick",
+                                    "strikeWindowSeconds", "maxCachedEventsPerRoom", "maxObjectsPerRoom",
+                                    "maxCachedBytesPerRoom", "maxCachedBytesTotal", "refusalsBeforeKick",
+                                    "loggedRefusalsPerWindow", "maxEmptyRoomTtlMs", "maxPlayerTtlMs",
+                                    "randomJoinCandidates", "lobbyBytesPerSecond"},
                            w);
       !s) {
     return s;
@@ -66,7 +101,16 @@ Status ReadLimits(const json& limits, RoomServerLimits& l) {
                    Read(limits, "strikesBeforeKick", l.strikesBeforeKick, w),
                    Read(limits, "strikeWindowSeconds", l.strikeWindowSeconds, w),
                    Read(limits, "maxCachedEventsPerRoom", l.maxCachedEventsPerRoom, w),
-                   Read(limits, "maxObjectsPerRoom", l.maxObjectsPerRoom, w)}) {
+                   Read(limits, "maxObjectsPerRoom", l.maxObjectsPerRoom, w),
+                   Read(limits, "maxRoomsPerApplication", l.maxRoomsPerApplication, w),
+                   Read(limits, "maxCachedBytesPerRoom", l.maxCachedBytesPerRoom, w),
+                   Read(limits, "maxCachedBytesTotal", l.maxCachedBytesTotal, w),
+                   Read(limits, "refusalsBeforeKick", l.refusalsBeforeKick, w),
+                   Read(limits, "loggedRefusalsPerWindow", l.loggedRefusalsPerWindow, w),
+                   Read(limits, "maxEmptyRoomTtlMs", l.maxEmptyRoomTtlMs, w),
+                   Read(limits, "maxPlayerTtlMs", l.maxPlayerTtlMs, w),
+                   Read(limits, "randomJoinCandidates", l.randomJoinCandidates, w),
+                   Read(limits, "lobbyBytesPerSecond", l.lobbyBytesPerSecond, w)}) {
     if (!s) return s;
   }
   return {};
@@ -80,7 +124,8 @@ Status ApplyRelayConfig(std::string_view jsonText, RelaySettings& settings) {
   if (!root.is_object()) return Error{"the config file must hold a JSON object"};
   if (Status s = CheckKeys(root, {"bind", "port", "region", "applications", "tokenSecretFile", "limits",
                                   "metricsIntervalSeconds", "lobbyUpdateInterval", "connectTimeoutSeconds", "peerTimeoutMs",
-                                  "batchMicros"},
+                                  "batchMicros", "idleTimeoutSeconds", "handshakeTimeoutMs", "maxHandshakesPerAddress",
+                                  "maxConnectionsPerAddress", "maxQueuedBytesPerPeer"},
                            "");
       !s) {
     return s;
@@ -91,10 +136,15 @@ Status ApplyRelayConfig(std::string_view jsonText, RelaySettings& settings) {
                    Read(root, "metricsIntervalSeconds", settings.metricsIntervalSeconds),
                    Read(root, "lobbyUpdateInterval", settings.room.lobbyUpdateInterval),
                    Read(root, "connectTimeoutSeconds", settings.room.connectTimeoutSeconds),
-                   Read(root, "peerTimeoutMs", settings.peerTimeoutMs), Read(root, "batchMicros", settings.batchMicros)}) {
+                   Read(root, "peerTimeoutMs", settings.peerTimeoutMs), Read(root, "batchMicros", settings.batchMicros),
+                   Read(root, "idleTimeoutSeconds", settings.room.idleTimeoutSeconds),
+                   Read(root, "handshakeTimeoutMs", settings.handshakeTimeoutMs),
+                   Read(root, "maxHandshakesPerAddress", settings.maxHandshakesPerAddress),
+                   Read(root, "maxConnectionsPerAddress", settings.maxConnectionsPerAddress),
+                   Read(root, "maxQueuedBytesPerPeer", settings.maxQueuedBytesPerPeer)}) {
     if (!s) return s;
   }
-  if (port < 0 || port > 65535) return Error{"setting \"port\" must be 0 to 65535"};
+  if (port < 0 || port > 65535) return Error{"setting \"port\" must be 0 to 65535 (" + std::to_string(port) + " is too large)"};
   settings.port = static_cast<std::uint16_t>(port);
   if (auto it = root.find("applications"); it != root.end()) {
     if (Status s = ReadApplications(*it, settings.room.applications); !s) return s;
@@ -136,12 +186,47 @@ RoomServerConfig RoomConfigFor(const RelaySettings& settings, std::string tokenS
   return config;
 }
 
+std::vector<ApplicationSettings> GameApplications() {
+  std::vector<ApplicationSettings> apps;
+  for (std::string_view id : kGameAppIds) apps.push_back({std::string(id), {kGameVersion}, {}});
+  return apps;
+}
+
+Result<std::string> ListenAddressFor(const std::string& bind) {
+  if (bind == "localhost") return std::string("127.0.0.1");
+  in_addr v4{};
+  if (inet_pton(AF_INET, bind.c_str(), &v4) == 1) return bind;
+  std::string bare = bind;
+  if (bare.size() > 2 && bare.front() == '[' && bare.back() == ']') bare = bare.substr(1, bare.size() - 2);
+  in6_addr v6{};
+  if (inet_pton(AF_INET6, bare.c_str(), &v6) == 1) {
+    return Error{"bind address \"" + bind + "\" is IPv6: the relay listens on IPv4 only (for loopback use 127.0.0.1)"};
+  }
+  return Error{"bind address \"" + bind + "\" is not an IPv4 address (only \"localhost\" is looked up as a name)"};
+}
+
 std::vector<std::string> ValidateRelaySettings(const RelaySettings& settings) {
   std::vector<std::string> problems = RoomServer::ValidateConfig(RoomConfigFor(settings, {}));
-  if (!(settings.metricsIntervalSeconds > 0)) problems.push_back("the metrics interval must be above 0 seconds");
+  if (auto bind = ListenAddressFor(settings.bindAddress); !bind.ok()) problems.push_back(bind.error());
+  if (!(settings.metricsIntervalSeconds >= kMinMetricsIntervalSeconds) || !std::isfinite(settings.metricsIntervalSeconds)) {
+    problems.push_back("the metrics interval must be at least " + std::to_string(kMinMetricsIntervalSeconds).substr(0, 3) +
+                       " seconds");
+  }
   if (settings.peerTimeoutMs < 100) problems.push_back("the peer timeout must be at least 100 ms");
+  if (settings.peerTimeoutMs > 600000) problems.push_back("the peer timeout is too large (at most 600000 ms)");
   if (settings.batchMicros > 5000) problems.push_back("the batching pause must be at most 5000 microseconds");
-  if (settings.room.limits.maxConnections > 4095) problems.push_back("max connections must be at most 4095 (UDP peers)");
+  if (settings.room.limits.maxConnections > static_cast<int>(kMaxEnetConnections)) {
+    problems.push_back("max connections is too large (at most " + std::to_string(kMaxEnetConnections) + " UDP peers)");
+  }
+  if (settings.handshakeTimeoutMs < 100) problems.push_back("the handshake timeout must be at least 100 ms");
+  if (settings.maxHandshakesPerAddress < 1) problems.push_back("handshakes per address must be at least 1");
+  if (settings.maxConnectionsPerAddress < 1) problems.push_back("connections per address must be at least 1");
+  // A joiner is replayed the room's whole cache at once; its queue must hold that.
+  const std::size_t queueFloor = settings.room.limits.maxCachedBytesPerRoom + kMaxMessageBytes;
+  if (settings.maxQueuedBytesPerPeer < queueFloor) {
+    problems.push_back("queued bytes per peer must be at least " + std::to_string(queueFloor) +
+                       " (a room's cache and one message)");
+  }
   return problems;
 }
 

@@ -41,7 +41,7 @@ struct EnetClientTransport::Impl {
         enet_packet_destroy(e.packet);
         break;
       case ENET_EVENT_TYPE_DISCONNECT:
-        Lost(connected ? "the server closed the connection or timed out" : "could not reach the server");
+        Lost(enet::DisconnectText(e.data, connected));
         break;
       case ENET_EVENT_TYPE_NONE: break;
     }

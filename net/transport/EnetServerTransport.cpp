@@ -1,16 +1,63 @@
 #include "net/transport/EnetServerTransport.h"
 
+#include <enet/time.h>
+
 #include <unordered_map>
 
 #include "net/transport/EnetSupport.h"
 
 namespace hw::net {
+namespace {
+
+// ENet's bookkeeping per queued command, counted with the bytes so a flood of tiny messages is not free.
+constexpr std::size_t kCommandOverheadBytes = 96;
+// Handshakes are swept this often: a slot held past its time costs at most this much longer.
+constexpr enet_uint32 kHandshakeSweepMs = 50;
+
+bool IsHandshaking(ENetPeerState state) {
+  return state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT || state == ENET_PEER_STATE_CONNECTION_PENDING ||
+         state == ENET_PEER_STATE_CONNECTION_SUCCEEDED;
+}
+
+std::size_t ListBytes(ENetList& list) {
+  std::size_t n = 0;
+  for (ENetListIterator it = enet_list_begin(&list); it != enet_list_end(&list); it = enet_list_next(it)) {
+    n += reinterpret_cast<ENetOutgoingCommand*>(it)->fragmentLength + kCommandOverheadBytes;
+  }
+  return n;
+}
+
+/// Bytes waiting to go out or to be acknowledged.
+std::size_t QueuedBytes(ENetPeer* peer) { return ListBytes(peer->outgoingCommands) + ListBytes(peer->sentReliableCommands); }
+
+/// A datagram that opens a handshake: addressed to no peer yet, its first command a CONNECT.
+bool IsConnectDatagram(const enet_uint8* data, std::size_t size) {
+  if (size < sizeof(enet_uint16)) return false;
+  const enet_uint16 header = static_cast<enet_uint16>((data[0] << 8) | data[1]);
+  if ((header & ENET_PROTOCOL_MAXIMUM_PEER_ID) != ENET_PROTOCOL_MAXIMUM_PEER_ID) return false;
+  const std::size_t commandAt = (header & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? 4 : 2;
+  return size > commandAt && (data[commandAt] & ENET_PROTOCOL_COMMAND_MASK) == ENET_PROTOCOL_COMMAND_CONNECT;
+}
+
+// The transport being serviced on this thread, for ENet's intercept callback (which carries no user data).
+thread_local void* tServicing = nullptr;
+
+}  // namespace
 
 struct EnetServerTransport::Impl {
+  struct PeerEntry {
+    ENetPeer* peer = nullptr;
+    std::size_t queuedEstimate = 0;  ///< Never below the real queue; resynchronised when it passes the cap.
+  };
+
   EnetServerOptions options;
   ENetHost* host = nullptr;
-  std::unordered_map<ConnectionId, ENetPeer*> peers;
+  std::unordered_map<ConnectionId, PeerEntry> peers;
   ConnectionId nextId = 1;
+  EnetServerCounters counters;
+  std::vector<enet_uint32> handshakeSince;  ///< Per peer slot: when its handshake was first seen (0: none).
+  enet_uint32 nextSweepAt = 0;  ///< 0: not yet swept.
+  std::vector<std::pair<ConnectionId, std::string>> dropped;  ///< Told to the handler at the next Service.
 
   ~Impl() {
     if (host) enet_host_destroy(host);
@@ -21,16 +68,99 @@ struct EnetServerTransport::Impl {
     return static_cast<ConnectionId>(reinterpret_cast<std::uintptr_t>(peer->data));
   }
 
+  std::size_t PeersFrom(enet_uint32 address, bool handshakesOnly) const {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < host->peerCount; ++i) {
+      const ENetPeer& p = host->peers[i];
+      if (p.state == ENET_PEER_STATE_DISCONNECTED || p.address.host != address) continue;
+      if (!handshakesOnly || IsHandshaking(p.state)) ++n;
+    }
+    return n;
+  }
+
+  void Refused(std::int64_t& counter, const ENetAddress& address) {
+    ++counter;
+    char ip[64] = {};
+    enet_address_get_host_ip(&address, ip, sizeof ip);
+    counters.lastRefusedAddress = ip;
+  }
+
+  static int ENET_CALLBACK Intercept(ENetHost* host, ENetEvent*) {
+    auto* self = static_cast<Impl*>(tServicing);
+    if (!self || !IsConnectDatagram(host->receivedData, host->receivedDataLength)) return 0;
+    // Not answered: a CONNECT is cheap to forge and an answer would amplify it.
+    const enet_uint32 from = host->receivedAddress.host;
+    if (self->PeersFrom(from, true) >= self->options.maxHandshakesPerAddress ||
+        self->PeersFrom(from, false) >= self->options.maxConnectionsPerAddress + self->options.maxHandshakesPerAddress) {
+      self->Refused(self->counters.handshakesRefused, host->receivedAddress);
+      return 1;
+    }
+    return 0;
+  }
+
+  void SweepHandshakes() {
+    const enet_uint32 now = enet_time_get() | 1;  // 0 means "none"
+    if (nextSweepAt != 0 && ENET_TIME_LESS(now, nextSweepAt)) return;
+    nextSweepAt = now + kHandshakeSweepMs;
+    for (std::size_t i = 0; i < host->peerCount; ++i) {
+      ENetPeer& p = host->peers[i];
+      if (!IsHandshaking(p.state)) {
+        handshakeSince[i] = 0;
+      } else if (handshakeSince[i] == 0) {
+        handshakeSince[i] = now;
+      } else if (ENET_TIME_DIFFERENCE(now, handshakeSince[i]) >= options.handshakeTimeoutMs) {
+        handshakeSince[i] = 0;
+        ++counters.handshakesExpired;
+        enet_peer_reset(&p);
+      }
+    }
+  }
+
+  void Drop(ConnectionId id, enet::DisconnectCode code, std::string why) {
+    auto it = peers.find(id);
+    if (it == peers.end()) return;
+    ENetPeer* peer = it->second.peer;
+    peer->data = nullptr;
+    // Unlike a graceful close this discards what is queued: that queue is the problem.
+    enet_peer_disconnect(peer, static_cast<enet_uint32>(code));
+    peers.erase(it);
+    dropped.emplace_back(id, std::move(why));
+  }
+
+  void Enqueue(ConnectionId id, PeerEntry& entry, ENetPacket* packet, enet_uint8 channel) {
+    const std::size_t cap = options.maxQueuedBytesPerPeer;
+    entry.queuedEstimate += packet->dataLength + kCommandOverheadBytes;
+    if (entry.queuedEstimate > cap) {
+      entry.queuedEstimate = QueuedBytes(entry.peer) + packet->dataLength + kCommandOverheadBytes;
+      if (entry.queuedEstimate > cap) {
+        ++counters.slowReadersDropped;
+        Drop(id, enet::DisconnectCode::SlowReader,
+             "not reading: more than " + std::to_string(cap) + " bytes queued for it");
+        return;
+      }
+    }
+    if (enet_peer_send(entry.peer, channel, packet) < 0) {
+      Drop(id, enet::DisconnectCode::None, "a message could not be queued for it");
+    }
+  }
+
+  void Connected(ENetEvent& e, ServerEventHandler& handler) {
+    if (PeersFrom(e.peer->address.host, false) - PeersFrom(e.peer->address.host, true) >
+        options.maxConnectionsPerAddress) {
+      Refused(counters.connectionsRefused, e.peer->address);
+      enet_peer_disconnect(e.peer, static_cast<enet_uint32>(enet::DisconnectCode::TooManyFromAddress));
+      return;
+    }
+    const ConnectionId id = nextId++;
+    e.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
+    enet_peer_timeout(e.peer, 0, options.peerTimeoutMs, options.peerTimeoutMs);
+    peers[id] = PeerEntry{e.peer, 0};
+    handler.OnConnected(id, enet::AddressText(e.peer->address));
+  }
+
   void Handle(ENetEvent& e, ServerEventHandler& handler) {
     switch (e.type) {
-      case ENET_EVENT_TYPE_CONNECT: {
-        const ConnectionId id = nextId++;
-        e.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
-        enet_peer_timeout(e.peer, 0, options.peerTimeoutMs, options.peerTimeoutMs);
-        peers[id] = e.peer;
-        handler.OnConnected(id, enet::AddressText(e.peer->address));
-        break;
-      }
+      case ENET_EVENT_TYPE_CONNECT: Connected(e, handler); break;
       case ENET_EVENT_TYPE_RECEIVE: {
         const ConnectionId id = IdOf(e.peer);
         if (peers.count(id)) {
@@ -48,11 +178,19 @@ struct EnetServerTransport::Impl {
       case ENET_EVENT_TYPE_NONE: break;
     }
   }
+
+  void TellDropped(ServerEventHandler& handler) {
+    while (!dropped.empty()) {
+      auto batch = std::move(dropped);
+      dropped.clear();
+      for (auto& [id, why] : batch) handler.OnDisconnected(id, "dropped: " + why);
+    }
+  }
 };
 
 Result<std::unique_ptr<EnetServerTransport>> EnetServerTransport::Listen(EnetServerOptions options) {
-  if (options.maxPeers < 1 || options.maxPeers > ENET_PROTOCOL_MAXIMUM_PEER_ID) {
-    return Error{"max peers must be 1 to " + std::to_string(ENET_PROTOCOL_MAXIMUM_PEER_ID)};
+  if (options.maxPeers < 1 || options.maxPeers > kMaxEnetConnections) {
+    return Error{"max peers must be 1 to " + std::to_string(kMaxEnetConnections)};
   }
   if (enet_initialize() != 0) return Error{"ENet could not be initialised"};
   auto impl = std::make_unique<Impl>();
@@ -62,13 +200,16 @@ Result<std::unique_ptr<EnetServerTransport>> EnetServerTransport::Listen(EnetSer
     return Error{"\"" + options.bindAddress + "\" is not an IPv4 address"};
   }
   address.port = options.port;
-  impl->host = enet_host_create(&address, options.maxPeers, enet::kChannelCount, 0, 0);
+  impl->host = enet_host_create(&address, options.maxPeers + kFullAnswerPeers, enet::kChannelCount, 0, 0);
   if (!impl->host) {
     return Error{"cannot listen on udp " + options.bindAddress + ":" + std::to_string(options.port) +
                  " (address in use or not available)"};
   }
   enet::LimitHost(impl->host);
   enet::EnlargeSocketBuffers(impl->host, enet::kServerSocketBufferBytes);
+  impl->host->intercept = &Impl::Intercept;
+  impl->host->duplicatePeers = options.maxConnectionsPerAddress + options.maxHandshakesPerAddress;
+  impl->handshakeSince.assign(impl->host->peerCount, 0);
   return std::unique_ptr<EnetServerTransport>(new EnetServerTransport(std::move(impl)));
 }
 
@@ -76,20 +217,28 @@ EnetServerTransport::EnetServerTransport(std::unique_ptr<Impl> impl) : impl_(std
 EnetServerTransport::~EnetServerTransport() = default;
 
 std::size_t EnetServerTransport::Service(ServerEventHandler& handler, std::uint32_t timeoutMs) {
+  impl_->TellDropped(handler);
+  impl_->SweepHandshakes();
   ENetEvent e;
-  if (enet_host_service(impl_->host, &e, timeoutMs) <= 0) return 0;
+  tServicing = impl_.get();
+  const int got = enet_host_service(impl_->host, &e, timeoutMs);
+  tServicing = nullptr;
+  if (got <= 0) return 0;
   std::size_t handled = 1;
   impl_->Handle(e, handler);
   while (enet_host_check_events(impl_->host, &e) > 0) {
     impl_->Handle(e, handler);
     ++handled;
   }
+  impl_->TellDropped(handler);
   return handled;
 }
 
 void EnetServerTransport::Flush() { enet_host_flush(impl_->host); }
 
 std::uint16_t EnetServerTransport::port() const { return impl_->host->address.port; }
+
+const EnetServerCounters& EnetServerTransport::counters() const { return impl_->counters; }
 
 void EnetServerTransport::Send(ConnectionId to, std::span<const std::uint8_t> message, Delivery delivery) {
   const ConnectionId one[] = {to};
@@ -102,7 +251,7 @@ void EnetServerTransport::SendToMany(std::span<const ConnectionId> to, std::span
   if (!packet) return;
   for (ConnectionId id : to) {
     auto it = impl_->peers.find(id);
-    if (it != impl_->peers.end()) enet_peer_send(it->second, enet::ChannelFor(delivery), packet);
+    if (it != impl_->peers.end()) impl_->Enqueue(id, it->second, packet, enet::ChannelFor(delivery));
   }
   // Peers hold references to the packet; with none it is ours to free.
   if (packet->referenceCount == 0) enet_packet_destroy(packet);
@@ -111,8 +260,8 @@ void EnetServerTransport::SendToMany(std::span<const ConnectionId> to, std::span
 void EnetServerTransport::Close(ConnectionId connection, std::string_view) {
   auto it = impl_->peers.find(connection);
   if (it == impl_->peers.end()) return;
-  it->second->data = nullptr;
-  enet_peer_disconnect_later(it->second, 0);
+  it->second.peer->data = nullptr;
+  enet_peer_disconnect_later(it->second.peer, 0);
   impl_->peers.erase(it);
 }
 

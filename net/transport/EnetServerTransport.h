@@ -1,8 +1,16 @@
 #pragma once
 // The server end over UDP (ENet, IPv4), same channels as EnetClientTransport.
+//
+// Beyond ENet's own checks it bounds what one address and one slow peer can
+// hold: handshakes (CONNECTs not yet completed) per address, connections per
+// address, the time a handshake may take from its first datagram, and the
+// bytes queued for one peer (past it the peer is dropped and told why). It
+// keeps a few peer slots above the connection limit so a full server still
+// completes a handshake and answers ServerFull instead of staying silent.
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "net/protocol/Result.h"
 #include "net/transport/ServerTransport.h"
@@ -12,8 +20,28 @@ namespace hw::net {
 struct EnetServerOptions {
   std::string bindAddress = "127.0.0.1";
   std::uint16_t port = 5055;              ///< 0: any free port (see port()).
-  std::size_t maxPeers = 4000;            ///< [Limit: 1..4095]
+  std::size_t maxPeers = 4000;            ///< Connections. [Limit: 1..kMaxEnetConnections]
   std::uint32_t peerTimeoutMs = 10000;    ///< A silent client is dropped after this. [Limit: >= 100]
+  /// A handshake not completed this long after its first datagram gives up its slot. [Limit: >= 100]
+  std::uint32_t handshakeTimeoutMs = 3000;
+  std::size_t maxHandshakesPerAddress = 8;    ///< [Limit: >= 1]
+  std::size_t maxConnectionsPerAddress = 64;  ///< [Limit: >= 1]
+  /// Bytes waiting to be sent or acknowledged for one peer. [Limit: >= 64 KiB]
+  std::size_t maxQueuedBytesPerPeer = 16 * 1024 * 1024;
+};
+
+/// Peer slots beyond the connection limit, for answering ServerFull.
+inline constexpr std::size_t kFullAnswerPeers = 64;
+/// ENet's peer ids are 12 bits; the slots for ServerFull answers come off the top.
+inline constexpr std::size_t kMaxEnetConnections = 4095 - kFullAnswerPeers;
+
+/// What the transport refused or dropped so far (for the server's log and metrics).
+struct EnetServerCounters {
+  std::int64_t handshakesRefused = 0;       ///< CONNECTs past the per-address handshake limit (not answered).
+  std::int64_t handshakesExpired = 0;       ///< Handshakes that did not complete in time.
+  std::int64_t connectionsRefused = 0;      ///< Completed handshakes past the per-address connection limit.
+  std::int64_t slowReadersDropped = 0;
+  std::string lastRefusedAddress;
 };
 
 class EnetServerTransport final : public ServerLink {
@@ -30,6 +58,7 @@ class EnetServerTransport final : public ServerLink {
   /// Sends what is queued without waiting for traffic.
   void Flush();
   std::uint16_t port() const;
+  const EnetServerCounters& counters() const;
 
   void Send(ConnectionId to, std::span<const std::uint8_t> message, Delivery delivery) override;
   void SendToMany(std::span<const ConnectionId> to, std::span<const std::uint8_t> message, Delivery delivery) override;

@@ -10,6 +10,15 @@ std::string AddressText(const ENetAddress& address) {
   return std::string(ip) + ":" + std::to_string(address.port);
 }
 
+std::string DisconnectText(std::uint32_t code, bool wasConnected) {
+  switch (static_cast<DisconnectCode>(code)) {
+    case DisconnectCode::TooManyFromAddress: return "the server refused: too many connections from this address";
+    case DisconnectCode::SlowReader: return "the server dropped the connection: it was not reading fast enough";
+    case DisconnectCode::None: break;
+  }
+  return wasConnected ? "the server closed the connection or timed out" : "could not reach the server";
+}
+
 void EnlargeSocketBuffers(ENetHost* host, int bytes) {
   enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, bytes);
   enet_socket_set_option(host->socket, ENET_SOCKOPT_SNDBUF, bytes);

@@ -25,6 +25,17 @@ inline ENetPacket* MakePacket(std::span<const std::uint8_t> message, Delivery d)
   return enet_packet_create(message.data(), message.size(), d == Delivery::Reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
 }
 std::string AddressText(const ENetAddress& address);
+
+/// Why the server ended a connection without a message of its own (its queue
+/// was too long to carry one, or it never got that far): the 32-bit data of
+/// ENet's disconnect command.
+enum class DisconnectCode : std::uint32_t {
+  None = 0,
+  TooManyFromAddress = 1,  ///< The address holds the most connections the server allows one address.
+  SlowReader = 2,          ///< What the server had queued for the peer passed its limit.
+};
+/// Text for a disconnect the peer was told about, or for a plain one.
+std::string DisconnectText(std::uint32_t code, bool wasConnected);
 /// Caps sizes so a peer cannot make the host buffer more than a few messages' worth.
 void LimitHost(ENetHost* host);
 /// Socket buffers of a server host: ENet's 256 KiB overflow within a few

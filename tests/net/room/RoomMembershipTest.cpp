@@ -202,7 +202,9 @@ TEST_P(RoomRejoin, ComesBackAsTheSameActorOnlyWithinTheTtl) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RoomRejoin,
     ::testing::Values(RejoinCase{"within_ttl", 10000, 5.0, true, ErrorCode::Ok},
-                      RejoinCase{"ttl_forever", -1, 500.0, true, ErrorCode::Ok},
+                      // "Forever" lasts as long as the server keeps seats (5 minutes by default).
+                      RejoinCase{"ttl_forever", -1, 290.0, true, ErrorCode::Ok},
+                      RejoinCase{"ttl_forever_past_the_cap", -1, 301.0, true, ErrorCode::JoinFailedWithRejoinerNotFound},
                       RejoinCase{"ttl_zero", 0, 0.0, true, ErrorCode::JoinFailedWithRejoinerNotFound},
                       RejoinCase{"after_ttl", 10000, 10.5, true, ErrorCode::JoinFailedWithRejoinerNotFound},
                       RejoinCase{"plain_join_while_seated", 10000, 1.0, false, ErrorCode::JoinFailedFoundInactiveJoiner}),
