@@ -89,14 +89,6 @@ std::string ApplyFlags(const Flags& f, ServerSettings& s) {
 }
 
 std::unique_ptr<BackendService> OpenService(ServerSettings& settings, ServerLog& log, std::string& error) {
-  if (!settings.relayTokenSecretFile.empty()) {
-    auto secret = hw::net::ReadTokenSecret(settings.relayTokenSecretFile);
-    if (!secret) {
-      error = secret.error();
-      return nullptr;
-    }
-    settings.service.relayTokenSecret = *secret;
-  }
   auto store = OpenStore({settings.database, settings.sqliteFullSync, settings.connections});
   if (!store) {
     error = store.error();
@@ -225,6 +217,11 @@ int main(int argc, char** argv) {
   if (auto problems = ValidateServerSettings(settings); !problems.empty()) {
     for (const auto& p : problems) Fail(p);
     return 2;
+  }
+  if (!settings.relayTokenSecretFile.empty()) {
+    auto secret = hw::net::ReadTokenSecret(settings.relayTokenSecretFile);
+    if (!secret) return Fail(secret.error());
+    settings.service.relayTokenSecret = *secret;
   }
   ServerLog log;
   if (!adminCommand.empty()) return RunAdmin(adminCommand, adminArgs, settings, log);

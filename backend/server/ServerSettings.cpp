@@ -128,7 +128,7 @@ std::vector<std::string> ValidateServerSettings(const ServerSettings& s) {
   if (s.tlsCertificate.empty() != s.tlsKey.empty()) problems.push_back("TLS needs both a certificate and a key");
   if (s.threads < 4 || s.threads > 1024) problems.push_back("threads must be 4 to 1024");
   if (s.connections < 1 || s.connections > 256) problems.push_back("connections must be 1 to 256");
-  if (s.service.sessionSeconds < 60) problems.push_back("sessionDays must give at least a minute");
+  if (s.service.sessionSeconds < 1) problems.push_back("sessionDays must give at least a second");
   if (s.service.relayTokenSeconds < 60) problems.push_back("relayTokenSeconds must be at least 60");
   if (d.maxBodyBytes < 1024 || d.maxBodyBytes > 64u * 1024 * 1024) problems.push_back("limits.maxBodyBytes must be 1 KiB to 64 MiB");
   if (d.maxDocumentBytes < d.maxBodyBytes / 4) problems.push_back("limits.maxDocumentBytes is too small for the body limit");

@@ -22,7 +22,7 @@ struct SignInLimits {
 
 struct ServiceSettings {
   PasswordCost passwordCost = PasswordCost::Interactive;
-  std::int64_t sessionSeconds = 30LL * 24 * 3600;  ///< Lifetime of a session token. [Limit: >= 60]
+  std::int64_t sessionSeconds = 30LL * 24 * 3600;  ///< Lifetime of a session token. [Limit: >= 1]
   SignInLimits signIn;
   DataLimits data;
   /// Remote configuration values as text (numbers and flags as their JSON text).

@@ -5,8 +5,10 @@
 namespace hw::backend {
 namespace {
 
+// One multi-statement text runs as one transaction: the lock, taken for that
+// transaction, keeps two processes starting at once from creating a table twice.
 constexpr const char* kSchema = R"sql(
-SELECT pg_advisory_lock(72190413);
+SELECT pg_advisory_xact_lock(72190413);
 CREATE TABLE IF NOT EXISTS accounts(uid TEXT PRIMARY KEY, email TEXT NOT NULL UNIQUE,
   password_hash TEXT NOT NULL, created_ms BIGINT NOT NULL);
 CREATE TABLE IF NOT EXISTS sessions(token_hash TEXT PRIMARY KEY, uid TEXT NOT NULL, expires_ms BIGINT NOT NULL);
@@ -16,7 +18,6 @@ CREATE TABLE IF NOT EXISTS push(id BIGSERIAL PRIMARY KEY, uid TEXT NOT NULL, tit
   body TEXT NOT NULL, sent_ms BIGINT NOT NULL);
 CREATE INDEX IF NOT EXISTS push_by_user ON push(uid, id);
 CREATE TABLE IF NOT EXISTS devices(token_hash TEXT PRIMARY KEY, uid TEXT NOT NULL, created_ms BIGINT NOT NULL);
-SELECT pg_advisory_unlock(72190413);
 )sql";
 
 /// A query result, cleared on scope exit.
