@@ -1,8 +1,7 @@
 #pragma once
-// What a zombie can hit: the garden, a potted plant, a hero or a wall. Each
-// health component keeps its own damage entry (GardenHealth::TakeDamage,
-// PlantHealth::TakeDamage, ...) and also implements this, so a zombie's attack
-// reaches whatever it picked by tag without knowing every kind of health.
+// Superseded by DamageReceiver (a zombie's bite is a hit of source Melee):
+// nothing calls this any more; it stays until the healths that still
+// implement it have dropped it.
 
 namespace hw {
 

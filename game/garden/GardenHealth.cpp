@@ -101,8 +101,6 @@ void GardenHealth::TakeDamage_Offline(float damage) {
   UpdateBar();
 }
 
-void GardenHealth::TakeZombieHit(float damage, int /*damageDealerID*/, bool /*isMyNPC*/) { TakeDamage(damage); }
-
 void GardenHealth::PublishToRoom() {
   // Only the master writes: every client applies the same hits, and several
   // writers racing each other could leave an older value in the room.

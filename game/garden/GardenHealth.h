@@ -8,8 +8,8 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
+#include "game/common/DamageReceiver.h"
 #include "game/common/RemoteOperation.h"
-#include "game/common/ZombieTarget.h"
 #include "net/client/RelayCallbacks.h"
 
 namespace hw {
@@ -19,7 +19,7 @@ class Animator;
 class ParticleSystem;
 struct NetworkMessageInfo;
 
-class GardenHealth : public RemoteReceiver, public ZombieTarget, public RelayCallbacks {
+class GardenHealth : public RemoteReceiver, public DamageReceiver, public RelayCallbacks {
  public:
   using TakeDamageOp = RemoteOperation<"TakeDamage_Rpc", RemoteSender::Master, RpcTarget::All, float>;
   /// Buffered: a later joiner's garden is dead too.
@@ -60,7 +60,10 @@ class GardenHealth : public RemoteReceiver, public ZombieTarget, public RelayCal
   void EventEndWave();
   void OnRoomPropertiesUpdate(const Properties& propertiesThatChanged) override;
 
-  void TakeZombieHit(float damage, int damageDealerID, bool isMyNPC) override;
+  void ReceiveDamage(const DamageHit& hit) override { TakeDamage(hit.amount); }
+  const char* DamageKind() const override { return "garden"; }
+  /// The heroes' blasts spare the garden they defend.
+  bool TakesAreaDamage() const override { return false; }
 
  private:
   void UpdateBar();

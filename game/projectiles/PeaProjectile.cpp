@@ -7,11 +7,8 @@
 #include "engine/math/Mathf.h"
 #include "engine/physics/Physics.h"
 #include "game/common/NetRole.h"
-#include "game/heroes/health/PlayerHealth.h"
 #include "game/projectiles/ProjectileTargets.h"
 #include "game/trace/MatchTrace.h"
-#include "game/zombies/ScreenDoorScript.h"
-#include "game/zombies/ZombieHealth.h"
 
 namespace hw {
 
@@ -34,6 +31,22 @@ Color Rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return Color32(r, g,
 template <class T>
 T* FindUp(GameObject& g) {
   return g.GetComponentInParent<T>();
+}
+
+/// Who a shot may hit, by the struck object's tag: shields and props take
+/// every shot, heroes and plants only the zombie side's, zombies and zombie
+/// heroes only the plant side's.
+bool ShotMayHit(const std::string& tag, bool isZombieBullet) {
+  if (tag == kArmourTag || tag == kPropTag) return true;
+  if (tag == kHeroTag || tag == kPlantTag) return isZombieBullet;
+  if (tag == kZombieTag || tag == kZombieHeroTag) return !isZombieBullet;
+  return false;
+}
+
+/// A particle weapon's touch reaches shields, props and (from the plant side) zombies.
+bool ParticleMayHit(const std::string& tag, bool isZombieBullet) {
+  if (tag == kArmourTag || tag == kPropTag) return true;
+  return tag == kZombieTag && !isZombieBullet;
 }
 
 }  // namespace
@@ -101,69 +114,35 @@ void PeaProjectile::OnCollisionEnter(const Collision& collision) {
   const float amount = DamageAt(distance, collision.relativeVelocity.magnitude());
   const Vector3 contact = collision.contacts.empty() ? transform()->position() : collision.contacts.front().point;
   PlaceDecal(collision, *struck);
-  const ZombieHealth* struckZombie = DispatchByTag(*struck, amount, contact);
+  const DamageReceiver* struckDirectly = DispatchByTag(*struck, amount, contact);
   PlayImpact();
-  if (isSphereDamage) AreaDamage(struckZombie);
+  if (isSphereDamage) AreaDamage(struckDirectly);
   Remove();
 }
 
-ZombieHealth* PeaProjectile::DispatchByTag(GameObject& struck, float amount, Vector3 contact) {
-  const std::string& tag = struck.tag();
-  if (tag == kArmourTag) HitShield(struck, amount);
-  else if (tag == kPropTag) HitProp(struck, amount);
-  else if (tag == kHeroTag && isZombieBullet) HitHero(struck, amount);
-  else if (tag == kPlantTag && isZombieBullet) HitPlant(struck, amount);
-  else if (tag == kZombieTag && !isZombieBullet && !isArmour) return HitZombie(struck, amount, contact);
-  else if (tag == kZombieHeroTag && !isZombieBullet) HitHero(struck, amount);
-  return nullptr;
+DamageHit PeaProjectile::HitOf(float amount, Vector3 point, DamageSource source) const {
+  return {.amount = amount,
+          .point = point,
+          .dealerId = damageDealerID,
+          .attacker = static_cast<AttackerKind>(attackerState()),
+          .source = source,
+          .isMineDealer = isMine,
+          .textColor = DamageTextColor(),
+          .outlineColor = DamageOutlineColor()};
 }
 
-void PeaProjectile::HitShield(GameObject& struck, float amount) {
-  isArmour = true;
+DamageReceiver* PeaProjectile::DispatchByTag(GameObject& struck, float amount, Vector3 contact) {
+  if (!ShotMayHit(struck.tag(), isZombieBullet)) return nullptr;
+  DamageReceiver* target = DamageReceiverOf(&struck);
+  if (!target) return nullptr;
   // Every client breaks its own copy of a shield, so every copy of the shot strikes it.
-  if (auto* shield = struck.GetComponent<ScreenDoorScript>()) shield->TakeDamage(amount);
-  if (SpeaksForHits()) RecordHit("armour", amount);
-}
-
-void PeaProjectile::HitProp(GameObject& struck, float amount) {
-  if (!SpeaksForHits()) return;
-  auto* prop = FindUp<PropDamageEntry>(struck);
-  if (!prop) return;
-  prop->TakeDamage(amount);
-  RecordHit("prop", amount);
-}
-
-void PeaProjectile::HitPlant(GameObject& struck, float amount) {
-  if (!SpeaksForHits()) return;
-  auto* plant = FindUp<PlantDamageEntry>(struck);
-  if (!plant) return;
-  plant->TakeDamage(amount, damageDealerID, isMine);
-  plant->SetColorTextDamage(DamageTextColor(), DamageOutlineColor(), amount);
-  RecordHit("plant", amount);
-}
-
-void PeaProjectile::HitHero(GameObject& struck, float amount) {
-  if (!SpeaksForHits()) return;
-  auto* hero = FindUp<PlayerHealth>(struck);
-  if (!hero) return;
-  // The attacker's kind goes first, so a lethal hit is rewarded by who dealt it.
-  hero->SetState(static_cast<PlayerHealth::State>(attackerState()));
-  hero->TakeDamage(amount, damageDealerID);
-  hero->SetColorTextDamage(DamageTextColor(), DamageOutlineColor(), amount);
-  RecordHit("hero", amount);
-}
-
-ZombieHealth* PeaProjectile::HitZombie(GameObject& struck, float amount, Vector3 contact) {
-  auto* zombie = FindUp<ZombieHealth>(struck);
-  if (!zombie || !SpeaksForHits()) return zombie;
-  zombie->SetState(static_cast<ZombieHealth::State>(attackerState()));
-  // Two requests per hit: the weapons' damage values are tuned to it.
-  zombie->TakeDamage(amount, contact, damageDealerID);
-  zombie->TakeDamage(amount, contact, damageDealerID);
-  zombie->SetColorTextDamage(DamageTextColor(), DamageOutlineColor(), amount);
-  ApplyZombieEffects(struck);
-  RecordHit("zombie", amount);
-  return zombie;
+  isArmour = target->TakesEveryCopysHit();
+  const bool speaks = SpeaksForHits();
+  if (!speaks && !target->TakesEveryCopysHit()) return target;
+  target->ReceiveDamage(HitOf(amount, contact, DamageSource::Shot));
+  if (struck.tag() == kZombieTag) ApplyZombieEffects(struck);
+  if (speaks) RecordHit(target->DamageKind(), amount);
+  return target;
 }
 
 void PeaProjectile::ApplyZombieEffects(GameObject& struck) {
@@ -178,44 +157,36 @@ void PeaProjectile::ApplyZombieEffects(GameObject& struck) {
   }
 }
 
-void PeaProjectile::AreaDamage(const ZombieHealth* struckDirectly) {
+void PeaProjectile::AreaDamage(const DamageReceiver* struckDirectly) {
   if (!SpeaksForHits()) return;
   const Vector3 centre = transform()->position();
-  std::vector<const void*> done;
+  std::vector<const DamageReceiver*> done;
   if (struckDirectly) done.push_back(struckDirectly);
-  auto firstTime = [&done](const void* target) {
-    if (std::find(done.begin(), done.end(), target) != done.end()) return false;
-    done.push_back(target);
-    return true;
-  };
   Random& random = world().random();
   for (Collider* c : Physics::OverlapSphere(world(), centre, sphereRadius, zombieLayer)) {
     GameObject& g = *c->gameObject();
-    if (auto* zombie = FindUp<ZombieHealth>(g)) {
-      if (!firstTime(zombie)) continue;
-      const float amount = random.Range(minSphereDamage, maxSphereDamage);
-      log().Info("Applying sphere damage to ZOMBIE " + zombie->gameObject()->name() + ": " + std::to_string(amount));
-      zombie->SetState(static_cast<ZombieHealth::State>(attackerState()));
-      zombie->TakeDamage(amount, centre, damageDealerID);
-      if (isChillshot) {
-        if (auto* frost = FindUp<FrostEffectEntry>(g)) frost->TakeFrozenBuff(snowPercentPerDamage * kAreaFrostShare);
-      }
-      zombie->SetColorTextDamage(DamageTextColor(), DamageOutlineColor(), amount);
-      RecordHit("zombie", amount);
-    } else if (auto* prop = FindUp<PropDamageEntry>(g)) {
-      if (!firstTime(prop)) continue;
-      const float amount = random.Range(minSphereDamage, maxSphereDamage);
-      log().Info("Applying sphere damage to OBJECT " + g.name() + ": " + std::to_string(amount));
-      prop->TakeDamage(amount);
-      RecordHit("prop", amount);
-    } else if (auto* hero = FindUp<PlayerHealth>(g)) {
-      if (!firstTime(hero)) continue;
-      const float amount = random.Range(minSphereDamage, maxSphereDamage);
-      hero->SetState(static_cast<PlayerHealth::State>(attackerState()));
-      hero->TakeDamage(amount, damageDealerID);
-      hero->SetColorTextDamage(DamageTextColor(), DamageOutlineColor(), amount);
-      RecordHit("hero", amount);
+    DamageReceiver* target = AreaDamageReceiverOf(&g);
+    // Each receiver once, however many of its colliders are in range.
+    if (!target || std::find(done.begin(), done.end(), target) != done.end()) continue;
+    done.push_back(target);
+    const float amount = random.Range(minSphereDamage, maxSphereDamage);
+    LogAreaHit(*target, g, amount);
+    target->ReceiveDamage(HitOf(amount, centre, DamageSource::Blast));
+    if (isChillshot) {
+      if (auto* frost = FindUp<FrostEffectEntry>(g)) frost->TakeFrozenBuff(snowPercentPerDamage * kAreaFrostShare);
     }
+    RecordHit(target->DamageKind(), amount);
+  }
+}
+
+void PeaProjectile::LogAreaHit(const DamageReceiver& target, const GameObject& struck, float amount) {
+  const std::string kind = target.DamageKind();
+  if (kind == "zombie") {
+    const auto* health = dynamic_cast<const Component*>(&target);
+    const std::string& name = health ? health->gameObject()->name() : struck.name();
+    log().Info("Applying sphere damage to ZOMBIE " + name + ": " + std::to_string(amount));
+  } else if (kind == "prop") {
+    log().Info("Applying sphere damage to OBJECT " + struck.name() + ": " + std::to_string(amount));
   }
 }
 
@@ -253,21 +224,13 @@ void PeaProjectile::RecordHit(const char* kind, float amount) {
 void PeaProjectile::OnParticleCollision(GameObject* other) {
   if (!other) return;
   isArmour = false;
-  const std::string& tag = other->tag();
-  if (tag == kArmourTag && SpeaksForHits()) {
-    isArmour = true;
-    if (auto* shield = other->GetComponent<ScreenDoorScript>()) shield->TakeDamage(damage);
-  }
-  if (tag == kPropTag && SpeaksForHits()) {
-    if (auto* prop = FindUp<PropDamageEntry>(*other)) prop->TakeDamage(damage);
-  }
-  if (!isZombieBullet && tag == kZombieTag && !isArmour && SpeaksForHits()) {
-    if (auto* zombie = FindUp<ZombieHealth>(*other)) {
-      zombie->SetState(static_cast<ZombieHealth::State>(attackerState()));
-      // A particle has no contact point; the struck object's own position stands in.
-      zombie->TakeDamage(damage, other->transform()->position(), damageDealerID);
-      zombie->SetColorTextDamage(Color::white(), Color::white(), damage);
-    }
+  DamageReceiver* target = ParticleMayHit(other->tag(), isZombieBullet) && SpeaksForHits() ? DamageReceiverOf(other) : nullptr;
+  if (target) {
+    isArmour = target->TakesEveryCopysHit();
+    // A particle has no contact point; the struck object's own position stands in.
+    DamageHit hit = HitOf(damage, other->transform()->position(), DamageSource::Particle);
+    hit.textColor = hit.outlineColor = Color::white();
+    target->ReceiveDamage(hit);
   }
   log().Info("Физическое попадание в объект: " + other->name());
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The physical projectile of every shooter, heroes and potted plants alike: a
 // rigid body that faces its flight, loses damage with distance and speed, and
-// on its first impact hands the damage to what it struck by that object's tag
-// (zombies, shields, props, potted plants, heroes), optionally to everything
-// around the impact too. With `isFumeDamage` it is the damage carrier of a
+// on its first impact hands the damage to the damage receiver of what it
+// struck, if the struck object's tag lets this side hit it (zombies, shields,
+// props, potted plants, heroes), optionally to everything around the impact
+// too. With `isFumeDamage` it is the damage carrier of a
 // particle weapon instead.
 //
 // In a room every client flies its own copy of a shot. All copies show the
@@ -18,6 +19,7 @@
 #include "engine/core/Object.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector3.h"
+#include "game/common/DamageReceiver.h"
 #include "game/common/RewardEvents.h"
 
 namespace hw {
@@ -25,7 +27,6 @@ namespace hw {
 class AudioClip;
 class GameObject;
 class Rigidbody;
-class ZombieHealth;
 struct Collision;
 
 class PeaProjectile : public Component {
@@ -96,14 +97,12 @@ class PeaProjectile : public Component {
   void OnCollisionEnter(const Collision& collision) override;
 
  private:
-  ZombieHealth* DispatchByTag(GameObject& struck, float amount, Vector3 contact);
-  ZombieHealth* HitZombie(GameObject& struck, float amount, Vector3 contact);
-  void HitHero(GameObject& struck, float amount);
-  void HitShield(GameObject& struck, float amount);
-  void HitProp(GameObject& struck, float amount);
-  void HitPlant(GameObject& struck, float amount);
+  /// The receiver struck directly, if the tag let this shot hit it.
+  DamageReceiver* DispatchByTag(GameObject& struck, float amount, Vector3 contact);
+  DamageHit HitOf(float amount, Vector3 point, DamageSource source) const;
   void ApplyZombieEffects(GameObject& struck);
-  void AreaDamage(const ZombieHealth* struckDirectly);
+  void AreaDamage(const DamageReceiver* struckDirectly);
+  void LogAreaHit(const DamageReceiver& target, const GameObject& struck, float amount);
   void PlaceDecal(const Collision& collision, GameObject& struck);
   void PlayImpact();
   void Remove();

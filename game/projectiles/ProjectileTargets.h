@@ -1,10 +1,10 @@
 #pragma once
-// The damage entries a projectile reaches on targets whose own components live
-// elsewhere: destructible props (ObjectHPScript), potted plants (PlantHealth)
-// and the zombie status effects (FireDebuffEffect, FrozenDebuffEffect,
-// GoopDebuffScript). Those components implement these, so a shot finds them on
-// the struck object or a parent without knowing every kind; while a kind is
-// not in the scene its hits are skipped.
+// The zombie status effects a projectile reaches (FireDebuffEffect,
+// FrozenDebuffEffect, GoopDebuffScript): those components implement these, so
+// a shot finds them on the struck object or a parent without knowing their
+// classes; while a kind is not in the scene its effect is skipped. Damage
+// itself goes through DamageReceiver; the prop and plant entries below are
+// superseded by it, called by nothing, and stay until their implementers drop them.
 #include "engine/math/Color.h"
 
 namespace hw {

@@ -11,6 +11,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "game/common/DamageReceiver.h"
 
 namespace hw {
 
@@ -18,7 +19,7 @@ class Animator;
 class AnimatorController;
 class ShambletZombie;
 
-class ScreenDoorScript : public Component {
+class ScreenDoorScript : public Component, public DamageReceiver {
  public:
   float maxArmourHP = 0.0f;
   float currentArmourHP = 0.0f;
@@ -32,6 +33,12 @@ class ScreenDoorScript : public Component {
   Ref<Animator> animator;
 
   void TakeDamage(float damage);
+  void ReceiveDamage(const DamageHit& hit) override { TakeDamage(hit.amount); }
+  const char* DamageKind() const override { return "armour"; }
+  /// Each client breaks its own copy of a shield from its own projectile copies.
+  bool TakesEveryCopysHit() const override { return true; }
+  /// A blast reaches the zombie behind the shield instead.
+  bool TakesAreaDamage() const override { return false; }
   void DieArmourAndNewsPaper();
   /// Breaks this client's copy without telling anyone (a broken newspaper announced by another client).
   void BreakLocally();

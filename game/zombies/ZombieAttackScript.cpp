@@ -3,7 +3,7 @@
 #include "engine/core/World.h"
 #include "game/common/IsMinePottedPlantReward.h"
 #include "game/common/NetRole.h"
-#include "game/common/ZombieTarget.h"
+#include "game/common/DamageReceiver.h"
 #include "game/zombies/ZombieBody.h"
 #include "game/zombies/ZombieTargeting.h"
 #include "net/views/NetworkView.h"
@@ -75,9 +75,14 @@ void ZombieAttackScript::DealDamageEvent_RPC(int damageDealerID) {
 
 void ZombieAttackScript::DealDamageToTarget(int damageDealerID) {
   if (!target || !IsZombieTargetTag(target->tag())) return;
-  auto* receiver = target->GetComponent<ZombieTarget>();
+  DamageReceiver* receiver = DamageReceiverOf(target.get());
   if (!receiver) return;
-  receiver->TakeZombieHit(attackDamage, damageDealerID, isMyNPC());
+  receiver->ReceiveDamage({.amount = attackDamage,
+                           .point = target->transform()->position(),
+                           .dealerId = damageDealerID,
+                           .attacker = AttackerKind::Potted,
+                           .source = DamageSource::Melee,
+                           .isMineDealer = isMyNPC()});
 }
 
 void ZombieAttackScript::EndAttack() { isAttacking = false; }

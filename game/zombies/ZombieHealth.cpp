@@ -88,6 +88,14 @@ NetworkView* ZombieHealth::view() const { return GetComponent<NetworkView>(); }
 
 // ---------------------------------------------------------------- damage
 
+void ZombieHealth::ReceiveDamage(const DamageHit& hit) {
+  // The attacker's kind goes first, so a lethal hit is rewarded by who dealt it.
+  SetState(static_cast<State>(hit.attacker));
+  TakeDamage(hit.amount, hit.point, hit.dealerId);
+  if (hit.source == DamageSource::Shot) TakeDamage(hit.amount, hit.point, hit.dealerId);
+  if (hit.source != DamageSource::Melee) SetColorTextDamage(hit.textColor, hit.outlineColor, hit.amount);
+}
+
 void ZombieHealth::TakeDamage(float damage, Vector3 hitPoint, int damageDealerID) {
   TakeDamageOp::RunOrSend(
       world(), view(), [&] { TakeDamageOffline(damage, hitPoint, damageDealerID); }, damage, hitPoint, damageDealerID);

@@ -11,6 +11,7 @@
 #include "engine/math/Color.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
+#include "game/common/DamageReceiver.h"
 #include "game/common/RemoteOperation.h"
 #include "game/common/RewardEvents.h"
 
@@ -25,7 +26,7 @@ class ShambletZombie;
 class ShambletZombieSpawn;
 struct NetworkMessageInfo;
 
-class ZombieHealth : public RemoteReceiver {
+class ZombieHealth : public RemoteReceiver, public DamageReceiver {
  public:
   /// Who hit the zombie last.
   enum class State { playerPlant = 0, pottedPlant = 1 };
@@ -114,6 +115,12 @@ class ZombieHealth : public RemoteReceiver {
   /// True once the death has started on this client: nothing may move the body any more.
   bool isDying() const { return isDying_ || isRemoved_; }
   float hpWithOutArmor() const { return hpWithOutArmor_; }
+
+  /// A shot counts twice (the weapons' damage values are tuned to two requests
+  /// per direct hit); blasts, particles and bites once. Every hit but a bite
+  /// shows its damage number.
+  void ReceiveDamage(const DamageHit& hit) override;
+  const char* DamageKind() const override { return "zombie"; }
 
   void TakeDamage(float damage, Vector3 hitPoint, int damageDealerID);
   void TakeDamageRPC(float damage, Vector3 hitPoint, int damageDealerID);

@@ -95,10 +95,11 @@ void PlayerHealth::TakeDamage(float damage, int damageDealerID) {
       world(), view(), [&] { TakeDamage_Offline(damage, kNoDamageDealer); }, damage, damageDealerID);
 }
 
-void PlayerHealth::TakeZombieHit(float damage, int damageDealerID, bool /*isMyNPC*/) {
-  // The attacker's kind goes first, so a lethal bite is rewarded as a zombie's kill.
-  SetState(State::potted);
-  TakeDamage(damage, damageDealerID);
+void PlayerHealth::ReceiveDamage(const DamageHit& hit) {
+  // The attacker's kind goes first, so a lethal hit is rewarded by who dealt it.
+  SetState(static_cast<State>(hit.attacker));
+  TakeDamage(hit.amount, hit.dealerId);
+  if (hit.source != DamageSource::Melee) SetColorTextDamage(hit.textColor, hit.outlineColor, hit.amount);
 }
 
 void PlayerHealth::TakeDamage_Rpc(float damage, int damageDealerID) {

@@ -13,9 +13,9 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/math/Color.h"
+#include "game/common/DamageReceiver.h"
 #include "game/common/RemoteOperation.h"
 #include "game/common/RewardEvents.h"
-#include "game/common/ZombieTarget.h"
 
 namespace hw {
 
@@ -33,7 +33,7 @@ class Text;
 struct NetworkMessageInfo;
 struct Sprite;
 
-class PlayerHealth : public RemoteReceiver, public ZombieTarget {
+class PlayerHealth : public RemoteReceiver, public DamageReceiver {
  public:
   /// Who hit the hero last.
   enum class State { player = 0, potted = 1 };
@@ -100,7 +100,9 @@ class PlayerHealth : public RemoteReceiver, public ZombieTarget {
   void SyncDamageAndHealth_RPC(float actualHealth);
   /// The alone step: subtract, redraw and, at zero, the death and removal.
   void TakeDamage_Offline(float damage, int damageDealerID);
-  void TakeZombieHit(float damage, int damageDealerID, bool isMyNPC) override;
+  /// The attacker's kind first, then the damage; every hit but a bite shows its number.
+  void ReceiveDamage(const DamageHit& hit) override;
+  const char* DamageKind() const override { return "hero"; }
 
   // ---- Attacker kind ----
   void SetState(State newState);

@@ -15,7 +15,7 @@
 #include "engine/nav/NavMeshSystem.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "game/common/ZombieTarget.h"
+#include "game/common/DamageReceiver.h"
 #include "game/trace/MatchTrace.h"
 #include "game/zombies/GremletAttackScript.h"
 #include "game/zombies/ScreenDoorScript.h"
@@ -28,10 +28,11 @@
 namespace hw::test {
 namespace {
 
-class GardenDouble : public Component, public ZombieTarget {
+class GardenDouble : public Component, public DamageReceiver {
  public:
   float taken = 0.0f;
-  void TakeZombieHit(float damage, int, bool) override { taken += damage; }
+  void ReceiveDamage(const DamageHit& hit) override { taken += hit.amount; }
+  const char* DamageKind() const override { return "garden"; }
 };
 
 class ZombieTemplatesTest : public WorldFixture {

@@ -2,6 +2,8 @@
 // Zombies and targets built in code for the zombie tests: a body with its
 // health, behaviour, attack and agent on a flat navigation field, targets that
 // record the hits they take, and a recorder of kill rewards.
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,7 +11,7 @@
 #include "engine/anim/AnimatorController.h"
 #include "engine/core/World.h"
 #include "game/common/IsMinePottedPlantReward.h"
-#include "game/common/ZombieTarget.h"
+#include "game/common/DamageReceiver.h"
 #include "game/zombies/GremletAttackScript.h"
 #include "game/zombies/ShambletZombie.h"
 #include "game/zombies/ZombieAttackScript.h"
@@ -18,7 +20,7 @@
 namespace hw::test {
 
 /// A target that records every zombie hit it takes.
-class HitRecorder : public Component, public ZombieTarget {
+class HitRecorder : public Component, public DamageReceiver {
  public:
   struct Hit {
     float damage;
@@ -31,9 +33,12 @@ class HitRecorder : public Component, public ZombieTarget {
     for (const Hit& h : hits) t += h.damage;
     return t;
   }
-  void TakeZombieHit(float damage, int damageDealerID, bool isMyNPC) override {
-    hits.push_back({damage, damageDealerID, isMyNPC});
+  void ReceiveDamage(const DamageHit& hit) override {
+    EXPECT_EQ(hit.source, DamageSource::Melee);
+    EXPECT_EQ(hit.attacker, AttackerKind::Potted);
+    hits.push_back({hit.amount, hit.dealerId, hit.isMineDealer});
   }
+  const char* DamageKind() const override { return "target"; }
 };
 
 /// An object tagged `tag` at `at`, with a HitRecorder.

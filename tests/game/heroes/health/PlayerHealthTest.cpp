@@ -127,12 +127,15 @@ TEST_F(PlayerHealthTest, TheKillRewardFollowsTheLastAttackerAndAloneNobodyIsCred
 }
 
 TEST_F(PlayerHealthTest, ALethalBiteIsRewardedAsTheZombiesKill) {
+  auto bite = [](float amount) {
+    return DamageHit{.amount = amount, .dealerId = 77, .attacker = AttackerKind::Potted, .source = DamageSource::Melee};
+  };
   health().SetState(PlayerHealth::State::player);
-  health().TakeZombieHit(40.0f, 77, true);
+  health().ReceiveDamage(bite(40.0f));
   EXPECT_EQ(health().currentState, PlayerHealth::State::potted);
   EXPECT_EQ(health().playerHealth, 60.0f);
   health().SetState(PlayerHealth::State::player);
-  health().TakeZombieHit(90.0f, 77, true);
+  health().ReceiveDamage(bite(90.0f));
   ASSERT_EQ(rewards_.size(), 1u);
   EXPECT_EQ(rewards_[0].coins, 10);
   EXPECT_EQ(rewards_[0].text, "Summoned Zombie Vanquish");

@@ -74,16 +74,15 @@ inline constexpr const char* kShieldedZombie = "TestShieldedZombie";
 GameObject* TargetBox(World& w, const std::string& tag, Vector3 at, Vector3 size = {2.0f, 3.0f, 0.4f});
 
 /// A prop or potted plant that records the damage it is asked to take.
-class DamageRecorder : public Component, public PropDamageEntry, public PlantDamageEntry {
+class DamageRecorder : public Component, public DamageReceiver {
  public:
   std::vector<float> hits;
   std::vector<int> dealers;
-  void TakeDamage(float damage) override { hits.push_back(damage); }
-  void TakeDamage(float damage, int damageDealerID, bool /*isMine*/) override {
-    hits.push_back(damage);
-    dealers.push_back(damageDealerID);
+  void ReceiveDamage(const DamageHit& hit) override {
+    hits.push_back(hit.amount);
+    dealers.push_back(hit.dealerId);
   }
-  void SetColorTextDamage(Color, Color, float) override {}
+  const char* DamageKind() const override { return "prop"; }
 };
 
 /// Aims `hero`'s weapon at nothing: no spread, no recoil, so shots fly straight along +z.
