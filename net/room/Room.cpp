@@ -196,6 +196,46 @@ void Room::UpdateEmptySince(double now) {
   }
 }
 
+std::vector<std::string> Room::CheckConsistency() const {
+  std::vector<std::string> problems;
+  auto problem = [&](const std::string& what) { problems.push_back("room " + name_ + ": " + what); };
+  const std::int32_t lowestActive = LowestActiveActor();
+  if ((master_ == 0) != (lowestActive == 0)) problem("master " + std::to_string(master_) + " while lowest active is " + std::to_string(lowestActive));
+  if (master_ != 0) {
+    const RoomPlayer* m = FindPlayer(master_);
+    if (!m || m->inactive) problem("master " + std::to_string(master_) + " is not an active player");
+  }
+  if (seatedCount() > options_.maxPlayers) problem("more seats than max players");
+  std::size_t views = 0;
+  for (const auto& [root, o] : objects_) {
+    if (o.viewIds.empty() || o.viewIds.front() != root) problem("object " + std::to_string(root) + " has another root");
+    if (o.ownerActor != 0 && !FindPlayer(o.ownerActor)) problem("object " + std::to_string(root) + " owned by a gone actor");
+    for (std::int32_t id : o.viewIds) {
+      auto it = viewToRoot_.find(id);
+      if (it == viewToRoot_.end() || it->second != root) problem("view " + std::to_string(id) + " not indexed to its object");
+      if (!IsInActorBlock(id, o.creator)) problem("view " + std::to_string(id) + " outside its creator's block");
+    }
+    views += o.viewIds.size();
+  }
+  if (views != viewToRoot_.size()) problem("the view index holds views of no object");
+  for (const auto& [viewId, owner] : sceneViewOwners_) {
+    if (!FindPlayer(owner)) problem("scene view " + std::to_string(viewId) + " owned by a gone actor");
+  }
+  std::size_t instantiations = 0;
+  cache_.ForEach([&](const CachedEvent& e) {
+    if (e.kind == CachedEvent::Kind::Instantiate) {
+      ++instantiations;
+      if (!objects_.count(e.viewId)) problem("cached instantiation of a gone object");
+    }
+  });
+  if (instantiations != objects_.size()) problem("objects and cached instantiations differ");
+  for (const auto& [actor, p] : players_) {
+    if (p.actor != actor) problem("seat " + std::to_string(actor) + " holds actor " + std::to_string(p.actor));
+    if (p.inactive != (p.connection == 0)) problem("actor " + std::to_string(actor) + " inactive but connected, or the reverse");
+  }
+  return problems;
+}
+
 RoomSnapshot Room::Snapshot() const {
   RoomSnapshot s;
   s.name = name_;

@@ -110,6 +110,9 @@ class Room {
   std::optional<double> emptySince() const { return emptySince_; }
   void UpdateEmptySince(double now);
 
+  /// What is inconsistent inside the room (master, owners, view index, cache); empty when all holds.
+  std::vector<std::string> CheckConsistency() const;
+
   RoomSnapshot Snapshot() const;
   RoomListEntry ListEntry() const;
   /// The custom properties that the lobby shows.

@@ -157,6 +157,10 @@ void RoomServer::Impl::OnDestroy(ClientConnection& c, const DestroyMsg& m) {
   }
   if (IsSceneViewId(m.viewId)) {
     const DestroyedMsg destroyed{m.viewId, c.actor};
+    // Each destroyed scene view is remembered for later joiners, so it counts against the cache.
+    if (std::string full = CacheRoomFor(room, sizeof destroyed); !full.empty()) {
+      return Refuse(c, request, ErrorCode::NotAllowed, full);
+    }
     room.DestroySceneView(m.viewId, c.actor, Encode(destroyed));
     Broadcast(room, destroyed, c.actor);
     return;

@@ -354,6 +354,70 @@ std::optional<ConnectionId> RoomServer::FindConnection(std::string_view userId) 
   return std::nullopt;
 }
 
+std::vector<std::string> RoomServer::CheckConsistency() const {
+  const Impl& s = *impl_;
+  std::vector<std::string> problems;
+  const auto& l = s.config.limits;
+  std::size_t cached = 0;
+  int rooms = 0;
+  std::map<const Partition*, std::pair<int, int>> seen;  // players online, in rooms
+  for (const auto& [id, c] : s.connections) {
+    if (!c.authenticated) {
+      if (c.partition || c.room) problems.push_back("a connection not signed in has a partition or room");
+      continue;
+    }
+    if (!c.partition) {
+      problems.push_back("signed-in connection " + std::to_string(id) + " has no partition");
+      continue;
+    }
+    ++seen[c.partition].first;
+    if (!c.room) continue;
+    ++seen[c.partition].second;
+    const RoomPlayer* seat = c.room->FindPlayer(c.actor);
+    if (!seat || seat->inactive || seat->connection != id) {
+      problems.push_back("connection " + std::to_string(id) + " is not seated as its actor " + std::to_string(c.actor));
+    }
+  }
+  for (const auto& [key, p] : s.partitions) {
+    if (p->unused()) problems.push_back("partition " + p->appId + " " + p->gameVersion + " is unused but kept");
+    if (static_cast<int>(p->rooms.size()) > l.maxRoomsPerApplication) problems.push_back("too many rooms in " + p->appId);
+    if (p->roomsByAge.size() != p->rooms.size()) problems.push_back("rooms by age differ from rooms");
+    const auto counts = seen[p.get()];
+    if (counts.first != p->playersOnline || counts.second != p->playersInRooms) {
+      problems.push_back("partition " + p->appId + " counts " + std::to_string(p->playersOnline) + "/" +
+                         std::to_string(p->playersInRooms) + " players, connections say " +
+                         std::to_string(counts.first) + "/" + std::to_string(counts.second));
+    }
+    for (const auto& [name, room] : p->rooms) {
+      ++rooms;
+      cached += room->cache().bytes();
+      if (room->cache().bytes() > l.maxCachedBytesPerRoom) problems.push_back("room " + name + " caches too many bytes");
+      if (static_cast<int>(room->cache().size()) > l.maxCachedEventsPerRoom) {
+        problems.push_back("room " + name + " caches too many entries");
+      }
+      if (room->objectCount() > l.maxObjectsPerRoom) problems.push_back("room " + name + " holds too many objects");
+      if (room->options().emptyRoomTtlMs > l.maxEmptyRoomTtlMs || room->options().playerTtlMs > l.maxPlayerTtlMs ||
+          room->options().playerTtlMs < 0) {
+        problems.push_back("room " + name + " has a timer past the caps");
+      }
+      for (const auto& p2 : room->CheckConsistency()) problems.push_back(p2);
+      for (ConnectionId seated : room->ActiveConnections()) {
+        auto it = s.connections.find(seated);
+        if (it == s.connections.end() || it->second.room != room.get()) {
+          problems.push_back("room " + name + " seats connection " + std::to_string(seated) + " that is elsewhere");
+        }
+      }
+      const bool timerDue = room->emptySince() || room->seatedCount() > room->activeCount();
+      if (timerDue && !s.timedRooms.count(room.get())) problems.push_back("room " + name + " has a timer nobody runs");
+    }
+  }
+  if (cached != s.cachedBytes) problems.push_back("the server's cache count differs from its rooms'");
+  if (s.cachedBytes > l.maxCachedBytesTotal) problems.push_back("the server caches too many bytes");
+  if (rooms > l.maxRooms) problems.push_back("too many rooms");
+  if (static_cast<int>(s.connections.size()) > l.maxConnections) problems.push_back("too many connections");
+  return problems;
+}
+
 std::vector<std::string> RoomServer::ValidateConfig(const RoomServerConfig& config) {
   std::vector<std::string> problems;
   const auto& l = config.limits;

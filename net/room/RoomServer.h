@@ -73,6 +73,10 @@ class RoomServer final : public ServerEventHandler {
   /// The server's own log: refusals, kicks, joins and leaves. Never holds tokens or the secret.
   Log& log();
 
+  /// What is inconsistent in the server's state (rooms, seats, objects, counts,
+  /// caps); empty when all holds. For fuzzing and tests: it walks everything.
+  std::vector<std::string> CheckConsistency() const;
+
   /// Empty when the settings can be served; otherwise what is wrong, one reason per entry.
   static std::vector<std::string> ValidateConfig(const RoomServerConfig& config);
 

@@ -15,12 +15,19 @@ RoomServerConfig RoomServerHarness::DefaultConfig() {
   RoomServerConfig config;
   config.regions = {"eu", "us"};
   config.applications = {ApplicationSettings{"app", {"1.0"}, {}}};
+  // Tests step minutes of virtual time without the pings a real client sends.
+  config.idleTimeoutSeconds = 3600;
   return config;
 }
 
 void RoomServerHarness::Start(RoomServerConfig config) {
   ASSERT_TRUE(RoomServer::ValidateConfig(config).empty());
   server = std::make_unique<RoomServer>(std::move(config), link, clock);
+}
+
+void RoomServerHarness::TearDown() {
+  if (!server) return;
+  for (const std::string& problem : server->CheckConsistency()) ADD_FAILURE() << problem;
 }
 
 Client RoomServerHarness::Connect(const std::string& userId) {

@@ -34,6 +34,8 @@ class RoomServerHarness : public ::testing::Test {
  public:
   static RoomServerConfig DefaultConfig();
   void SetUp() override { Start(DefaultConfig()); }
+  /// Whatever a test did, the server's state must still hold together.
+  void TearDown() override;
   void Start(RoomServerConfig config);
 
   /// Opens a connection and completes the handshake (asserting success).
