@@ -1,0 +1,76 @@
+#pragma once
+// One evacuation zone. The director switches the chosen zone on; it counts
+// down `timeToLeave` and, once that has run out, the first player whose own
+// hero stands in it ends the match for everybody: every camera gives way to
+// the departure camera, every canvas goes dark, the departure plays for 7 s,
+// then the win panel shows and the match's coins are settled.
+//
+// In a room the leaving client tells everybody with Leave_RPC. A receiver acts
+// on it only when its own copy of the zone is open and the sender's hero
+// stands in it (within the position stream's lag), and only once.
+#include "engine/core/GameObject.h"
+#include "engine/core/Routine.h"
+#include "game/common/RemoteOperation.h"
+
+namespace hw {
+
+class Animator;
+class Collider;
+class Player;
+
+class EvocuationScript : public RemoteReceiver {
+ public:
+  /// Any client whose hero reached the zone may send it; the receiver checks the zone and the hero.
+  using LeaveOp = RemoteOperation<"Leave_RPC", RemoteSender::Anyone, RpcTarget::All>;
+  using RemoteOperations = RemoteOperationList<LeaveOp>;
+
+  /// Seconds of the departure before the win panel.
+  static constexpr float kDepartureSeconds = 7.0f;
+  /// How far a sender's hero may stand outside this client's copy of the zone:
+  /// its streamed position trails the real one.
+  static constexpr float kSenderPositionSlack = 1.5f;
+  /// How much of the arrival time may still be left on this client when a
+  /// leave arrives: every copy of the zone opened on the same message.
+  static constexpr float kSenderClockSlack = 1.0f;
+
+  float timeToLeave = 60.0f;   ///< Seconds from the opening until the zone can be used. [Limit: >= 0]
+  float currentTime = 0.0f;    ///< Seconds left.
+  bool isCanTime = true;       ///< The countdown runs; cleared when the match ends.
+  bool isInZONE = false;       ///< This client's own hero is inside.
+
+  Ref<GameObject> leaveAnimCamera;  ///< The departure camera, off until the end.
+  Ref<GameObject> defPanelOnUI;     ///< The in-match interface panel.
+  Ref<GameObject> winPanelOnUI;
+  Ref<Animator> animator;           ///< The departure, bool "End".
+  Ref<GameObject> mainCanvas;       ///< The canvas that holds the win panel.
+
+  void Leave();
+  void Leave_RPC(const NetworkMessageInfo& info);
+  void Leave_Offline();
+
+  bool isGameEnded() const { return isGameEnded_; }
+  /// The arrival time has run out.
+  bool isOpen() const { return opened_ && currentTime <= 0.0f; }
+
+  void Awake() override;
+  void OnEnable() override;
+  void Update() override;
+  void OnTriggerEnter(Collider* other) override;
+  void OnTriggerExit(Collider* other) override;
+
+ private:
+  Routine EndRoutine();
+  /// The hero `other` belongs to when it is this client's own; else null.
+  GameObject* OwnHero(Collider* other) const;
+  /// The hero of `sender` on this client, when it stands in this zone.
+  bool HeroOfStandsInZone(const Player* sender) const;
+  void SwitchToDepartureCamera();
+  void RecordLeave(const Player* leaver);
+
+  bool isGameEnded_ = false;
+  bool leaving_ = false;   ///< The departure has begun on this client.
+  bool opened_ = false;
+  Ref<GameObject> ownHero_;
+};
+
+}  // namespace hw

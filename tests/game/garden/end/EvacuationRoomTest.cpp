@@ -1,0 +1,96 @@
+// The evacuation zone in a room of three: one hero in the zone ends the match
+// for everybody; a leave that the zone's rules do not allow ends it for nobody.
+#include <gtest/gtest.h>
+
+#include "game/garden/end/EvocuationScript.h"
+#include "game/trace/MatchTrace.h"
+#include "net/views/NetworkView.h"
+#include "tests/game/garden/end/EndOfMatchKit.h"
+#include "tests/support/NetTestbed.h"
+
+namespace hw::test {
+namespace {
+
+class EvacuationRoomTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    bed_.RegisterTemplate(kNoticeRowTemplate, NoticeRowBuilder());
+    bed_.RegisterTemplate(kTestHeroTemplate, NetworkedHeroBuilder());
+    bed_.RegisterScene("MenuScene", EmptyMenuScene());
+    bed_.AddWorlds(3);
+    ASSERT_TRUE(bed_.AllInRoom());
+    for (int i = 0; i < bed_.size(); ++i) rigs_.push_back(BuildEndRig(bed_.world(i), kZoneSceneView));
+    // Client 0's hero waits in the zone, the others far away on both sides.
+    const Vector3 places[] = {{0.0f, 0.0f, 0.0f}, {25.0f, 0.0f, 10.0f}, {-30.0f, 0.0f, -20.0f}};
+    for (int i = 0; i < bed_.size(); ++i) {
+      heroes_.push_back(bed_.client(i).Instantiate(kTestHeroTemplate, places[i], Quaternion::identity()));
+      ASSERT_NE(heroes_.back(), nullptr);
+    }
+    bed_.StepSeconds(1.0f);
+  }
+
+  void OpenEverywhere() {
+    for (const EndRig& r : rigs_) r.OpenZone();
+  }
+  int Leaves(int i) { return bed_.world(i).Local<MatchTrace>().Count("match_leave"); }
+  int ClientsThatLeft() {
+    int n = 0;
+    for (int i = 0; i < bed_.size(); ++i) n += Leaves(i) > 0 ? 1 : 0;
+    return n;
+  }
+  NetworkView& ZoneView(int i) { return *rigs_[static_cast<size_t>(i)].zoneObject->GetComponent<NetworkView>(); }
+
+  NetTestbed bed_;
+  std::vector<EndRig> rigs_;
+  std::vector<GameObject*> heroes_;
+};
+
+TEST_F(EvacuationRoomTest, OneHeroInTheZoneEndsTheMatchForEveryClientFarAwayHeroesIncluded) {
+  OpenEverywhere();
+  bed_.StepSeconds(59.5f);
+  EXPECT_EQ(ClientsThatLeft(), 0);
+  bed_.StepSeconds(1.0f);
+  EXPECT_EQ(ClientsThatLeft(), 3);
+  for (int i = 0; i < bed_.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(rigs_[static_cast<size_t>(i)].departureCamera->activeInHierarchy());
+    EXPECT_FALSE(rigs_[static_cast<size_t>(i)].zone->isCanTime);
+    const auto leaves = bed_.world(i).Local<MatchTrace>().Named("match_leave");
+    ASSERT_FALSE(leaves.empty());
+    const auto& leave = leaves.front();
+    EXPECT_EQ(leave["actor"], bed_.client(0).LocalPlayer()->ActorNumber());
+    EXPECT_EQ(leave["view"], heroes_[0]->GetComponent<NetworkView>()->ViewID());
+  }
+  EXPECT_TRUE(rigs_[0].zone->isInZONE);
+  EXPECT_FALSE(rigs_[1].zone->isInZONE);  // Other players' heroes never count on a client.
+
+  // A second leave, from the same client, changes nothing anywhere.
+  EvocuationScript::LeaveOp::Send(ZoneView(0));
+  bed_.StepSeconds(0.5f);
+  for (int i = 0; i < bed_.size(); ++i) EXPECT_EQ(Leaves(i), 1);
+}
+
+TEST_F(EvacuationRoomTest, ALeaveFromAClientWhoseHeroIsNotInTheZoneOrBeforeTheZoneOpenedIsRefused) {
+  // Before the zone opened, from the hero inside it.
+  EvocuationScript::LeaveOp::Send(ZoneView(0));
+  bed_.StepSeconds(0.5f);
+  EXPECT_EQ(ClientsThatLeft(), 0);
+
+  // Open, the arrival time not yet over.
+  OpenEverywhere();
+  bed_.StepSeconds(20.0f);
+  EvocuationScript::LeaveOp::Send(ZoneView(0));
+  bed_.StepSeconds(0.5f);
+  EXPECT_EQ(ClientsThatLeft(), 0);
+
+  // The time is over, but the sender's hero is far from the zone.
+  rigs_[0].zone->isCanTime = false;  // Client 0 holds back, so only the forged leave could end it.
+  bed_.StepSeconds(41.0f);
+  EvocuationScript::LeaveOp::Send(ZoneView(2));
+  bed_.StepSeconds(0.5f);
+  EXPECT_EQ(ClientsThatLeft(), 0);
+  EXPECT_TRUE(bed_.world(1).log().Contains("Leave_RPC refused"));
+}
+
+}  // namespace
+}  // namespace hw::test
