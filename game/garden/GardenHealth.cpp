@@ -4,6 +4,7 @@
 
 #include "engine/core/World.h"
 #include "engine/ui/Image.h"
+#include "game/common/MatchEvents.h"
 #include "game/common/NetRole.h"
 #include "game/common/RewardEvents.h"
 #include "game/common/Presentation.h"
@@ -147,6 +148,10 @@ void GardenHealth::DieAnim_RPC() { DieAnim(); }
 // ---------------------------------------------------------------- perfect wave
 
 void GardenHealth::EventEndWave() {
+  if (isPerfectWave) {
+    world().Local<MatchEvents>().PerfectWave.Invoke(
+        {.kind = kGardenKind, .coins = kPerfectWaveCoins, .notice = kPerfectWaveNotice});
+  }
   RewardEvent& onEndWave = world().Local<RewardEvents>().OnGardenEndWave;
   if (onEndWave.empty()) {
     log().Info("не найден ивент");

@@ -5,9 +5,10 @@
 #include <cstdio>
 
 #include "engine/core/World.h"
+#include "game/common/MatchEvents.h"
 #include "game/common/PotSpawner.h"
-#include "game/garden/GardenHealth.h"
 #include "game/common/Presentation.h"
+#include "game/garden/GardenHealth.h"
 #include "game/trace/MatchTrace.h"
 #include "net/client/Player.h"
 #include "net/client/RelayClient.h"
@@ -34,6 +35,10 @@ void SetAllActive(const std::vector<Ref<GameObject>>& objects, bool on) {
 
 void ShambletZombieSpawn::Awake() {
   world().SetInstance<ShambletZombieSpawn>(this);
+  Ref<ShambletZombieSpawn> self(this);
+  zombieDiedListener_ = world().Local<MatchEvents>().ZombieDied.Add([self](const MatchFact&) {
+    if (self) self->OnZombieDied();
+  });
   if (NetworkView* v = view()) {
     StartWaveCooldownOp::Receive<&ShambletZombieSpawn::RPC_StartWaveCooldown>(*v, this);
     SyncWaveTimerOp::Receive<&ShambletZombieSpawn::RPCSyncWaveTimer>(*v, this);
@@ -77,6 +82,7 @@ void ShambletZombieSpawn::Start() {
 void ShambletZombieSpawn::Update() { CheckEndOfWave(); }
 
 void ShambletZombieSpawn::OnDestroy() {
+  if (auto* facts = world().TryLocal<MatchEvents>()) facts->ZombieDied.Remove(zombieDiedListener_);
   if (world().Instance<ShambletZombieSpawn>() == this) world().SetInstance<ShambletZombieSpawn>(nullptr);
 }
 

@@ -102,7 +102,7 @@ class ShambletZombieSpawn : public RemoteReceiver, public RelayCallbacks {
   void RPC_StartWaveCooldown();
   void StartNextWave();
   void RPC_StartNextWave();
-  /// A zombie of the wave died (called on every client).
+  /// A zombie of the wave died (heard on every client as the match fact ZombieDied).
   void OnZombieDied();
   void RPCSyncZombiesOnScene(int count);
   void RPCSyncWaveTimer(float serverTime);
@@ -148,6 +148,7 @@ class ShambletZombieSpawn : public RemoteReceiver, public RelayCallbacks {
   void RecordCountdown();
   void RecordArrivedZombies();
   NetworkView* view() const;
+  int zombieDiedListener_ = 0;
 
   RoutineHandle countdown_;
   bool hasMasterTimer_ = false;        ///< The master's clock for the coming countdown has arrived.

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "engine/core/World.h"
+#include "game/common/MatchEvents.h"
 #include "game/garden/GardenPoints.h"
-#include "game/trace/MatchTrace.h"
 
 namespace hw {
 
@@ -26,7 +26,7 @@ void SpawnGarden::Awake() {
   // On creation rather than at Start: the master's first calls to the wave
   // director can arrive in the same frame as the garden.
   World& w = world();
-  w.Local<MatchTrace>().Record("garden_planted", {{"point", GardenPointIndexAt(w, transform()->position())}});
+  w.Local<MatchEvents>().Planted.Invoke({.kind = kGardenKind, .place = GardenPointIndexAt(w, transform()->position())});
   // The points go with the garden itself, which the room keeps for later
   // joiners, rather than only with the planting hero's buffered call, which
   // the room drops once that hero's player has left.

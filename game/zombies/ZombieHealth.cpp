@@ -6,8 +6,8 @@
 #include "engine/core/World.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "game/common/IsMinePottedPlantReward.h"
+#include "game/common/MatchEvents.h"
 #include "game/common/NetRole.h"
-#include "game/garden/ShambletZombieSpawn.h"
 #include "game/trace/MatchTrace.h"
 #include "game/zombies/ScreenDoorScript.h"
 #include "game/zombies/ShambletZombie.h"
@@ -70,18 +70,9 @@ void ZombieHealth::Awake() {
 
 void ZombieHealth::Start() {
   hpWithOutArmor_ = maxHealth;
-  FindDirector();
   if (isHaveHat) maxHealth += hatObjectHealth[2];
   currentHealth = maxHealth;
   SetRagdollKinematic(rigidbodies, true, false);
-}
-
-// Also asked at death: a zombie can die before its first Start (a hit in the
-// frame it was made), and the wave must still count it out.
-ShambletZombieSpawn* ZombieHealth::FindDirector() {
-  if (!shambletZombieSpawn) shambletZombieSpawn = world().Instance<ShambletZombieSpawn>();
-  if (!shambletZombieSpawn) shambletZombieSpawn = world().FindObjectOfType<ShambletZombieSpawn>();
-  return shambletZombieSpawn;
 }
 
 NetworkView* ZombieHealth::view() const { return GetComponent<NetworkView>(); }
@@ -195,11 +186,15 @@ void ZombieHealth::DieOffline(int damageDealerID) { BeginDeath(damageDealerID, 0
 
 void ZombieHealth::BeginDeath(int damageDealerID, int coinsPaid, const std::string& notice) {
   if (isDying()) return;
+  // Raised before anything else of the death, so that listeners (the wave's
+  // count among them) hear every zombie once, also one that dies before its
+  // first Start.
   NetworkView* v = view();
-  world().Local<MatchTrace>().Record("death", {{"view", v ? v->ViewID() : 0},
-                                               {"coins", coinsPaid},
-                                               {"notice", notice},
-                                               {"dealer", damageDealerID}});
+  world().Local<MatchEvents>().ZombieDied.Invoke({.kind = v && !v->templateName().empty() ? v->templateName() : name(),
+                                                  .coins = coinsPaid,
+                                                  .notice = notice,
+                                                  .dealerId = damageDealerID,
+                                                  .viewId = v ? v->ViewID() : 0});
   if (isGremlet) RunGremletRemoval(damageDealerID);
   else RunBodyDeath(damageDealerID);
   SetEnabled(false);
@@ -209,7 +204,6 @@ void ZombieHealth::RunGremletRemoval(int damageDealerID) {
   // The blast and a lethal hit can both end the small zombie on one client; it
   // leaves the wave's count once.
   isRemoved_ = true;
-  if (ShambletZombieSpawn* director = FindDirector()) director->OnZombieDied();
   isAlive = false;
   if (shambletZombie) shambletZombie->isDead = true;
   const NetRole role = RoleOf(world());
@@ -233,7 +227,6 @@ void ZombieHealth::RunBodyDeath(int damageDealerID) {
       if (auto* c = dynamic_cast<Component*>(o)) c->SetEnabled(false);
     }
   }
-  if (ShambletZombieSpawn* director = FindDirector()) director->OnZombieDied();
   isAlive = false;
   if (isHaveArmourObject && armourObject) {
     if (!destroyArmourParticles.empty() && world().HasTemplate(destroyArmourParticles)) {

@@ -1,7 +1,8 @@
 #pragma once
 // Hit points of every computer-driven zombie: damage under the master's
 // authority, headgear stages, loose limbs, the kind of kill and its reward,
-// and the death (pose, shrink, removal) that tells the wave director.
+// and the death (pose, shrink, removal), raised as the match fact ZombieDied
+// that the wave director counts.
 #include <array>
 #include <string>
 #include <vector>
@@ -23,7 +24,6 @@ class IsMinePottedPlantReward;
 class NetworkView;
 class Rigidbody;
 class ShambletZombie;
-class ShambletZombieSpawn;
 struct NetworkMessageInfo;
 
 class ZombieHealth : public RemoteReceiver, public DamageReceiver {
@@ -107,7 +107,6 @@ class ZombieHealth : public RemoteReceiver, public DamageReceiver {
 
   // ---- Links ----
   Ref<ShambletZombie> shambletZombie;
-  Ref<ShambletZombieSpawn> shambletZombieSpawn;
 
   // ---- Interface ----
   /// Health above zero. (Hides Object::IsAlive; ask a Ref whether the component still exists.)
@@ -169,7 +168,6 @@ class ZombieHealth : public RemoteReceiver, public DamageReceiver {
   void StopBody();
   bool IsPayingZombie() const;
   NetworkView* view() const;
-  ShambletZombieSpawn* FindDirector();
 
   float hpWithOutArmor_ = 0.0f;
   bool isDying_ = false;        ///< The death has started (the `_isDying` flag).

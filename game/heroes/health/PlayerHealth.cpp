@@ -9,6 +9,7 @@
 #include "engine/physics/CharacterController.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/common/MatchEvents.h"
 #include "game/common/NetRole.h"
 #include "game/common/Presentation.h"
 #include "game/heroes/health/DieManager.h"
@@ -203,7 +204,11 @@ void PlayerHealth::Die_Offline(int damageDealerID) {
     killNotification = isZombie ? "Potted Plant Vanquish" : "Summoned Zombie Vanquish";
   }
   const NetworkView* v = view();
-  world().Local<MatchTrace>().Record("hero_death", {{"view", v ? v->ViewID() : 0}, {"dealer", damageDealerID}});
+  world().Local<MatchEvents>().HeroDied.Invoke({.kind = characterName,
+                                                .coins = coinsReward,
+                                                .notice = killNotification,
+                                                .dealerId = damageDealerID,
+                                                .viewId = v ? v->ViewID() : 0});
   RewardEvent& onDied = world().Local<RewardEvents>().OnPlayerDied;
   if (!onDied.empty()) {
     onDied.Invoke(coinsReward, killNotification, damageDealerID);

@@ -13,7 +13,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/common/NetRole.h"
-#include "game/garden/GardenPresentation.h"
+#include "game/common/Presentation.h"
 #include "game/heroes/camera/CameraController.h"
 #include "game/heroes/camera/MultiplierCrosshairController.h"
 #include "game/heroes/movement/IsPCControls.h"

@@ -1,5 +1,6 @@
 #include "tests/game/garden/GardenTestKit.h"
 
+#include "game/common/MatchEvents.h"
 #include "game/common/NetRole.h"
 #include "game/trace/MatchTrace.h"
 #include "net/client/RelayClient.h"
@@ -28,7 +29,7 @@ void StandInZombie::Die_RPC(const NetworkMessageInfo& /*info*/) {
   if (dead_) return;
   dead_ = true;
   gameObject()->SetTag("Untagged");
-  if (auto* d = world().Instance<ShambletZombieSpawn>()) d->OnZombieDied();
+  world().Local<MatchEvents>().ZombieDied.Invoke({.kind = "StandInZombie", .viewId = GetComponent<NetworkView>()->ViewID()});
   if (RoleOf(world()) == NetRole::Alone) world().Destroy(gameObject());
   else if (RoleOf(world()) == NetRole::Master) world().Local<RelayClient>().Destroy(gameObject());
 }

@@ -8,6 +8,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/nav/NavMeshAgent.h"
+#include "game/common/MatchEvents.h"
 #include "game/garden/ShambletZombieSpawn.h"
 #include "game/trace/MatchTrace.h"
 #include "game/zombies/ScreenDoorScript.h"
@@ -162,6 +163,8 @@ TEST_F(ZombieHealthTest, KillRewardFollowsWhoHitLastAndSummonedZombiesPayNothing
       {"no reward owner", ZombieHealth::State::playerPlant, false, false, 0, ""},
   };
   RewardLog rewards(world());
+  std::vector<MatchFact> facts;
+  world().Local<MatchEvents>().ZombieDied.Add([&](const MatchFact& f) { facts.push_back(f); });
   for (const Case& c : cases) {
     ZombieSetup setup;
     setup.kind = ZombieKind::HealthOnly;
@@ -176,6 +179,11 @@ TEST_F(ZombieHealthTest, KillRewardFollowsWhoHitLastAndSummonedZombiesPayNothing
     EXPECT_EQ(deaths.back()["coins"], c.coins) << c.name;
     EXPECT_EQ(deaths.back()["notice"], c.notice) << c.name;
     EXPECT_EQ(deaths.back()["dealer"], -1) << c.name << ": alone nobody is credited";
+    ASSERT_FALSE(facts.empty()) << c.name << ": every death is a match fact, paid or not";
+    EXPECT_EQ(facts.back().kind, z.root->name()) << c.name;
+    EXPECT_EQ(facts.back().coins, c.coins) << c.name;
+    EXPECT_EQ(facts.back().notice, c.notice) << c.name;
+    facts.clear();
     if (c.coins == 0) {
       EXPECT_TRUE(rewards.entries.empty()) << c.name;
     } else {
