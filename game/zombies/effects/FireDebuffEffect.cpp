@@ -1,0 +1,69 @@
+#include "game/zombies/effects/FireDebuffEffect.h"
+
+#include <algorithm>
+
+#include "engine/core/World.h"
+#include "engine/fx/ParticleSystem.h"
+#include "game/common/NetRole.h"
+#include "game/damage/ViewIdOf.h"
+#include "game/heroes/health/PlayerHealth.h"
+#include "game/trace/MatchTrace.h"
+#include "game/zombies/ZombieHealth.h"
+#include "net/views/NetworkView.h"
+
+namespace hw {
+
+void FireDebuffEffect::Awake() {
+  if (fireParticleSystem) fireParticleSystem->main.loop = true;
+  if (!zombieHealth) zombieHealth = GetComponent<ZombieHealth>();
+  if (!playerHealth) playerHealth = GetComponent<PlayerHealth>();
+  if (NetworkView* v = GetComponent<NetworkView>()) v->RegisterRpc("TakeFire_RPC", this, &FireDebuffEffect::TakeFire_RPC);
+}
+
+void FireDebuffEffect::TakeFire(float fireTime) {
+  NetworkView* v = GetComponent<NetworkView>();
+  if (IsAlone(world()) || !v) TakeFire_Offline(fireTime);
+  else v->RPC("TakeFire_RPC", RpcTarget::All, fireTime);
+}
+
+void FireDebuffEffect::TakeFire_RPC(float fireTime) { TakeFire_Offline(fireTime); }
+
+void FireDebuffEffect::TakeFire_Offline(float fireTime) {
+  if (!IsUsableEffectAmount(fireTime)) {
+    log().Warning("TakeFire refused: the burn time must be a finite number >= 0");
+    return;
+  }
+  // A new flame replaces what is left of the old one, shorter or longer.
+  currentFireTime = std::min(fireTime, static_cast<float>(maxFireTime));
+  world().Local<MatchTrace>().Record("effect", {{"view", ViewIdOf(gameObject())}, {"effect", "fire"}, {"value", currentFireTime}});
+}
+
+void FireDebuffEffect::Update() {
+  if (currentFireTime <= 0.0f) {
+    currentFireTime = 0.0f;
+    tickTimer_ = 0.0f;
+    if (fireParticleSystem && fireParticleSystem->isPlaying()) fireParticleSystem->Stop();
+    return;
+  }
+  if (fireParticleSystem && !fireParticleSystem->isPlaying()) fireParticleSystem->Play();
+  const float dt = world().time().deltaTime;
+  currentFireTime -= dt;
+  tickTimer_ += dt;
+  // Frame times summed in floats fall a hair short of a whole second.
+  if (tickTimer_ >= kTickSeconds - kTickSlack) {
+    Tick();
+    tickTimer_ = 0.0f;
+  }
+}
+
+void FireDebuffEffect::Tick() {
+  // The target's entry carries the tick to the master: one sender is enough.
+  if (IsOtherClient(world())) return;
+  if (_currentState == State::Shamblet) {
+    if (zombieHealth) zombieHealth->TakeDamage(kTickDamage, vector, damageDealerID);
+  } else if (playerHealth) {
+    playerHealth->TakeDamage(kTickDamage, damageDealerID);
+  }
+}
+
+}  // namespace hw
