@@ -4,6 +4,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <ctime>
+#include <limits>
 
 #include "net/server/RelayServer.h"
 
@@ -32,16 +33,18 @@ struct StopSignals {
 struct Flags {
   std::string config;
   std::optional<std::string> bind;
-  std::optional<int> port;
+  // Whole numbers are read wide and narrowed with a reason, so a value out of
+  // range is named ("too large") instead of wrapping or failing to convert.
+  std::optional<std::int64_t> port;
   std::optional<std::string> region;
   std::vector<std::string> appIds;
   std::vector<std::string> gameVersions;
   std::optional<std::string> tokenSecretFile;
-  std::optional<int> maxRooms, maxPlayers, maxConnections;
-  std::optional<std::size_t> maxMessageBytes;
+  std::optional<std::int64_t> maxRooms, maxPlayers, maxConnections;
+  std::optional<std::int64_t> maxMessageBytes;
   std::optional<double> messageRate, metricsInterval;
-  std::optional<std::uint32_t> peerTimeoutMs, batchMicros, handshakeTimeoutMs;
-  std::optional<std::size_t> maxHandshakesPerAddress, maxConnectionsPerAddress, maxQueuedBytes;
+  std::optional<std::int64_t> peerTimeoutMs, batchMicros, handshakeTimeoutMs;
+  std::optional<std::int64_t> maxHandshakesPerAddress, maxConnectionsPerAddress, maxQueuedBytes;
   std::optional<double> idleTimeout;
 };
 
@@ -69,13 +72,22 @@ void AddFlags(CLI::App& app, Flags& f) {
   app.add_option("--idle-timeout", f.idleTimeout, "seconds of silence after which a signed-in client is closed");
 }
 
+/// Stores `value` into `out` when given and in range; otherwise says why not.
+template <class T>
+std::string Narrow(const char* flag, const std::optional<std::int64_t>& value, T& out) {
+  if (!value) return {};
+  constexpr auto lo = static_cast<std::int64_t>(std::numeric_limits<T>::min());
+  constexpr auto hi = static_cast<std::uint64_t>(std::numeric_limits<T>::max());
+  if (*value < lo) return std::string(flag) + (lo == 0 ? " must not be negative" : " is too small");
+  if (*value > 0 && static_cast<std::uint64_t>(*value) > hi) {
+    return std::string(flag) + " " + std::to_string(*value) + " is too large (at most " + std::to_string(hi) + ")";
+  }
+  out = static_cast<T>(*value);
+  return {};
+}
+
 std::string ApplyFlags(const Flags& f, hw::net::RelaySettings& s) {
   if (f.bind) s.bindAddress = *f.bind;
-  if (f.port) {
-    if (*f.port < 0) return "--port must not be negative (0 to 65535)";
-    if (*f.port > 65535) return "--port " + std::to_string(*f.port) + " is too large (0 to 65535)";
-    s.port = static_cast<std::uint16_t>(*f.port);
-  }
   if (f.region) s.region = *f.region;
   if (!f.appIds.empty()) {
     s.room.applications.clear();
@@ -85,21 +97,23 @@ std::string ApplyFlags(const Flags& f, hw::net::RelaySettings& s) {
   }
   if (f.tokenSecretFile) s.tokenSecretFile = *f.tokenSecretFile;
   auto& l = s.room.limits;
-  if (f.maxRooms) l.maxRooms = *f.maxRooms;
-  if (f.maxPlayers) l.maxPlayersPerRoom = *f.maxPlayers;
-  if (f.maxConnections) l.maxConnections = *f.maxConnections;
-  if (f.maxMessageBytes) l.maxMessageBytes = *f.maxMessageBytes;
+  for (const std::string& problem :
+       {Narrow("--port", f.port, s.port), Narrow("--max-rooms", f.maxRooms, l.maxRooms),
+        Narrow("--max-players", f.maxPlayers, l.maxPlayersPerRoom),
+        Narrow("--max-connections", f.maxConnections, l.maxConnections),
+        Narrow("--max-message-bytes", f.maxMessageBytes, l.maxMessageBytes),
+        Narrow("--peer-timeout-ms", f.peerTimeoutMs, s.peerTimeoutMs), Narrow("--batch-us", f.batchMicros, s.batchMicros),
+        Narrow("--handshake-timeout-ms", f.handshakeTimeoutMs, s.handshakeTimeoutMs),
+        Narrow("--max-handshakes-per-address", f.maxHandshakesPerAddress, s.maxHandshakesPerAddress),
+        Narrow("--max-connections-per-address", f.maxConnectionsPerAddress, s.maxConnectionsPerAddress),
+        Narrow("--max-queued-bytes", f.maxQueuedBytes, s.maxQueuedBytesPerPeer)}) {
+    if (!problem.empty()) return problem;
+  }
   if (f.messageRate) {
     l.messagesPerSecond = *f.messageRate;
     l.messageBurst = std::max(1.0, *f.messageRate * 2);
   }
   if (f.metricsInterval) s.metricsIntervalSeconds = *f.metricsInterval;
-  if (f.peerTimeoutMs) s.peerTimeoutMs = *f.peerTimeoutMs;
-  if (f.batchMicros) s.batchMicros = *f.batchMicros;
-  if (f.handshakeTimeoutMs) s.handshakeTimeoutMs = *f.handshakeTimeoutMs;
-  if (f.maxHandshakesPerAddress) s.maxHandshakesPerAddress = *f.maxHandshakesPerAddress;
-  if (f.maxConnectionsPerAddress) s.maxConnectionsPerAddress = *f.maxConnectionsPerAddress;
-  if (f.maxQueuedBytes) s.maxQueuedBytesPerPeer = *f.maxQueuedBytes;
   if (f.idleTimeout) s.room.idleTimeoutSeconds = *f.idleTimeout;
   return {};
 }

@@ -171,8 +171,9 @@ TEST(RelayProcessSettings, NoFlagsServesTheGameAndBadFlagsAreExplained) {
   const std::vector<Case> cases = {
       {{"--port", "true"}, "--port"},
       {{"--port", "5055.9"}, "--port"},
-      {{"--port", "99999"}, "--port 99999 is too large"},
-      {{"--peer-timeout-ms", "-5"}, "--peer-timeout-ms"},
+      {{"--port", "99999"}, "--port 99999 is too large (at most 65535)"},
+      {{"--peer-timeout-ms", "-5"}, "--peer-timeout-ms must not be negative"},
+      {{"--max-rooms", "99999999999"}, "--max-rooms 99999999999 is too large (at most 2147483647)"},
       {{"--peer-timeout-ms", "50"}, "the peer timeout must be at least 100 ms"},
       {{"--message-rate", "inf"}, "message rate must be finite"},
       {{"--metrics-interval", "0.001"}, "the metrics interval must be at least 0.1 seconds"},
