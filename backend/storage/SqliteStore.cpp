@@ -202,41 +202,90 @@ net::Result<std::optional<std::string>> SqliteStore::ReadDocument(const std::str
   return std::optional<std::string>(s.Text(0));
 }
 
-net::Status SqliteStore::UpdateDocuments(const std::vector<std::string>& keys,
-                                         const std::function<net::Status(Documents&)>& change) {
-  Lease lease(*this);
-  sqlite3* db = lease.get();
-  if (auto s = Exec(db, "BEGIN IMMEDIATE"); !s) return net::Error{"begin: " + s.error()};
-  auto rollback = [&](net::Status failure) {
-    Exec(db, "ROLLBACK");
-    return failure;
-  };
+// One caller's update inside the open transaction: load, change, write back.
+net::Status SqliteStore::ApplyUpdate(sqlite3* db, const PendingUpdate& update) {
   Documents before;
-  for (const auto& key : keys) {
+  for (const auto& key : update.keys) {
     Statement s(db, "SELECT body FROM documents WHERE key = ?");
     s.Bind(key);
     const int rc = s.Step();
     if (rc == SQLITE_ROW) before[key] = s.Text(0);
     else if (rc == SQLITE_DONE) before[key] = std::nullopt;
-    else return rollback(SqlError(db, "read document"));
+    else return SqlError(db, "read document");
   }
   Documents after = before;
-  if (auto s = change(after); !s) return rollback(s);
+  if (auto s = update.change(after); !s) return s;
   for (const auto& [key, body] : after) {
     auto old = before.find(key);
     if (old != before.end() && old->second == body) continue;
     if (body) {
       Statement s(db, "INSERT INTO documents(key, body) VALUES(?, ?) ON CONFLICT(key) DO UPDATE SET body = excluded.body");
       s.Bind(key).Bind(*body);
-      if (auto st = Run(db, s, "write document"); !st) return rollback(st);
+      if (auto st = Run(db, s, "write document"); !st) return st;
     } else {
       Statement s(db, "DELETE FROM documents WHERE key = ?");
       s.Bind(key);
-      if (auto st = Run(db, s, "delete document"); !st) return rollback(st);
+      if (auto st = Run(db, s, "delete document"); !st) return st;
     }
   }
-  if (auto s = Exec(db, "COMMIT"); !s) return rollback(net::Error{"commit: " + s.error()});
   return {};
+}
+
+// Group commit: the updates waiting when a transaction starts share it, each
+// inside its own savepoint (a refused one is rolled back alone), so that one
+// sync to disk acknowledges them all. Each caller returns only after the
+// commit that holds its update.
+void SqliteStore::RunGroup(const std::vector<PendingUpdate*>& group) {
+  Lease lease(*this);
+  sqlite3* db = lease.get();
+  if (auto s = Exec(db, "BEGIN IMMEDIATE"); !s) {
+    for (auto* u : group) u->result = net::Error{"begin: " + s.error()};
+    return;
+  }
+  bool anyWritten = false;
+  for (auto* u : group) {
+    Exec(db, "SAVEPOINT one_update");
+    u->result = ApplyUpdate(db, *u);
+    if (!u->result) Exec(db, "ROLLBACK TO one_update");
+    else anyWritten = true;
+    Exec(db, "RELEASE one_update");
+  }
+  if (!anyWritten) {
+    Exec(db, "ROLLBACK");
+    return;
+  }
+  if (auto s = Exec(db, "COMMIT"); !s) {
+    Exec(db, "ROLLBACK");
+    for (auto* u : group) {
+      if (u->result) u->result = net::Error{"commit: " + s.error()};
+    }
+  }
+}
+
+net::Status SqliteStore::UpdateDocuments(const std::vector<std::string>& keys,
+                                         const std::function<net::Status(Documents&)>& change) {
+  PendingUpdate me{keys, change, {}, false};
+  std::unique_lock lock(groupMutex_);
+  waiting_.push_back(&me);
+  while (!me.done) {
+    if (groupRunning_) {
+      groupDone_.wait(lock);
+      continue;
+    }
+    groupRunning_ = true;
+    std::vector<PendingUpdate*> group;
+    while (!waiting_.empty() && group.size() < kMaxGroup) {
+      group.push_back(waiting_.front());
+      waiting_.pop_front();
+    }
+    lock.unlock();
+    RunGroup(group);
+    lock.lock();
+    for (auto* u : group) u->done = true;
+    groupRunning_ = false;
+    groupDone_.notify_all();
+  }
+  return me.result;
 }
 
 net::Result<std::map<std::string, std::string>> SqliteStore::ReadConfig() {

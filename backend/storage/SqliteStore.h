@@ -1,9 +1,11 @@
 #pragma once
 // The SQLite store: one file in WAL mode, a small pool of connections (readers
-// run beside the one writer), writes in BEGIN IMMEDIATE transactions.
+// run beside the one writer), writes in BEGIN IMMEDIATE transactions, with the
+// updates that arrive together committed together (one sync for the group).
 #include <sqlite3.h>
 
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <vector>
 
@@ -37,6 +39,15 @@ class SqliteStore final : public Store {
 
  private:
   class Lease;
+  struct PendingUpdate {
+    const std::vector<std::string>& keys;
+    const std::function<net::Status(Documents&)>& change;
+    net::Status result;
+    bool done = false;
+  };
+  static constexpr std::size_t kMaxGroup = 64;
+  net::Status ApplyUpdate(sqlite3* db, const PendingUpdate& update);
+  void RunGroup(const std::vector<PendingUpdate*>& group);
   explicit SqliteStore(std::string path) : path_(std::move(path)) {}
   sqlite3* Acquire();
   void Release(sqlite3* db);
@@ -47,6 +58,10 @@ class SqliteStore final : public Store {
   std::condition_variable available_;
   std::vector<sqlite3*> idle_;
   std::vector<sqlite3*> all_;
+  std::mutex groupMutex_;
+  std::condition_variable groupDone_;
+  std::deque<PendingUpdate*> waiting_;
+  bool groupRunning_ = false;
 };
 
 }  // namespace hw::backend

@@ -78,11 +78,17 @@ TEST_P(StoreTest, UpdatesAreAllOrNothingAndSerialised) {
   EXPECT_EQ(**store_->ReadDocument("users/a"), "1");
   EXPECT_FALSE(store_->ReadDocument("users/b")->has_value());
 
-  // Increments from many threads at once: none is lost.
+  // Increments from many threads at once: none is lost, and the refused
+  // updates among them (committed in the same group on SQLite) leave nothing.
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([&] {
       for (int i = 0; i < 25; ++i) {
+        auto refused = store_->UpdateDocuments({"users/refused"}, [](Documents& d) {
+          d["users/refused"] = "1";
+          return net::Status(net::Error{"no"});
+        });
+        EXPECT_FALSE(refused.ok());
         auto s = store_->UpdateDocuments({"users/counter"}, [](Documents& d) {
           const int n = d["users/counter"] ? std::stoi(*d["users/counter"]) : 0;
           d["users/counter"] = std::to_string(n + 1);
@@ -94,6 +100,7 @@ TEST_P(StoreTest, UpdatesAreAllOrNothingAndSerialised) {
   }
   for (auto& t : threads) t.join();
   EXPECT_EQ(**store_->ReadDocument("users/counter"), "100");
+  EXPECT_FALSE(store_->ReadDocument("users/refused")->has_value());
   ASSERT_TRUE(store_->UpdateDocuments({"users/a"}, [](Documents& d) {
                       d["users/a"] = std::nullopt;
                       return net::Status{};
