@@ -211,30 +211,23 @@ void RoomServer::Impl::Dispatch(ClientConnection& c, Message& m, Delivery delive
 // ------------------------------------------------------------------ timers
 
 void RoomServer::Tick() {
-  impl_->ExpireConnects();
-  impl_->ExpireIdle();
+  impl_->ExpireConnections();
   impl_->ExpirePlayersAndRooms();
   impl_->PushLobbies();
 }
 
-void RoomServer::Impl::ExpireConnects() {
-  const double deadline = now() - config.connectTimeoutSeconds;
-  std::vector<ConnectionId> late;
-  for (const auto& [id, c] : connections) {
-    if (!c.authenticated && c.connectedAt < deadline) late.push_back(id);
-  }
-  for (ConnectionId id : late) Kick(connections.at(id), ErrorCode::NotConnected, "no Connect in time");
-}
-
-void RoomServer::Impl::ExpireIdle() {
-  // Once a second is fine grain enough for a timeout of a minute, and keeps a walk of every connection rare.
+void RoomServer::Impl::ExpireConnections() {
+  // A walk of every connection, so not every tick: a fraction of the shorter
+  // timeout is fine grain enough for timeouts of seconds and minutes.
   const double t = now();
-  if (t < nextIdleCheckAt) return;
-  nextIdleCheckAt = t + std::min(1.0, config.idleTimeoutSeconds / 4);
-  std::vector<ConnectionId> idle;
+  if (t < nextConnectionCheckAt) return;
+  nextConnectionCheckAt = t + std::min({1.0, config.idleTimeoutSeconds / 4, config.connectTimeoutSeconds / 4});
+  std::vector<ConnectionId> late, idle;
   for (const auto& [id, c] : connections) {
+    if (!c.authenticated && t - c.connectedAt > config.connectTimeoutSeconds) late.push_back(id);
     if (c.authenticated && t - c.lastHeardAt >= config.idleTimeoutSeconds) idle.push_back(id);
   }
+  for (ConnectionId id : late) Kick(connections.at(id), ErrorCode::NotConnected, "no Connect in time");
   for (ConnectionId id : idle) {
     Kick(connections.at(id), ErrorCode::Kicked,
          "idle: nothing received for " + std::to_string(static_cast<int>(config.idleTimeoutSeconds)) + " s");

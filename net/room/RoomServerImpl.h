@@ -70,7 +70,7 @@ struct RoomServer::Impl {
   std::map<Room*, Partition*> timedRooms;
   std::set<Partition*> dirtyLobbies;
   std::size_t cachedBytes = 0;   ///< Cached calls and instantiations of every room.
-  double nextIdleCheckAt = 0.0;
+  double nextConnectionCheckAt = 0.0;
   std::uint64_t nextRoomOrder = 1;
   std::vector<std::uint8_t> scratch;  ///< Reused encode buffer.
 
@@ -153,8 +153,8 @@ struct RoomServer::Impl {
   Room* RoomWithView(ClientConnection& c, MessageKind request, std::int32_t viewId);
 
   // ---- Timers and lobby (RoomServer.cpp) ----
-  void ExpireConnects();
-  void ExpireIdle();
+  /// Connections that did not sign in in time, and signed-in ones gone silent.
+  void ExpireConnections();
   void ExpirePlayersAndRooms();
   void PushLobbies();
   /// Returns the bytes sent (to all of `to` together).
