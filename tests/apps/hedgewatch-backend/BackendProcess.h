@@ -54,11 +54,12 @@ class BackendProcess {
 
   /// Reads stderr until the listening line; 0 if the server ended first.
   int WaitForPort() {
-    static constexpr const char* kMark = "listening on http://127.0.0.1:";
+    static constexpr const char* kHost = "127.0.0.1:";
     char line[1024];
     while (stderr_ && fgets(line, sizeof line, stderr_)) {
       output_ += line;
-      if (const char* at = std::strstr(line, kMark)) return port_ = std::atoi(at + std::strlen(kMark));
+      if (!std::strstr(line, "listening on http")) continue;
+      if (const char* at = std::strstr(line, kHost)) return port_ = std::atoi(at + std::strlen(kHost));
     }
     return 0;
   }

@@ -229,6 +229,35 @@ TEST_F(BackendProcessTest, HelpAndBadSettings) {
   }
 }
 
+TEST_F(BackendProcessTest, ServesHttpsWithACertificateAndKey) {
+  const std::string cert = dir_.path() + "/cert.pem", key = dir_.path() + "/key.pem";
+  const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -keyout " + key + " -out " + cert +
+                           " -days 1 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 >/dev/null 2>&1";
+  if (std::system(make.c_str()) != 0) GTEST_SKIP() << "no openssl program to make a test certificate";
+  BackendProcess server(ServerArgs(Database(), {"--tls-cert", cert, "--tls-key", key}));
+  const int port = server.WaitForPort();
+  ASSERT_NE(port, 0) << server.Output();
+  EXPECT_NE(server.Output().find("listening on https://"), std::string::npos);
+
+  auto world = MakeWorld(1, "tls", dir_.path() + "/tls");
+  auto& client = world->Local<backend::BackendClient>();
+  backend::BackendOptions options;
+  options.serverUrl = "https://127.0.0.1:" + std::to_string(port);
+  options.caCertificate = cert;
+  ASSERT_TRUE(client.Configure(options));
+  std::optional<backend::AuthResult> result;
+  client.CreateUserWithEmailAndPassword("tls@example.com", "secret1", [&](const backend::AuthResult& r) { result = r; });
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!result && std::chrono::steady_clock::now() < until) {
+    world->Step(kFrame);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_TRUE(result.has_value());
+  EXPECT_TRUE(result->ok()) << result->message;
+  // Plain HTTP to the TLS port gets nowhere.
+  EXPECT_EQ(Caller(port).Call("config/fetch").status, 0);
+}
+
 /// Writes from several threads until stopped, each to its own key; records what was acknowledged.
 class WriteLoad {
  public:
