@@ -28,6 +28,8 @@ class RoomMatchIndex {
   /// than `budget` candidates; null when none was found.
   Room* Find(const Hashtable& expected, std::size_t budget, const std::function<bool(Room&)>& accept) const;
   std::size_t joinableCount() const { return joinable_.size(); }
+  /// Filed as joinable (for consistency checks).
+  bool Contains(const Room& room) const { return filedUnder_.count(&room) != 0; }
 
  private:
   using ByAge = std::set<std::pair<std::uint64_t, Room*>>;
@@ -35,7 +37,7 @@ class RoomMatchIndex {
 
   ByAge joinable_;
   std::unordered_map<std::string, ByAge> byValue_;
-  std::unordered_map<Room*, std::vector<std::string>> filedUnder_;
+  std::unordered_map<const Room*, std::vector<std::string>> filedUnder_;
 };
 
 }  // namespace hw::net

@@ -394,6 +394,10 @@ std::vector<std::string> RoomServer::CheckConsistency() const {
         problems.push_back("room " + name + " has a timer past the caps");
       }
       for (const auto& p2 : room->CheckConsistency()) problems.push_back(p2);
+      const RoomOptions& o = room->options();
+      if (p->joinable.Contains(*room) != (o.isOpen && o.isVisible && !room->isFull())) {
+        problems.push_back("room " + name + " is filed for random joins against its state");
+      }
       for (ConnectionId seated : room->ActiveConnections()) {
         auto it = s.connections.find(seated);
         if (it == s.connections.end() || it->second.room != room.get()) {
