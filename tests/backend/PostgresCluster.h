@@ -116,4 +116,12 @@ inline PostgresCluster* SharedPostgres(std::string& why) {
   return cluster.get();
 }
 
+/// In a test body: skips when PostgreSQL is not installed, fails when it is but
+/// cannot start, else leaves the shared cluster in `pg`.
+#define HW_REQUIRE_POSTGRES(pg)                                                                    \
+  std::string pg##Why;                                                                             \
+  ::hw::test::PostgresCluster* pg = ::hw::test::SharedPostgres(pg##Why);                           \
+  if (!::hw::test::PostgresCluster::Available()) GTEST_SKIP() << "PostgreSQL cases skipped: " << pg##Why; \
+  if (!pg) FAIL() << "PostgreSQL is installed but the test cluster did not start: " << pg##Why
+
 }  // namespace hw::test

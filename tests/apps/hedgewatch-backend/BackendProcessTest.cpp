@@ -332,18 +332,14 @@ void KillDuringWritesAndCheck(const std::string& database) {
 TEST_F(BackendProcessTest, AcknowledgedWritesSurviveKillNineOnSqlite) { KillDuringWritesAndCheck(Database()); }
 
 TEST_F(BackendProcessTest, AcknowledgedWritesSurviveKillNineOnPostgres) {
-  std::string why;
-  auto* pg = SharedPostgres(why);
-  if (!pg) GTEST_SKIP() << "PostgreSQL cases skipped: " << why;
+  HW_REQUIRE_POSTGRES(pg);
   const std::string database = pg->NewDatabase("kill_test_" + std::to_string(getpid()));
   ASSERT_FALSE(database.empty());
   KillDuringWritesAndCheck(database);
 }
 
 TEST_F(BackendProcessTest, TwoBackendsOnOnePostgresServeOneSetOfUsers) {
-  std::string why;
-  auto* pg = SharedPostgres(why);
-  if (!pg) GTEST_SKIP() << "PostgreSQL cases skipped: " << why;
+  HW_REQUIRE_POSTGRES(pg);
   const std::string database = pg->NewDatabase("two_test_" + std::to_string(getpid()));
   ASSERT_FALSE(database.empty());
   BackendProcess first(ServerArgs(database)), second(ServerArgs(database));

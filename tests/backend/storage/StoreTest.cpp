@@ -17,9 +17,7 @@ class StoreTest : public ::testing::TestWithParam<std::string> {
   void SetUp() override {
     std::string database = dir_.path() + "/store.sqlite";
     if (GetParam() == "postgres") {
-      std::string why;
-      auto* pg = SharedPostgres(why);
-      if (!pg) GTEST_SKIP() << "PostgreSQL cases skipped: " << why;
+      HW_REQUIRE_POSTGRES(pg);
       static int n = 0;
       database = pg->NewDatabase("store_test_" + std::to_string(getpid()) + "_" + std::to_string(++n));
       ASSERT_FALSE(database.empty()) << "createdb failed";
