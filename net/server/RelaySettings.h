@@ -27,16 +27,13 @@
 #include <string_view>
 #include <vector>
 
+#include "net/protocol/GameApplications.h"
 #include "net/protocol/Result.h"
 #include "net/room/RoomServerConfig.h"
 #include "net/transport/EnetServerTransport.h"
 
 namespace hw::net {
 
-/// The game's own relay application ids: one per region code ("eu", "us", "ru") and the default.
-inline constexpr std::string_view kGameAppIds[] = {"hedgewatch-eu", "hedgewatch-us", "hedgewatch-ru", "hedgewatch"};
-/// Clients meet only players of their own build: the game version is the application version.
-inline constexpr const char* kGameVersion = HW_VERSION;
 inline constexpr double kMinMetricsIntervalSeconds = 0.1;
 
 /// The applications a relay serves when it is given none.
