@@ -48,49 +48,8 @@ void ReadHealth(DataSectionReader& r, HeroHealthData& h) { r.Number("maxPlayerHe
 
 }  // namespace
 
-HeroCombatData DefaultHeroCombat(const std::string& templateName) {
-  HeroCombatData d;
-  HeroWeaponData& w = d.weapon;
-  if (templateName == "Dawnbell") {
-    w.projectile = "DawnbellSpark";
-    w.bulletForce = 34.0f;
-    w.minDamage = 3.5f;
-    w.maxDamage = 7.0f;
-    w.fireRate = 0.55f;
-    w.isHaveBusrtFire = true;
-    w.burstsCount = 3;
-    w.timeToBurst = 0.12f;
-    w.magazineSize = 30;
-    w.timeToReload = 2.2f;
-    w.recoilAngleAim = -0.5f;
-    w.recoilAngleYAim = -0.12f;
-    w.recoilAngleNoAim = -1.0f;
-    w.recoilAngleNoYAim = -0.25f;
-    d.health.maxPlayerHealth = 130.0f;
-  } else if (templateName == "Thornack") {
-    w.projectile = "ThornackThorn";
-    w.bulletForce = 26.0f;
-    w.minDamage = 7.0f;
-    w.maxDamage = 12.0f;
-    w.fireRate = 0.8f;
-    w.magazineSize = 8;
-    w.timeToReload = 2.6f;
-    w.recoilAngleAim = -1.0f;
-    w.recoilAngleYAim = -0.2f;
-    w.recoilAngleNoAim = -2.0f;
-    w.recoilAngleNoYAim = -0.4f;
-    w.isArcshot = true;
-    w.plasmaProjectile = "ThornackBloom";
-    w.maxPlasmaTime = 2.0f;
-    w.minDamagePlasma = 12.0f;
-    w.maxDamagePlasma = 50.0f;
-    d.health.maxPlayerHealth = 180.0f;
-  }
-  return d;
-}
-
 HeroCombatData ReadHeroCombat(const HeroDefinition& hero, Log& log) {
-  HeroCombatData d = DefaultHeroCombat(hero.templateName);
+  HeroCombatData d;
   const std::string where = "heroes \"" + hero.templateName + "\"";
   ReadSection(hero.entry, "weapon", where, d.weapon, ReadWeapon, log);
   ReadSection(hero.entry, "health", where, d.health, ReadHealth, log);

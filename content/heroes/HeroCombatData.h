@@ -53,11 +53,8 @@ struct HeroCombatData {
   bool operator==(const HeroCombatData&) const = default;
 };
 
-/// The built-in values of the hero named `templateName` ("Pipwick"'s for a hero the built-ins do not know).
-HeroCombatData DefaultHeroCombat(const std::string& templateName);
-
-/// Reads the "weapon" and "health" sections of `hero`'s entry over the
-/// built-in values; a bad value keeps its built-in setting and is an error in `log`.
+/// Reads the "weapon" and "health" sections of `hero`'s entry over the type
+/// defaults above; a bad value keeps its type default and is an error in `log`.
 HeroCombatData ReadHeroCombat(const HeroDefinition& hero, Log& log);
 
 /// Each hero's values read once per World (again only when its entry changes),

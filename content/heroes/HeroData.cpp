@@ -68,23 +68,16 @@ void ReadAnimation(DataSectionReader& r, HeroAnimationData& a) {
   r.Number("reloadLength", a.reloadLength, Above0, "> 0");
 }
 
-HeroDefinition Hero(std::string name, float speed, float jump, Color body, Color head, Color accent, float scale) {
+std::vector<HeroDefinition> StandInHeroes() {
   HeroDefinition h;
-  h.templateName = name;
-  h.characterName = std::move(name);
-  h.movement.moveSpeed = speed;
-  h.movement.jumpHeight = jump;
-  h.look.bodyColor = body;
-  h.look.headColor = head;
-  h.look.accentColor = accent;
-  h.look.scale = scale;
-  return h;
+  h.templateName = h.characterName = kStandInHero;
+  return {h};
 }
 
 std::vector<HeroDefinition> ReadHeroes(const Json& doc, const std::string& where, Log& log) {
-  const std::vector<HeroDefinition> builtIn = DefaultHeroes();
+  const std::vector<HeroDefinition> builtIn = StandInHeroes();
   if (!doc.is_object() || !doc.contains("heroes") || !doc["heroes"].is_array() || doc["heroes"].empty()) {
-    log.Error(where + ": expected {\"heroes\": [ ... ]} with at least one hero; the built-in heroes are used");
+    log.Error(where + ": expected {\"heroes\": [ ... ]} with at least one hero; only the stand-in hero is used");
     return builtIn;
   }
   auto read = [&log](const Json& entry, const std::string& named, bool known, HeroDefinition& hero) {
@@ -100,7 +93,7 @@ std::vector<HeroDefinition> ReadHeroes(const Json& doc, const std::string& where
   };
   std::vector<HeroDefinition> heroes = ReadNamedEntries(doc["heroes"], where, "hero", builtIn, read, log);
   if (heroes.empty()) {
-    log.Error(where + ": no usable hero; the built-in heroes are used");
+    log.Error(where + ": no usable hero; only the stand-in hero is used");
     return builtIn;
   }
   return heroes;
@@ -108,26 +101,18 @@ std::vector<HeroDefinition> ReadHeroes(const Json& doc, const std::string& where
 
 }  // namespace
 
-std::vector<HeroDefinition> DefaultHeroes() {
-  return {
-      Hero("Pipwick", 5.0f, 2.0f, {0.35f, 0.7f, 0.3f}, {0.45f, 0.8f, 0.35f}, {0.2f, 0.45f, 0.18f}, 1.0f),
-      Hero("Dawnbell", 5.4f, 2.2f, {0.95f, 0.8f, 0.25f}, {1.0f, 0.9f, 0.45f}, {0.85f, 0.45f, 0.15f}, 0.95f),
-      Hero("Thornack", 4.5f, 1.7f, {0.3f, 0.45f, 0.25f}, {0.4f, 0.55f, 0.3f}, {0.55f, 0.3f, 0.45f}, 1.1f),
-  };
-}
-
 std::vector<HeroDefinition> ParseHeroes(const std::string& text, const std::string& where, Log& log) {
   Json doc = Json::parse(text, nullptr, false);
   if (doc.is_discarded()) {
-    log.Error(where + ": not valid JSON; the built-in heroes are used");
-    return DefaultHeroes();
+    log.Error(where + ": not valid JSON; only the stand-in hero is used");
+    return StandInHeroes();
   }
   return ReadHeroes(doc, where, log);
 }
 
 std::vector<HeroDefinition> LoadHeroes(const std::string& path, Log& log) {
-  const std::optional<std::string> text = ReadDataFile(path, "hero", "the built-in heroes are used", log);
-  return text ? ParseHeroes(*text, path, log) : DefaultHeroes();
+  const std::optional<std::string> text = ReadDataFile(path, "hero", "only the stand-in hero is used", log);
+  return text ? ParseHeroes(*text, path, log) : StandInHeroes();
 }
 
 std::string DefaultHeroDataPath() { return ContentDataPath("heroes/heroes.json"); }

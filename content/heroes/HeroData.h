@@ -76,13 +76,13 @@ struct HeroDefinition {
   nlohmann::json entry = nlohmann::json::object();  ///< The hero's whole entry in the file.
 };
 
-/// The heroes the game ships with, as built in: "Pipwick" first.
-std::vector<HeroDefinition> DefaultHeroes();
+/// The hero that stands in, with its type defaults, when the data file gives none.
+inline constexpr const char* kStandInHero = "Pipwick";
 
-/// Reads the heroes from JSON text (`where` names it in error lines). A
-/// malformed file keeps the built-in heroes; a bad value keeps only that
-/// value's built-in setting; each is an error in `log`. A hero the built-ins
-/// do not know starts from "Pipwick"'s values.
+/// Reads the heroes from JSON text (`where` names it in error lines). The file
+/// is the truth: every hero starts from the type defaults above and takes its
+/// values from its entry. A bad value keeps its type default, a malformed file
+/// or one without heroes leaves only the stand-in hero; each is an error in `log`.
 std::vector<HeroDefinition> ParseHeroes(const std::string& text, const std::string& where, Log& log);
 std::vector<HeroDefinition> LoadHeroes(const std::string& path, Log& log);
 /// The data file shipped in the source tree.

@@ -21,14 +21,6 @@ using Json = nlohmann::json;
 constexpr float kTrailSeconds = 0.25f;
 constexpr float kSplashSeconds = 0.35f;
 
-ProjectileDefinition Projectile(std::string name, float radius, Color color) {
-  ProjectileDefinition p;
-  p.templateName = std::move(name);
-  p.radius = radius;
-  p.color = color;
-  return p;
-}
-
 void ReadProjectile(DataSectionReader& r, ProjectileDefinition& p) {
   r.Number("radius", p.radius, kPositive);
   r.Colour("color", p.color);
@@ -41,23 +33,16 @@ void ReadProjectile(DataSectionReader& r, ProjectileDefinition& p) {
 }
 
 std::vector<ProjectileDefinition> ReadProjectiles(const Json& doc, const std::string& where, Log& log) {
-  const std::vector<ProjectileDefinition> builtIn = DefaultProjectiles();
   if (!doc.is_object() || !doc.contains("projectiles") || !doc["projectiles"].is_array()) {
-    log.Error(where + ": expected {\"projectiles\": [ ... ]}; the built-in projectiles are used");
-    return builtIn;
+    log.Error(where + ": expected {\"projectiles\": [ ... ]}; there are no projectiles");
+    return {};
   }
   auto read = [&log](const Json& entry, const std::string& named, bool, ProjectileDefinition& p) {
     DataSectionReader reader(entry, named, log);
     ReadProjectile(reader, p);
   };
-  std::vector<ProjectileDefinition> out = ReadNamedEntries(doc["projectiles"], where, "projectile", builtIn, read, log);
-  // A hero's weapon names its projectile: one the file leaves out keeps its built-in form.
-  for (const ProjectileDefinition& p : builtIn) {
-    bool listed = false;
-    for (const ProjectileDefinition& q : out) listed = listed || q.templateName == p.templateName;
-    if (!listed) out.push_back(p);
-  }
-  return out;
+  const std::vector<ProjectileDefinition> typeDefaults(1);
+  return ReadNamedEntries(doc["projectiles"], where, "projectile", typeDefaults, read, log);
 }
 
 void BuildProjectile(GameObject& root, const ProjectileDefinition& p) {
@@ -106,24 +91,11 @@ void BuildSplash(GameObject& root) {
 
 }  // namespace
 
-std::vector<ProjectileDefinition> DefaultProjectiles() {
-  ProjectileDefinition bloom = Projectile("ThornackBloom", 0.25f, {0.85f, 0.4f, 0.75f});
-  bloom.useGravity = true;
-  bloom.isSphereDamage = true;
-  bloom.minSphereDamage = 8.0f;
-  bloom.maxSphereDamage = 16.0f;
-  ProjectileDefinition pea = Projectile("PipwickPea", 0.1f, {0.45f, 0.85f, 0.3f});
-  pea.trail = true;
-  ProjectileDefinition spark = Projectile("DawnbellSpark", 0.08f, {1.0f, 0.85f, 0.3f});
-  spark.trail = true;
-  return {pea, spark, Projectile("ThornackThorn", 0.1f, {0.55f, 0.3f, 0.45f}), bloom};
-}
-
 std::vector<ProjectileDefinition> ParseProjectiles(const std::string& text, const std::string& where, Log& log) {
   const Json doc = Json::parse(text, nullptr, false);
   if (doc.is_discarded()) {
-    log.Error(where + ": not valid JSON; the built-in projectiles are used");
-    return DefaultProjectiles();
+    log.Error(where + ": not valid JSON; there are no projectiles");
+    return {};
   }
   return ReadProjectiles(doc, where, log);
 }
@@ -132,9 +104,9 @@ std::string DefaultProjectileDataPath() { return ContentDataPath("heroes/project
 
 std::vector<std::string> RegisterProjectileTemplates(World& world, const std::string& dataPath) {
   const std::optional<std::string> text =
-      ReadDataFile(dataPath, "projectile", "the built-in projectiles are used", world.log());
+      ReadDataFile(dataPath, "projectile", "there are no projectiles", world.log());
   const std::vector<ProjectileDefinition> list =
-      text ? ParseProjectiles(*text, dataPath, world.log()) : DefaultProjectiles();
+      text ? ParseProjectiles(*text, dataPath, world.log()) : std::vector<ProjectileDefinition>{};
   Physics::IgnoreLayerCollision(world, kProjectileLayer, kProjectileLayer);
   world.RegisterTemplate(kPeaSplashTemplate, BuildSplash);
   std::vector<std::string> names;

@@ -34,15 +34,14 @@ struct ProjectileDefinition {
   bool operator==(const ProjectileDefinition&) const = default;
 };
 
-/// The projectiles the game ships with, as built in.
-std::vector<ProjectileDefinition> DefaultProjectiles();
-/// Reads the projectiles from JSON text; a malformed file keeps the built-in
-/// ones, a bad value only that value's built-in setting; each is an error in `log`.
+/// Reads the projectiles from JSON text: the file is the truth, each entry
+/// starting from the type defaults above. A bad value keeps its type default,
+/// a malformed file gives no projectiles; each is an error in `log`.
 std::vector<ProjectileDefinition> ParseProjectiles(const std::string& text, const std::string& where, Log& log);
 std::string DefaultProjectileDataPath();
 
-/// Registers one template per projectile of the data file at `dataPath` (the
-/// built-in ones when it cannot be read) and the impact burst; returns the names.
+/// Registers one template per projectile of the data file at `dataPath` (none,
+/// with an error, when it cannot be read) and the impact burst; returns the names.
 std::vector<std::string> RegisterProjectileTemplates(World& world, const std::string& dataPath);
 std::vector<std::string> RegisterProjectileTemplates(World& world);
 

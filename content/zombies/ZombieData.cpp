@@ -10,14 +10,6 @@ namespace {
 using Json = nlohmann::json;
 constexpr int kSlotCount = 5;
 
-ZombieStages Stages(std::array<float, 3> hp, std::array<Color, 3> colors, bool newspaper = false) {
-  ZombieStages s;
-  s.stageHealth = hp;
-  s.stageColors = colors;
-  s.newspaper = newspaper;
-  return s;
-}
-
 /// Headgear and shields: the health at which each stage ends and its colour.
 void ReadStages(DataSectionReader& r, const char* key, std::optional<ZombieStages>& out) {
   const Json* field = r.Field(key);
@@ -74,36 +66,21 @@ void ReadKind(const Json& j, const std::string& where, ZombieKindData& kind, Log
 
 }  // namespace
 
-std::vector<ZombieKindData> DefaultZombieKinds() {
+std::vector<ZombieKindData> ZombieSlots() {
   std::vector<ZombieKindData> kinds(kSlotCount);
   const char* names[kSlotCount] = {"Zombie", "ConeZombie", "ScreenDoorZombie", "FlagZombie", "GremletZombie"};
   for (int i = 0; i < kSlotCount; ++i) {
     kinds[static_cast<size_t>(i)].slot = i;
     kinds[static_cast<size_t>(i)].templateName = names[i];
   }
-  kinds[1].hat = Stages({100, 80, 60}, {Color(0.55f, 0.25f, 0.05f), Color(0.85f, 0.4f, 0.1f), Color(1.0f, 0.55f, 0.1f)});
-  kinds[2].moveSpeed = 1.8f;
-  kinds[2].attackCooldown = 1.2f;
-  kinds[2].angryTaunt = false;
-  kinds[2].shield = Stages({80, 40, 120}, {Color(0.7f, 0.72f, 0.75f), Color(0.55f, 0.56f, 0.6f), Color(0.4f, 0.4f, 0.44f)});
-  kinds[3].maxHealth = 60.0f;
-  kinds[3].moveSpeed = 2.2f;
-  kinds[3].flag = Color(0.8f, 0.1f, 0.1f);
-  kinds[4].maxHealth = 20.0f;
-  kinds[4].moveSpeed = 2.6f;
-  kinds[4].attackRange = 1.2f;
-  kinds[4].scale = 0.6f;
-  kinds[4].angryTaunt = false;
-  kinds[4].gremlet = true;
-  kinds[4].bodyColor = Color(0.75f, 0.4f, 0.3f);
   return kinds;
 }
 
 std::vector<ZombieKindData> ParseZombieKinds(const std::string& text, const std::string& source, Log& log) {
-  std::vector<ZombieKindData> kinds = DefaultZombieKinds();
+  std::vector<ZombieKindData> kinds = ZombieSlots();
   Json root = Json::parse(text, nullptr, false);
   if (root.is_discarded() || !root.is_object() || !root.contains("zombies") || !root["zombies"].is_array()) {
-    log.Error(source + ": not a zombie data file (an object with a \"zombies\" list); the built-in zombies are used");
+    log.Error(source + ": not a zombie data file (an object with a \"zombies\" list); the zombies keep their type defaults");
     return kinds;
   }
   for (size_t i = 0; i < root["zombies"].size(); ++i) {
@@ -131,8 +108,8 @@ std::vector<ZombieKindData> ParseZombieKinds(const std::string& text, const std:
 }
 
 std::vector<ZombieKindData> LoadZombieKinds(const std::string& path, Log& log) {
-  const std::optional<std::string> text = ReadDataFile(path, "zombie", "the built-in zombies are used", log);
-  return text ? ParseZombieKinds(*text, path, log) : DefaultZombieKinds();
+  const std::optional<std::string> text = ReadDataFile(path, "zombie", "the zombies keep their type defaults", log);
+  return text ? ParseZombieKinds(*text, path, log) : ZombieSlots();
 }
 
 }  // namespace hw

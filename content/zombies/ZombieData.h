@@ -36,12 +36,13 @@ struct ZombieKindData {
   std::optional<Color> flag;
 };
 
-/// The five kinds with the values the game ships with, slots 0 to 4.
-std::vector<ZombieKindData> DefaultZombieKinds();
+/// The director's five slots, 0 to 4, by their fixed template names, with the
+/// type defaults above: what a kind is before zombies.json gives its values.
+std::vector<ZombieKindData> ZombieSlots();
 
-/// Reads the kinds from `path`. A missing or malformed file, or a kind with a
-/// bad value, is logged as an error and keeps the built-in values of what it
-/// could not read.
+/// Reads the kinds from `path`; the file is the truth for every value. A
+/// missing or malformed file, or a kind with a bad value, is logged as an
+/// error and leaves the type defaults of what it could not read.
 std::vector<ZombieKindData> LoadZombieKinds(const std::string& path, Log& log);
 /// The same from JSON text (`source` names it in error lines).
 std::vector<ZombieKindData> ParseZombieKinds(const std::string& text, const std::string& source, Log& log);

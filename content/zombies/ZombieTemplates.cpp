@@ -235,7 +235,7 @@ void RegisterLoosePart(World& world, const char* name, std::shared_ptr<Mesh> mes
 
 std::vector<std::string> ZombieSlotNames() {
   std::vector<std::string> names;
-  for (const ZombieKindData& k : DefaultZombieKinds()) names.push_back(k.templateName);
+  for (const ZombieKindData& k : ZombieSlots()) names.push_back(k.templateName);
   return names;
 }
 

@@ -1,6 +1,7 @@
 #include "game/common/Presentation.h"
 
 #include "engine/anim/Animator.h"
+#include "engine/anim/AnimatorController.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/fx/ParticleSystem.h"
@@ -35,6 +36,12 @@ void SetAnimatorTrigger(Animator* animator, const std::string& name) {
 
 void SetAnimatorBool(Animator* animator, const std::string& name, bool value) {
   if (animator) animator->SetBool(name, value);
+}
+
+float AnimatorStateLength(const Animator* animator, const std::string& state) {
+  if (!animator || !animator->runtimeAnimatorController()) return 0.0f;
+  const AnimatorState* found = animator->runtimeAnimatorController()->FindState(state);
+  return found ? found->length() : 0.0f;
 }
 
 void PlayAudio(AudioSource* source, const AudioClip* clip) {

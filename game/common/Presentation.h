@@ -25,6 +25,10 @@ class ParticleSystem;
 void PlayParticles(ParticleSystem* particles);
 void SetAnimatorTrigger(Animator* animator, const std::string& name);
 void SetAnimatorBool(Animator* animator, const std::string& name, bool value);
+/// Seconds of the clip of the base-layer state `state` in the animator's
+/// current controller, which is where a clip's length is defined; 0 without
+/// an animator, a controller or such a state.
+float AnimatorStateLength(const Animator* animator, const std::string& state);
 /// Plays `clip` on `source` (its own clip when null).
 void PlayAudio(AudioSource* source, const AudioClip* clip = nullptr);
 void StopAudio(AudioSource* source);

@@ -21,7 +21,6 @@ constexpr float kWalkFactor = 0.25f;
 constexpr float kRunFactor = 1.0f;
 constexpr float kAgentTurnRate = 360.0f;
 constexpr float kTauntDelay = 0.5f;
-constexpr float kTauntLength = 3.8f;
 constexpr float kRecoveryWait = 0.2f;
 constexpr float kRecoveryInterval = 0.5f;
 constexpr int kRecoveryAttempts = 10;
@@ -253,7 +252,8 @@ Routine ShambletZombie::TauntAnim() {
   isCanMove = false;
   StopAgent();
   SetAnimatorTrigger(animator, "AngryTaunt");
-  co_await WaitForSeconds(kTauntLength);
+  // Still for as long as the taunt's clip, as the controller defines it.
+  co_await WaitForSeconds(AnimatorStateLength(animator, kTauntState));
   isCanMove = true;
   if (alive()) {
     if (agent && agent->isOnNavMesh()) agent->isStopped = false;

@@ -60,6 +60,8 @@ class ShambletZombie : public RemoteReceiver {
   bool isGremletExploder = false;
   bool isHaveSpawnAnim = false;
   bool isHaveAngryTaunt = false;
+  /// The animator state whose clip sets how long a taunt keeps the zombie still.
+  static constexpr const char* kTauntState = "Taunt";
 
   // ---- Links ----
   Ref<NavMeshAgent> agent;

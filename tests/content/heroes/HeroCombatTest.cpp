@@ -100,11 +100,21 @@ TEST_F(HeroCombatTest, EveryShooterHeroCarriesItsWeaponAndHealthWiredToItsRig) {
   }
 }
 
-TEST_F(HeroCombatTest, TheShippedFilesGiveTheBuiltInValues) {
+TEST_F(HeroCombatTest, TheShippedFilesReadWithoutComplaintAndEveryWeaponFindsItsProjectiles) {
+  const auto projectiles = ParseProjectiles(ReadShipped(DefaultProjectileDataPath()), "projectiles.json", world().log());
+  auto listed = [&](const std::string& name) {
+    for (const ProjectileDefinition& p : projectiles) {
+      if (p.templateName == name) return true;
+    }
+    return false;
+  };
   for (const HeroDefinition& hero : LoadHeroes(DefaultHeroDataPath(), world().log())) {
-    EXPECT_EQ(ReadHeroCombat(hero, world().log()), DefaultHeroCombat(hero.templateName)) << hero.templateName;
+    const HeroCombatData combat = ReadHeroCombat(hero, world().log());
+    EXPECT_TRUE(listed(combat.weapon.projectile)) << hero.templateName;
+    if (combat.weapon.isArcshot) {
+      EXPECT_TRUE(listed(combat.weapon.plasmaProjectile)) << hero.templateName;
+    }
   }
-  EXPECT_EQ(ParseProjectiles(ReadShipped(DefaultProjectileDataPath()), "projectiles.json", world().log()), DefaultProjectiles());
   EXPECT_FALSE(log().Contains(LogLevel::Error, "")) << "no complaint about the shipped files";
   GameObject* pipwick = Spawn("Pipwick");
   StepFrames(1);
@@ -123,7 +133,7 @@ TEST_F(HeroCombatTest, BadWeaponAndProjectileValuesAreLoggedAndKeepTheirBuiltInS
   const std::vector<HeroDefinition> parsed = ParseHeroes(heroes, "heroes.json", world().log());
   ASSERT_EQ(parsed.size(), 2u);
   const HeroCombatData pipwick = ReadHeroCombat(parsed[0], world().log());
-  const HeroCombatData builtIn = DefaultHeroCombat("Pipwick");
+  const HeroCombatData builtIn;  // the type defaults
   EXPECT_EQ(pipwick.weapon.fireRate, builtIn.weapon.fireRate);
   EXPECT_EQ(pipwick.weapon.magazineSize, builtIn.weapon.magazineSize);
   EXPECT_EQ(pipwick.weapon.maxDamage, builtIn.weapon.maxDamage) << "below minDamage";
@@ -131,19 +141,21 @@ TEST_F(HeroCombatTest, BadWeaponAndProjectileValuesAreLoggedAndKeepTheirBuiltInS
   EXPECT_FALSE(pipwick.weapon.isArcshot) << "a charge shot needs its projectile";
   EXPECT_EQ(pipwick.weapon.spreadAim, builtIn.weapon.spreadAim);
   EXPECT_EQ(pipwick.health.maxPlayerHealth, builtIn.health.maxPlayerHealth);
-  EXPECT_EQ(ReadHeroCombat(parsed[1], world().log()), DefaultHeroCombat("Thornack"));
+  EXPECT_EQ(ReadHeroCombat(parsed[1], world().log()), HeroCombatData{}) << "an unreadable section leaves the type defaults";
   for (const char* key : {"fireRate", "magazineSize", "maxDamage", "projectile", "plasmaProjectile", "spreadAim",
                           "maxPlayerHealth", "weapon"}) {
     EXPECT_TRUE(log().Contains(LogLevel::Error, std::string("\"") + key + "\" must be")) << key;
   }
 
   world().log().Clear();
-  EXPECT_EQ(ParseProjectiles("{oops", "p.json", world().log()), DefaultProjectiles());
+  EXPECT_TRUE(ParseProjectiles("{oops", "p.json", world().log()).empty());
   const auto projectiles = ParseProjectiles(
       R"({"projectiles": [{"template": "PipwickPea", "radius": -1, "color": [2, 0, 0]}, {"template": "Acorn", "useGravity": true}, {"radius": 1}]})",
       "p.json", world().log());
-  ASSERT_EQ(projectiles.size(), 5u) << "the file's two, and the built-in ones it leaves out";
-  EXPECT_EQ(projectiles[0], DefaultProjectiles()[0]);
+  ASSERT_EQ(projectiles.size(), 2u) << "the file is the truth: its two usable entries";
+  ProjectileDefinition typeDefaults;
+  typeDefaults.templateName = "PipwickPea";
+  EXPECT_EQ(projectiles[0], typeDefaults) << "bad values keep their type defaults";
   EXPECT_EQ(projectiles[1].templateName, "Acorn");
   EXPECT_TRUE(projectiles[1].useGravity);
   for (const char* complaint : {"not valid JSON", "\"radius\" must be", "\"color\" must be", "needs an object with a \"template\""}) {

@@ -201,7 +201,7 @@ TEST_F(HeroDataTest, TheShippedFileReadsCleanly) {
   EXPECT_TRUE(heroes[0].entry.contains("movement")) << "the whole entry is kept for the other sections";
 }
 
-TEST_F(HeroDataTest, BadFilesAndValuesAreLoggedAndKeepTheBuiltInValues) {
+TEST_F(HeroDataTest, BadFilesAndValuesAreLoggedAndKeepTheTypeDefaults) {
   struct Case {
     const char* what;
     const char* text;
@@ -233,14 +233,14 @@ TEST_F(HeroDataTest, BadFilesAndValuesAreLoggedAndKeepTheBuiltInValues) {
   }
 }
 
-TEST_F(HeroDataTest, NewHeroesStartFromPipwickAndRepeatsAreSkipped) {
+TEST_F(HeroDataTest, NewHeroesStartFromTheTypeDefaultsAndRepeatsAreSkipped) {
   const std::vector<HeroDefinition> heroes = Parse(R"({"heroes": [
       {"template": "Sproutling", "team": "Plants", "movement": {"moveSpeed": 7}},
       {"template": "Sproutling"}]})");
   ASSERT_EQ(heroes.size(), 1u);
   EXPECT_EQ(heroes[0].characterName, "Sproutling");
   EXPECT_FLOAT_EQ(heroes[0].movement.moveSpeed, 7.0f);
-  EXPECT_FLOAT_EQ(heroes[0].movement.jumpHeight, 2.0f);
+  EXPECT_FLOAT_EQ(heroes[0].movement.jumpHeight, HeroMovementData{}.jumpHeight);
   EXPECT_TRUE(log_.Contains(LogLevel::Error, "listed twice"));
 }
 

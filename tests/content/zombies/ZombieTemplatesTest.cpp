@@ -162,21 +162,24 @@ class ZombieDataTest : public ::testing::Test {
   Log log_;
 };
 
-TEST_F(ZombieDataTest, TheShippedFileMatchesTheBuiltInValues) {
+TEST_F(ZombieDataTest, TheShippedFileGivesEverySlotItsKind) {
   const auto shipped = LoadZombieKinds(std::string(HW_CONTENT_DIR) + "/zombies/zombies.json", log_);
-  const auto builtIn = DefaultZombieKinds();
-  ASSERT_EQ(shipped.size(), builtIn.size());
+  const auto slots = ZombieSlots();
+  ASSERT_EQ(shipped.size(), slots.size());
   EXPECT_TRUE(log_.lines().empty());
   for (size_t i = 0; i < shipped.size(); ++i) {
-    EXPECT_EQ(shipped[i].templateName, builtIn[i].templateName);
-    EXPECT_EQ(shipped[i].maxHealth, builtIn[i].maxHealth) << i;
-    EXPECT_EQ(shipped[i].moveSpeed, builtIn[i].moveSpeed) << i;
-    EXPECT_EQ(shipped[i].gremlet, builtIn[i].gremlet) << i;
+    EXPECT_EQ(shipped[i].templateName, slots[i].templateName);
     EXPECT_FALSE(shipped[i].choice.empty()) << "every slot says why it is there";
   }
+  // What makes each slot its kind comes from the file alone.
+  EXPECT_TRUE(shipped[1].hat.has_value());
+  EXPECT_TRUE(shipped[2].shield.has_value());
+  EXPECT_TRUE(shipped[3].flag.has_value());
+  EXPECT_TRUE(shipped[4].gremlet);
+  for (size_t i : {0u, 1u, 2u, 3u}) EXPECT_FALSE(shipped[i].gremlet) << i;
 }
 
-TEST_F(ZombieDataTest, BadFilesAndValuesAreLoggedAndLeaveTheBuiltInValues) {
+TEST_F(ZombieDataTest, BadFilesAndValuesAreLoggedAndLeaveTheTypeDefaults) {
   struct Case {
     const char* name;
     const char* text;
@@ -202,10 +205,11 @@ TEST_F(ZombieDataTest, BadFilesAndValuesAreLoggedAndLeaveTheBuiltInValues) {
     if (*c.logged) EXPECT_TRUE(log.Contains(LogLevel::Error, c.logged)) << c.name;
     else EXPECT_TRUE(log.lines().empty()) << c.name;
   }
-  EXPECT_EQ(ParseZombieKinds("{\"zombies\": [{\"slot\": 1, \"hat\": {\"stageHealth\": [1, 2]}}]}", "t", log_)[1].hat->stageHealth[2], 60.0f);
+  EXPECT_FALSE(ParseZombieKinds("{\"zombies\": [{\"slot\": 1, \"hat\": {\"stageHealth\": [1, 2]}}]}", "t", log_)[1].hat)
+      << "a headgear that cannot be read is none";
 }
 
-TEST_F(ZombieDataTest, AMissingFileIsLoggedAndTheBuiltInZombiesAreUsed) {
+TEST_F(ZombieDataTest, AMissingFileIsLoggedAndTheSlotsKeepTheirTypeDefaults) {
   const auto kinds = LoadZombieKinds("/nonexistent/zombies.json", log_);
   EXPECT_EQ(kinds.size(), 5u);
   EXPECT_TRUE(log_.Contains(LogLevel::Error, "cannot read the zombie data file"));

@@ -8,6 +8,7 @@
 #include "engine/nav/NavMeshAgent.h"
 #include "game/trace/MatchTrace.h"
 #include "game/zombies/ZombieTargeting.h"
+#include "engine/anim/Animator.h"
 #include "tests/game/zombies/ZombieTestKit.h"
 #include "tests/support/WorldFixture.h"
 
@@ -138,6 +139,24 @@ TEST_F(ShambletZombieTest, HitsGoToTheTargetsDamageEntryByTagAndOtherTagsAreIgno
     z.attack->target = t->gameObject();
     z.attack->DealDamageEvent();
     EXPECT_EQ(t->hits.size(), std::string(tag) == "Pot" ? 0u : 1u) << tag;
+  }
+}
+
+TEST_F(ShambletZombieTest, ATauntKeepsTheZombieStillForItsControllersTauntClip) {
+  BuildFloor(world());
+  for (const float clip : {kTestTauntLength, 1.5f}) {
+    ZombieRig z = BuildZombie(world(), {ZombieKind::Melee, {0, 0, 0}});
+    auto animator = z.behaviour->animator;
+    std::shared_ptr<AnimatorController> controller = TestZombieController();
+    controller->FindState(ShambletZombie::kTauntState)->motion = AnimationClip::Create("Taunt", clip);
+    animator->SetRuntimeAnimatorController(controller);
+    StepFrames(2);
+    z.behaviour->Taunt();
+    StepSeconds(0.5f + clip - 0.2f);
+    EXPECT_FALSE(z.behaviour->isCanMove) << "clip " << clip;
+    StepSeconds(0.4f);
+    EXPECT_TRUE(z.behaviour->isCanMove) << "clip " << clip;
+    world().Destroy(z.root);
   }
 }
 

@@ -35,6 +35,9 @@ std::shared_ptr<AnimatorController> TestZombieController() {
   c->AddState("Attack", attack);
   c->AddAnyStateTransition("Attack").If("Attack");
   c->AddTransition("Attack", "Locomotion").ExitTime(1.0f);
+  c->AddState(ShambletZombie::kTauntState, AnimationClip::Create("Taunt", kTestTauntLength));
+  c->AddAnyStateTransition(ShambletZombie::kTauntState).If("AngryTaunt");
+  c->AddTransition(ShambletZombie::kTauntState, "Locomotion").ExitTime(1.0f);
   return c;
 }
 

@@ -44,6 +44,9 @@ class HitRecorder : public Component, public DamageReceiver {
 /// An object tagged `tag` at `at`, with a HitRecorder.
 HitRecorder* AddTarget(World& w, const std::string& tag, Vector3 at, const std::string& name = "");
 
+/// The taunt clip of the test zombies.
+inline constexpr float kTestTauntLength = 3.8f;
+
 /// Seconds into the attack clip at which the hit frame falls.
 inline constexpr float kHitFrame = 0.5f;
 
