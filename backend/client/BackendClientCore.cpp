@@ -77,6 +77,9 @@ void BackendClient::Core::Stop() {
   wake_.notify_all();
   if (worker_.joinable()) worker_.join();
   if (push_.joinable()) push_.join();
+  // Writes made in the last moments before quitting still go to disk, to be sent on the next run.
+  for (auto& w : incoming_) queue_.Append(std::move(w));
+  incoming_.clear();
 }
 
 std::optional<ClientSession> BackendClient::Core::session() {

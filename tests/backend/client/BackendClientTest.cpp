@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "backend/client/BackendClient.h"
+#include "backend/client/PrivateFile.h"
 #include "tests/backend/LocalServer.h"
 
 namespace hw::test {
@@ -14,6 +17,7 @@ namespace {
 
 using backend::BackendClient;
 using backend::BackendOptions;
+using backend::ReadFileText;
 
 /// Steps the World until `done` or 10 s of real time (a bound on a broken client, not a measure).
 template <class Pred>
@@ -170,6 +174,47 @@ TEST_F(BackendClientTest, WritesMadeOfflineWaitOnDiskAndArriveInOrder) {
   ASSERT_TRUE(StepUntil(*world, [&] { return client.pendingWrites() == 0; }));
   EXPECT_EQ(Read(*world, "users/" + uid + "/coins").value, 30) << "delivered in the order made";
   EXPECT_EQ(Read(*world, "users/" + uid + "/log/last").value, "third");
+}
+
+TEST_F(BackendClientTest, ASignOutWhileOfflineRevokesTheSessionOnlyAfterTheUsersWrites) {
+  const std::string database = dir_.path() + "/server.sqlite";
+  int port = 0;
+  std::string uid, token;
+  {
+    LocalServer server(database);
+    port = server.port();
+    auto world = ServerWorld("phone", server.url());
+    uid = Auth(*world, true, "so@example.com").user.uid;
+  }
+  token = Json::parse(*ReadFileText(dir_.path() + "/phone/backend-session.json"))["token"];
+  const std::string url = "http://127.0.0.1:" + std::to_string(port);
+  {
+    auto world = ServerWorld("phone", url);
+    auto& client = world->Local<BackendClient>();
+    client.SetValue("users/" + uid + "/coins", 99);
+    client.SignOut();
+    EXPECT_FALSE(client.CurrentUser().has_value());
+    EXPECT_EQ(client.pendingWrites(), 2u);
+  }
+  LocalServer server(database, port);
+  auto world = ServerWorld("phone", url);
+  auto& client = world->Local<BackendClient>();
+  EXPECT_FALSE(client.CurrentUser().has_value());
+  ASSERT_TRUE(StepUntil(*world, [&] { return client.pendingWrites() == 0; }));
+  EXPECT_EQ(server.service().ReadAsOperator("users/" + uid + "/coins")->value, 99);
+  EXPECT_EQ(server.service().Handle({"auth/user", Json::object(), token, "t"}).code(), BackendError::InvalidUserToken);
+}
+
+TEST_F(BackendClientTest, FilesThatDoNotDecodeAreSetAsideNotTrusted) {
+  const std::string state = dir_.path() + "/broken";
+  std::filesystem::create_directories(state);
+  std::ofstream(state + "/backend-writes.json") << "[{\"seq\": 1, \"op\": ";
+  std::ofstream(state + "/backend-session.json") << "{not json";
+  auto world = EmbeddedWorld("broken");
+  EXPECT_FALSE(world->Local<BackendClient>().CurrentUser().has_value());
+  EXPECT_EQ(world->Local<BackendClient>().pendingWrites(), 0u);
+  EXPECT_TRUE(std::filesystem::exists(state + "/backend-writes.json.corrupt"));
+  EXPECT_EQ(Auth(*world, true, "b@example.com").code(), 0) << "the client works on";
 }
 
 TEST_F(BackendClientTest, RemoteConfigurationDefaultsFetchAndActivate) {
