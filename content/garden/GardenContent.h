@@ -22,6 +22,8 @@ inline constexpr int kDirectorSceneViewId = 1;
 /// Names of scene objects that components elsewhere look up.
 inline constexpr const char* kPlantGardenButtonName = "PlantGardenButton";
 inline constexpr const char* kPlantGardenProgressName = "PlantGardenProgress";
+/// The mode's in-match interface, hidden when the departure begins.
+inline constexpr const char* kMatchInterfaceName = "HedgewatchCanvas";
 
 /// Registers the garden template.
 void RegisterGardenTemplate(World& world, const GardenTunables& tunables);

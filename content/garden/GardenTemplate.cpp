@@ -2,6 +2,7 @@
 
 #include "content/common/ContentParts.h"
 #include "content/garden/GardenContent.h"
+#include "content/presentation/PresentationContent.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/core/World.h"
@@ -61,6 +62,7 @@ void RegisterGardenTemplate(World& world, const GardenTunables& tunables) {
     auto* spawn = root.AddComponent<SpawnGarden>();
     ParticleSystem* planting = Effect(root, "PlantingEffect", true);
     spawn->particleSystem = planting->gameObject();
+    AddGardenMarker(root);
   });
 }
 

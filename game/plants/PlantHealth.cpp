@@ -11,6 +11,7 @@
 #include "game/damage/ViewIdOf.h"
 #include "game/plants/PlantingRecord.h"
 #include "game/plants/VaporcapShootScript.h"
+#include "game/presentation/TakeDamageTextScript.h"
 #include "game/trace/MatchTrace.h"
 #include "game/zombies/ZombieBody.h"
 #include "net/client/RelayClient.h"
@@ -89,10 +90,9 @@ void PlantHealth::TakeDamageOffline(float damage, int damageDealerID, bool isMin
   FireRandomTrigger(animator, takeDamageAnimString, world().random());
 }
 
-void PlantHealth::SetColorTextDamage(Color /*color*/, Color /*outlineColor*/, float /*damage*/) {
-  // The floating numbers belong to the damage-number pool, which is not in
-  // this build; the owner of the plant's view is the one that would show them.
-  if (IsAlone(world())) log().Info("SetColorTextDamage");
+void PlantHealth::SetColorTextDamage(Color color, Color outlineColor, float damage) {
+  // In a room only the owner of the plant's view (the master) shows it.
+  ShowDamageNumber(*this, takeDamageTextScript, color, outlineColor, damage);
 }
 
 // ---------------------------------------------------------------- attacker kind

@@ -21,6 +21,7 @@ class AudioClip;
 class AudioSource;
 class Collider;
 class IsMinePottedPlantReward;
+class TakeDamageTextScript;
 class VaporcapShootScript;
 
 class PlantHealth : public RemoteReceiver, public DamageReceiver, public PlantDamageEntry, public ZombieTarget {
@@ -52,6 +53,7 @@ class PlantHealth : public RemoteReceiver, public DamageReceiver, public PlantDa
   State currentState = State::player;
   Ref<IsMinePottedPlantReward> isMinePottedPlantReward;
   Ref<VaporcapShootScript> vaporcapShootScript;
+  Ref<TakeDamageTextScript> takeDamageTextScript;  ///< Its floating numbers; the plant's own when empty.
 
   void Awake() override;
   void Start() override;

@@ -173,6 +173,8 @@ bool ShambletZombie::UpdateAttack() {
 void ShambletZombie::ChooseTarget() {
   const ZombieViewLimits limits{plantViewDistance, playerViewDistance, bulwixViewDistance};
   target = ChooseZombieTarget(world(), transform()->position(), limits);
+  if (target) noTargetSince_ = -1.0f;
+  else target = StrayTarget();
   if (!agent || !agent->isOnNavMesh()) return;
   if (!target) {
     StopAgent();
@@ -183,6 +185,13 @@ void ShambletZombie::ChooseTarget() {
   else if (!isGremletExploder) walkingMultipiller = kWalkFactor;
   SetSpeed();
   SendAgentTo(target);
+}
+
+GameObject* ShambletZombie::StrayTarget() {
+  const float now = world().time().time;
+  if (noTargetSince_ < 0.0f) noTargetSince_ = now;
+  if (now - noTargetSince_ < strayAfter) return nullptr;
+  return NearestStrayTarget(world(), transform()->position());
 }
 
 void ShambletZombie::ForceFindAnyTarget() {

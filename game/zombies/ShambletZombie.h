@@ -51,6 +51,9 @@ class ShambletZombie : public RemoteReceiver {
   float bulwixViewDistance = 40.0f;
   float threatViewDistance = 20.0f;
   float runDistanceThreshold = 45.0f;
+  /// Seconds without any target before the zombie heads for the nearest hero (or
+  /// plant) wherever it is, walking as to any far target. [Limit: >= 0]
+  float strayAfter = 10.0f;
   float faceRotateSpeed = 8.0f;
   float idleSoundInterval = 5.0f;
   float timeToSpawn = 1.8f;
@@ -123,6 +126,8 @@ class ShambletZombie : public RemoteReceiver {
   void FaceTowards(Vector3 point);
   void FaceMovement();
   void SendAgentTo(GameObject* goal);
+  /// With nothing in sight for `strayAfter` seconds: the nearest hero or plant anywhere.
+  GameObject* StrayTarget();
   void StopAgent();
   void ResetForRecovery();
   void OnMasterSwitched();
@@ -134,6 +139,7 @@ class ShambletZombie : public RemoteReceiver {
   RoutineHandle spawnRoutine_;
   RoutineHandle tauntRoutine_;
   RoutineHandle recoverRoutine_;
+  float noTargetSince_ = -1.0f;  ///< When the zombie last found nothing in sight; -1 while it has.
   float locomotionX_ = 0.0f;  ///< Blend values last written to the animator.
   float locomotionY_ = 0.0f;
 };

@@ -55,6 +55,12 @@ GameObject* AnyZombieTarget(const World& world) {
   return nullptr;
 }
 
+GameObject* NearestStrayTarget(const World& world, Vector3 from) {
+  constexpr float kAnyDistance = std::numeric_limits<float>::infinity();
+  if (GameObject* hero = NearestWithTag(world, ZombieTags::Player, from, kAnyDistance)) return hero;
+  return NearestWithTag(world, ZombieTags::Plant, from, kAnyDistance);
+}
+
 bool IsZombieTargetTag(const std::string& tag) {
   return tag == ZombieTags::Garden || tag == ZombieTags::Plant || tag == ZombieTags::Player ||
          tag == ZombieTags::Bulwix;

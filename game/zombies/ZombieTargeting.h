@@ -42,6 +42,11 @@ GameObject* ChooseZombieTarget(const World& world, Vector3 from, const ZombieVie
 /// and at any distance: the last resort of a zombie that found nothing.
 GameObject* AnyZombieTarget(const World& world);
 
+/// The nearest hero, else the nearest potted plant, at any distance: where a
+/// zombie that has found nothing to attack for a while goes, so that it comes
+/// back to the fight instead of standing out of everybody's sight for ever.
+GameObject* NearestStrayTarget(const World& world, Vector3 from);
+
 /// True for the tags whose objects a zombie's hit reaches.
 bool IsZombieTargetTag(const std::string& tag);
 

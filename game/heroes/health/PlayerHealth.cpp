@@ -15,6 +15,7 @@
 #include "game/heroes/health/DieManager.h"
 #include "game/heroes/movement/PlayerController.h"
 #include "game/heroes/weapon/ShootController.h"
+#include "game/presentation/TakeDamageTextScript.h"
 #include "game/trace/MatchTrace.h"
 #include "net/client/RelayClient.h"
 #include "net/views/NetworkView.h"
@@ -251,10 +252,9 @@ void PlayerHealth::DestroyObject_RPC(const NetworkMessageInfo& info) {
 
 // ---------------------------------------------------------------- interface
 
-void PlayerHealth::SetColorTextDamage(Color /*color*/, Color /*outlineColor*/, float /*damage*/) {
-  // The floating numbers belong to the damage-number pool, which is not in
-  // this build; the owner (or the lone client) is where they would show.
-  if (RoleOf(world()) == NetRole::Alone) log().Info("SetColorTextDamage");
+void PlayerHealth::SetColorTextDamage(Color color, Color outlineColor, float damage) {
+  // In a room only the hero's owner shows it.
+  ShowDamageNumber(*this, takeDamageTextScript, color, outlineColor, damage);
 }
 
 void PlayerHealth::UpdateUI() {

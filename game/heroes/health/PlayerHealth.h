@@ -29,6 +29,7 @@ class Image;
 class NetworkView;
 class PlayerController;
 class ShootController;
+class TakeDamageTextScript;
 class Text;
 struct NetworkMessageInfo;
 struct Sprite;
@@ -69,6 +70,7 @@ class PlayerHealth : public RemoteReceiver, public DamageReceiver {
   Ref<Animator> vignetteAnimator;     ///< Integer "StateHP"; its object is the vignette.
   Ref<GameObject> hpCanvasObj;        ///< Overhead bar shown to the master.
   Ref<Image> hpCanvasBar;
+  Ref<TakeDamageTextScript> takeDamageTextScript;  ///< Its floating numbers; the hero's own when empty.
 
   // ---- Switched off at death ----
   Ref<PlayerController> playerController;

@@ -175,9 +175,9 @@ TEST(DamageNumberRoleTest, InARoomOnlyTheOwnerOfTheHealthsViewShowsTheNumber) {
   ShowDamageNumber(*bare->AddComponent<SomeHealth>(), none, Color::white(), Color::white(), 3.0f);
   ASSERT_TRUE(none);
   EXPECT_EQ(none->gameObject(), bare);
-  int shown = 0;
-  for (auto* number : LiveNumbers(*alone)) shown += number->gameObject()->activeSelf() ? 1 : 0;
-  EXPECT_EQ(shown, 2);
+  int aloneShown = 0;
+  for (auto* number : LiveNumbers(*alone)) aloneShown += number->gameObject()->activeSelf() ? 1 : 0;
+  EXPECT_EQ(aloneShown, 2);
 }
 
 }  // namespace

@@ -212,6 +212,25 @@ TEST_F(ShambletZombieTest, WithoutAnyTargetItStandsStillAndKeepsLooking) {
   EXPECT_EQ(z.behaviour->target.get(), hero->gameObject());
 }
 
+// A zombie with nothing in sight does not stand out of everybody's reach for
+// ever: after strayAfter seconds it heads for the nearest hero wherever it is.
+TEST_F(ShambletZombieTest, AfterTenSecondsWithNothingInSightItHeadsForTheNearestHeroAnywhere) {
+  HitRecorder* farHero = AddTarget(world(), "Player", {0, 0, 60});
+  AddTarget(world(), "Player", {0, 0, -70});
+  ZombieRig z = BuildZombie(world(), {ZombieKind::Melee, {0, 0, 0}});
+  StepSeconds(9.5f);
+  EXPECT_EQ(z.behaviour->target.get(), nullptr);
+  StepSeconds(1.2f);
+  EXPECT_EQ(z.behaviour->target.get(), farHero->gameObject());
+  EXPECT_GT(AgentOf(z)->destination().z, 50.0f);
+  EXPECT_FLOAT_EQ(z.behaviour->walkingMultipiller, 0.25f);  // Far away: it walks.
+
+  // Something in sight again puts the clock back.
+  HitRecorder* near = AddTarget(world(), "Plant", {5, 0, 0});
+  StepSeconds(0.6f);
+  EXPECT_EQ(z.behaviour->target.get(), near->gameObject());
+}
+
 TEST(ZombieDeterminism, TheSameSeedGivesTheSameZombieMatch) {
   auto run = [](std::uint64_t seed) {
     auto w = MakeWorld(seed);
