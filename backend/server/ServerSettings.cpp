@@ -72,7 +72,7 @@ net::Status ApplyServerConfig(std::string_view jsonText, ServerSettings& s) {
   if (root.is_discarded()) return net::Error{"the config file is not valid JSON"};
   if (!root.is_object()) return net::Error{"the config file must hold a JSON object"};
   if (auto st = CheckKeys(root, {"bind", "port", "database", "sqliteSync", "tlsCertificate", "tlsKey", "relayTokenSecretFile",
-                                 "relayTokenSeconds", "passwordHashing", "sessionDays", "threads", "connections",
+                                 "relayTokenSeconds", "passwordHashing", "hashThreads", "sessionDays", "threads", "connections",
                                  "remoteConfig", "limits"},
                           "");
       !st) {
@@ -85,6 +85,7 @@ net::Status ApplyServerConfig(std::string_view jsonText, ServerSettings& s) {
                          Read(root, "sqliteSync", sync), Read(root, "tlsCertificate", s.tlsCertificate),
                          Read(root, "tlsKey", s.tlsKey), Read(root, "relayTokenSecretFile", s.relayTokenSecretFile),
                          Read(root, "relayTokenSeconds", s.service.relayTokenSeconds), Read(root, "passwordHashing", cost),
+                         Read(root, "hashThreads", s.service.hashThreads),
                          Read(root, "sessionDays", sessionDays), Read(root, "threads", s.threads),
                          Read(root, "connections", s.connections)}) {
     if (!st) return st;
@@ -128,6 +129,7 @@ std::vector<std::string> ValidateServerSettings(const ServerSettings& s) {
   if (s.tlsCertificate.empty() != s.tlsKey.empty()) problems.push_back("TLS needs both a certificate and a key");
   if (s.threads < 4 || s.threads > 1024) problems.push_back("threads must be 4 to 1024");
   if (s.connections < 1 || s.connections > 256) problems.push_back("connections must be 1 to 256");
+  if (s.service.hashThreads < 0 || s.service.hashThreads > 1024) problems.push_back("hashThreads must be 0 (one per core) to 1024");
   if (s.service.sessionSeconds < 1) problems.push_back("sessionDays must give at least a second");
   if (s.service.relayTokenSeconds < 60) problems.push_back("relayTokenSeconds must be at least 60");
   if (d.maxBodyBytes < 1024 || d.maxBodyBytes > 64u * 1024 * 1024) problems.push_back("limits.maxBodyBytes must be 1 KiB to 64 MiB");

@@ -9,6 +9,7 @@
 //   "tlsCertificate": "/etc/hedgewatch/cert.pem", "tlsKey": "/etc/hedgewatch/key.pem",
 //   "relayTokenSecretFile": "/etc/hedgewatch/relay.secret", "relayTokenSeconds": 3600,
 //   "passwordHashing": "interactive",     ("interactive", "moderate", "sensitive"; tests: "minimal-for-tests")
+//   "hashThreads": 0,                     (argon2id hashes at once, each with its memory limit; 0: one per core)
 //   "sessionDays": 30, "threads": 64, "connections": 8,
 //   "remoteConfig": {"coin_multiplier": 1, "game_notifications": "[]"},
 //   "limits": {"maxBodyBytes": 262144, "maxDocumentBytes": 1048576, "maxDepth": 32, "maxPathBytes": 768,

@@ -10,7 +10,7 @@ TEST(ServerSettingsTest, AFullConfigFileSetsEverything) {
   ServerSettings s;
   const auto status = ApplyServerConfig(R"({
     "bind": "0.0.0.0", "port": 9000, "database": "postgresql://hw@db/hw", "sqliteSync": "normal",
-    "relayTokenSeconds": 600, "passwordHashing": "moderate", "sessionDays": 7, "threads": 32, "connections": 4,
+    "relayTokenSeconds": 600, "passwordHashing": "moderate", "hashThreads": 4, "sessionDays": 7, "threads": 32, "connections": 4,
     "remoteConfig": {"coin_multiplier": 1.5, "game_notifications": [{"id": "a"}], "flag": true, "text": "plain"},
     "limits": {"maxBodyBytes": 65536, "maxDepth": 16, "signInFailuresPerAccount": 3, "longPollSeconds": 10, "maxLongPolls": 8}
   })", s);
@@ -20,6 +20,7 @@ TEST(ServerSettingsTest, AFullConfigFileSetsEverything) {
   EXPECT_FALSE(s.sqliteFullSync);
   EXPECT_EQ(s.service.passwordCost, PasswordCost::Moderate);
   EXPECT_EQ(s.service.sessionSeconds, 7 * 86400);
+  EXPECT_EQ(s.service.hashThreads, 4);
   EXPECT_EQ(s.service.remoteConfig["coin_multiplier"], "1.5");
   EXPECT_EQ(s.service.remoteConfig["game_notifications"], "[{\"id\":\"a\"}]");
   EXPECT_EQ(s.service.remoteConfig["flag"], "true");
@@ -61,6 +62,7 @@ TEST(ServerSettingsTest, RefusesWhatCannotBeServed) {
       {"{\"limits\": {\"maxDepth\": 1000}}", "maxDepth"},
       {"{\"limits\": {\"maxBodyBytes\": 10}}", "maxBodyBytes"},
       {"{\"sessionDays\": 0}", "sessionDays"},
+      {"{\"hashThreads\": -1}", "hashThreads"},
   };
   for (const auto& c : validateCases) {
     ServerSettings s;
