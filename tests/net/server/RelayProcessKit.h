@@ -2,9 +2,6 @@
 // The real hedgewatch-relay as a child process on a free loopback port, and a
 // bare protocol client over UDP to talk to it.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -16,6 +13,7 @@
 
 #include "net/protocol/MessageCodec.h"
 #include "net/transport/EnetClientTransport.h"
+#include "tests/support/ServerProcess.h"
 
 namespace hw::net::test {
 
@@ -24,68 +22,12 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kPatience = std::chrono::milliseconds(10000);
 
 /// The relay as a child process; its stderr is read to learn the port it bound.
-class RelayProcess {
+class RelayProcess : public hw::test::ServerProcess {
  public:
-  explicit RelayProcess(std::vector<std::string> args) {
-    const char* dir = std::getenv("HW_TEST_BIN_DIR");
-    const std::string binary = std::string(dir ? dir : ".") + "/apps/hedgewatch-relay/hedgewatch-relay";
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(fds[1], STDERR_FILENO);
-      close(fds[0]);
-      std::vector<char*> argv{const_cast<char*>(binary.c_str())};
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(binary.c_str(), argv.data());
-      _exit(127);
-    }
-    close(fds[1]);
-    stderr_ = fdopen(fds[0], "r");
-  }
-  ~RelayProcess() {
-    if (pid_ > 0 && !exited_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (stderr_) fclose(stderr_);
-  }
+  explicit RelayProcess(std::vector<std::string> args)
+      : ServerProcess(hw::test::BuiltProgram("apps/hedgewatch-relay/hedgewatch-relay"), std::move(args)) {}
   /// Reads stderr until the listening line; 0 if the relay ended first.
-  std::uint16_t WaitForPort() {
-    char line[512];
-    while (stderr_ && fgets(line, sizeof line, stderr_)) {
-      output_ += line;
-      const char* at = std::strstr(line, "listening on udp 127.0.0.1:");
-      if (at) return static_cast<std::uint16_t>(std::atoi(at + std::strlen("listening on udp 127.0.0.1:")));
-    }
-    return 0;
-  }
-  /// Sends `signal` and returns the exit code (-1 if it did not exit normally).
-  int Stop(int signal) {
-    kill(pid_, signal);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    exited_ = true;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  int WaitExit() {
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    exited_ = true;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  std::string RestOfOutput() {
-    char line[512];
-    while (stderr_ && fgets(line, sizeof line, stderr_)) output_ += line;
-    return output_;
-  }
-
- private:
-  pid_t pid_ = -1;
-  FILE* stderr_ = nullptr;
-  std::string output_;
-  bool exited_ = false;
+  std::uint16_t WaitForPort() { return static_cast<std::uint16_t>(WaitForNumberAfter("listening on udp 127.0.0.1:")); }
 };
 
 /// A bare protocol client over UDP, enough to play the relay's side of a match.
