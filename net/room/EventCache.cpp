@@ -17,9 +17,11 @@ void EventCache::CountBytes(std::size_t added, std::size_t removed) {
   if (sharedTotal_) *sharedTotal_ = *sharedTotal_ + added - removed;
 }
 
+std::size_t EventCache::CostOf(std::size_t payloadBytes) { return payloadBytes + kEntryOverheadBytes; }
+
 void EventCache::Add(CachedEvent event, std::size_t extraBytes) {
   const std::uint64_t seq = nextSeq_++;
-  const std::size_t size = event.bytes.size() + extraBytes + kEntryOverheadBytes;
+  const std::size_t size = CostOf(event.bytes.size() + extraBytes);
   byView_[event.viewId].insert(seq);
   if (event.kind == CachedEvent::Kind::Rpc) callsBySender_[event.sender].insert(seq);
   CountBytes(size, 0);

@@ -36,6 +36,8 @@ class EventCache {
   EventCache& operator=(const EventCache&) = delete;
   /// `extraBytes`: memory held elsewhere on behalf of this entry (an instantiation's stored bytes).
   void Add(CachedEvent event, std::size_t extraBytes = 0);
+  /// What an entry of `payloadBytes` (its bytes plus extra bytes) adds to bytes().
+  static std::size_t CostOf(std::size_t payloadBytes);
   /// Every entry about any of these views.
   void RemoveViews(std::span<const std::int32_t> viewIds);
   /// Every buffered call `sender` made.

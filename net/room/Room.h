@@ -37,7 +37,10 @@ struct NetworkedObject {
   std::vector<std::uint8_t> instantiation;  ///< Encoded Instantiate, sender stamped; owner stamped on replay.
   std::int32_t rootViewId() const { return viewIds.front(); }
   std::int32_t owner() const { return ownerActor; }
-  std::size_t bytes() const { return instantiation.size() + viewIds.size() * sizeof(std::int32_t) + sizeof *this; }
+  std::size_t bytes() const { return BytesFor(instantiation.size(), viewIds.size()); }
+  static std::size_t BytesFor(std::size_t encodedBytes, std::size_t views) {
+    return encodedBytes + views * sizeof(std::int32_t) + sizeof(NetworkedObject);
+  }
 };
 
 class Room {

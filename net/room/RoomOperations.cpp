@@ -119,22 +119,21 @@ void RoomServer::Impl::OnInstantiate(ClientConnection& c, InstantiateMsg& m) {
   m.sender = c.actor;
   m.owner = m.roomObject ? kRoomActor : c.actor;
   EncodeInto(m, scratch);
-  if (std::string full = CacheRoomFor(room, scratch.size()); !full.empty()) {
-    return Refuse(c, request, ErrorCode::NotAllowed, full);
-  }
+  const std::size_t cost = EventCache::CostOf(NetworkedObject::BytesFor(scratch.size(), m.viewIds.size()));
+  if (std::string full = CacheRoomFor(room, cost); !full.empty()) return Refuse(c, request, ErrorCode::NotAllowed, full);
   room.AddObject(m, scratch);
   SendToMany(room.ActiveConnections(c.actor), scratch);
 }
 
-std::string RoomServer::Impl::CacheRoomFor(const Room& room, std::size_t bytes) const {
+std::string RoomServer::Impl::CacheRoomFor(const Room& room, std::size_t cost) const {
   const auto& l = config.limits;
   if (static_cast<int>(room.cache().size()) >= l.maxCachedEventsPerRoom) {
     return "the room's cache holds its most entries (" + std::to_string(l.maxCachedEventsPerRoom) + ")";
   }
-  if (room.cache().bytes() + bytes > l.maxCachedBytesPerRoom) {
+  if (room.cache().bytes() + cost > l.maxCachedBytesPerRoom) {
     return "the room's cache holds its most bytes (" + std::to_string(l.maxCachedBytesPerRoom) + ")";
   }
-  if (cachedBytes + bytes > l.maxCachedBytesTotal) {
+  if (cachedBytes + cost > l.maxCachedBytesTotal) {
     return "the server's cache holds its most bytes (" + std::to_string(l.maxCachedBytesTotal) + ")";
   }
   return {};
@@ -157,11 +156,12 @@ void RoomServer::Impl::OnDestroy(ClientConnection& c, const DestroyMsg& m) {
   }
   if (IsSceneViewId(m.viewId)) {
     const DestroyedMsg destroyed{m.viewId, c.actor};
+    auto bytes = Encode(destroyed);
     // Each destroyed scene view is remembered for later joiners, so it counts against the cache.
-    if (std::string full = CacheRoomFor(room, sizeof destroyed); !full.empty()) {
+    if (std::string full = CacheRoomFor(room, EventCache::CostOf(bytes.size())); !full.empty()) {
       return Refuse(c, request, ErrorCode::NotAllowed, full);
     }
-    room.DestroySceneView(m.viewId, c.actor, Encode(destroyed));
+    room.DestroySceneView(m.viewId, c.actor, std::move(bytes));
     Broadcast(room, destroyed, c.actor);
     return;
   }
@@ -228,7 +228,7 @@ void RoomServer::Impl::OnRpc(ClientConnection& c, RpcMsg& m) {
   }
   EncodeInto(m, scratch);
   if (IsBuffered(m.target)) {
-    if (std::string full = CacheRoomFor(room, scratch.size()); !full.empty()) {
+    if (std::string full = CacheRoomFor(room, EventCache::CostOf(scratch.size())); !full.empty()) {
       return Refuse(c, request, ErrorCode::NotAllowed, full);
     }
   }

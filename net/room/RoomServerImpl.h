@@ -130,8 +130,8 @@ struct RoomServer::Impl {
   void WatchTimers(Partition* p, Room& room) { timedRooms.emplace(&room, p); }
   /// Caps client-chosen timers at the server's limits; logs what was cut.
   void CapTimers(ClientConnection& c, RoomOptions& options);
-  /// Room and server cache budgets; empty when `bytes` more may be cached.
-  std::string CacheRoomFor(const Room& room, std::size_t bytes) const;
+  /// Room and server cache budgets; empty when an entry costing `cost` (EventCache::CostOf) may be cached.
+  std::string CacheRoomFor(const Room& room, std::size_t cost) const;
 
   // ---- In-room operations (RoomOperations.cpp) ----
   void OnSetRoomProperties(ClientConnection& c, SetRoomPropertiesMsg& m);
