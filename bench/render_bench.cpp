@@ -1,13 +1,15 @@
 // Frame cost of the window on this machine's GL (llvmpipe without a GPU) at
 // 1280x720, split into stepping the simulation and drawing it: a garden-like
-// scene with 100 stand-in zombies, and the real Garden map in its first wave
-// with the hero's camera. Figures only; nothing here fails a build.
+// scene with 100 stand-in zombies, the real Garden map in its first wave with
+// the hero's camera, and the Garden mid-wave with a 100-zombie horde at each
+// quality setting. Figures only; nothing here fails a build.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "bench/GardenHorde.h"
 #include "content/garden/GardenContent.h"
 #include "content/heroes/HeroTemplates.h"
 #include "engine/core/World.h"
@@ -125,6 +127,40 @@ void BM_GardenDraw(benchmark::State& state) {
   TimeDrawing(state, *world);
 }
 BENCHMARK(BM_GardenDraw)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+/// The Garden mid-wave with a horde of 100 zombies of every kind walking in,
+/// seen through the hero's camera at 1280x720: the frame the window must hold
+/// under 16 ms.
+std::unique_ptr<hw::World> GardenHorde() {
+  auto world = GardenInWave();
+  hw::bench::SpawnHorde(*world, 100, kStep);
+  return world;
+}
+
+void BM_GardenHordeDraw(benchmark::State& state) {
+  auto world = GardenHorde();
+  TimeDrawing(state, *world);
+}
+BENCHMARK(BM_GardenHordeDraw)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+/// The same horde at each quality step the graphics settings offer:
+/// arg 0 high (shadows to 40 m, full resolution), 1 medium, 2 low.
+void BM_GardenHordeDrawAtQuality(benchmark::State& state) {
+  auto world = GardenHorde();
+  auto view = OpenView(state);
+  if (!view) return;
+  view->quality = hw::render::RenderQuality::Preset(static_cast<int>(state.range(0)));
+  hw::render::FrameStats stats;
+  for (auto _ : state) {
+    stats = view->Draw(*world);
+    view->Finish();
+    view->Present();
+  }
+  state.counters["objects_drawn"] = stats.objects;
+  state.counters["shadow_casters"] = stats.shadowCasters;
+  PerFrame(state);
+}
+BENCHMARK(BM_GardenHordeDrawAtQuality)->DenseRange(0, 2)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -46,8 +46,9 @@ CameraView CameraView::FromCamera(const Camera& camera) {
   out.projection = camera.projectionMatrix();
   out.position = camera.transform()->position();
   out.cullingMask = camera.cullingMask;
+  out.farClip = camera.farClipPlane;
   switch (camera.clearFlags) {
-    case CameraClearFlags::Skybox: break;
+    case CameraClearFlags::Skybox: out.sky = true; break;
     case CameraClearFlags::SolidColor: out.background = camera.backgroundColor; break;
     case CameraClearFlags::Depth: out.clear = ClearMode::DepthOnly; break;
     case CameraClearFlags::Nothing: out.clear = ClearMode::Nothing; break;

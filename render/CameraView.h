@@ -24,6 +24,8 @@ struct CameraView {
   Vector3 position;
   Color background{0.53f, 0.72f, 0.90f, 1.0f};  ///< The sky, for cameras that clear to a skybox.
   ClearMode clear = ClearMode::ColorAndDepth;
+  bool sky = false;  ///< Clears to the sky's gradient (a skybox camera) rather than `background`.
+  float farClip = 1000.0f;
   unsigned cullingMask = Layers::AllMask;
   /// The pixels drawn to, from the lower left; zero size: the whole target.
   int viewportX = 0, viewportY = 0, viewportWidth = 0, viewportHeight = 0;

@@ -5,6 +5,7 @@
 
 #include "engine/mesh/MeshFilter.h"
 #include "engine/mesh/MeshRenderer.h"
+#include "engine/mesh/PartMotion.h"
 
 namespace hw::render {
 
@@ -14,20 +15,30 @@ constexpr float kOpaqueAlpha = 0.999f;
 struct BatchKey {
   const Mesh* mesh;
   bool transparent;
+  bool unlit;
+  bool castShadows;
   bool operator==(const BatchKey&) const = default;
 };
 struct BatchKeyHash {
   size_t operator()(const BatchKey& k) const {
-    return std::hash<const void*>()(k.mesh) ^ (k.transparent ? 0x9e3779b97f4a7c15ULL : 0);
+    return std::hash<const void*>()(k.mesh) ^ (k.transparent ? 0x9e3779b97f4a7c15ULL : 0) ^ (k.unlit ? 0x51ed27ULL : 0) ^
+           (k.castShadows ? 0 : 0x7f4a7c15ULL);
   }
 };
 }  // namespace
 
+namespace {
+/// A transform's local matrix with the pose its PartMotion gives it now.
+Matrix4x4 PosedLocal(const Transform* t) {
+  const Matrix4x4 local = Matrix4x4::TRS(t->localPosition(), t->localRotation(), t->localScale());
+  const PartMotion* motion = t->gameObject()->GetComponent<PartMotion>();
+  return motion ? local * motion->Pose() : local;
+}
+}  // namespace
+
 Matrix4x4 DrawList::LocalToWorld(const Transform* t) {
-  Matrix4x4 m = Matrix4x4::TRS(t->localPosition(), t->localRotation(), t->localScale());
-  for (const Transform* p = t->parent(); p; p = p->parent()) {
-    m = Matrix4x4::TRS(p->localPosition(), p->localRotation(), p->localScale()) * m;
-  }
+  Matrix4x4 m = PosedLocal(t);
+  for (const Transform* p = t->parent(); p; p = p->parent()) m = PosedLocal(p) * m;
   return m;
 }
 
@@ -39,9 +50,10 @@ void DrawList::Build(const World& world, unsigned layerMask) {
     if (!renderer->enabled() || !g->activeInHierarchy() || (layerMask & Layers::Mask(g->layer())) == 0) continue;
     const MeshFilter* filter = g->GetComponent<MeshFilter>();
     if (!filter || !filter->sharedMesh || filter->sharedMesh->indices.empty()) continue;
-    const BatchKey key{filter->sharedMesh.get(), renderer->color.a < kOpaqueAlpha};
+    const BatchKey key{filter->sharedMesh.get(), renderer->color.a < kOpaqueAlpha, renderer->unlit,
+                       renderer->castShadows && !renderer->unlit};
     auto [it, added] = index.emplace(key, batches_.size());
-    if (added) batches_.push_back({filter->sharedMesh, key.transparent, {}});
+    if (added) batches_.push_back({filter->sharedMesh, key.transparent, key.unlit, key.castShadows, {}});
     batches_[it->second].items.push_back({LocalToWorld(g->transform()), renderer->color, g});
   }
   std::stable_partition(batches_.begin(), batches_.end(), [](const DrawBatch& b) { return !b.transparent; });

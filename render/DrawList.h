@@ -21,6 +21,8 @@ struct DrawItem {
 struct DrawBatch {
   std::shared_ptr<const Mesh> mesh;
   bool transparent = false;  ///< Any colour alpha below 1: blended after the opaque batches.
+  bool unlit = false;        ///< Its own colour, unshaded (MeshRenderer::unlit).
+  bool castShadows = true;
   std::vector<DrawItem> items;
 };
 

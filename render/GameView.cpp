@@ -2,6 +2,8 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+
 #include "engine/camera/Screen.h"
 #include "engine/ui/EventSystem.h"
 #include "render/CameraView.h"
@@ -21,6 +23,12 @@ std::unique_ptr<GameView> GameView::Open(const GameViewSettings& settings, std::
 
 GameView::~GameView() {
   if (window_) window_->MakeCurrent();
+  if (window_ && sceneFramebuffer_) {
+    GlApi& gl = window_->gl();
+    gl.DeleteFramebuffers(1, &sceneFramebuffer_);
+    GLuint buffers[2] = {sceneColor_, sceneDepth_};
+    gl.DeleteRenderbuffers(2, buffers);
+  }
   // GL objects go before the context that owns them.
   ui_.reset();
   wires_.reset();
@@ -127,13 +135,27 @@ FrameStats GameView::Draw(World& world) {
     drawList_->Build(world);
     views.push_back(CameraView::Framing(*drawList_, Aspect(window_->width(), window_->height())));
   }
-  scene_->ClearAll(views.front().background, window_->width(), window_->height());
+  scene_->quality = quality;
+  int sceneWidth = window_->width(), sceneHeight = window_->height();
+  const bool scaled = BeginScaledScene(sceneWidth, sceneHeight);
+  const float sx = static_cast<float>(sceneWidth) / static_cast<float>(std::max(window_->width(), 1));
+  const float sy = static_cast<float>(sceneHeight) / static_cast<float>(std::max(window_->height(), 1));
+  scene_->ClearAll(views.front().background, sceneWidth, sceneHeight);
   for (const CameraView& view : views) {
     drawList_->Build(world, view.cullingMask);
-    const SceneStats scene = scene_->Draw(*drawList_, view, window_->width(), window_->height());
+    CameraView target = view;
+    if (scaled) {
+      target.viewportX = static_cast<int>(static_cast<float>(view.viewportX) * sx);
+      target.viewportY = static_cast<int>(static_cast<float>(view.viewportY) * sy);
+      target.viewportWidth = static_cast<int>(static_cast<float>(view.viewportWidth) * sx);
+      target.viewportHeight = static_cast<int>(static_cast<float>(view.viewportHeight) * sy);
+    }
+    const SceneStats scene = scene_->Draw(*drawList_, target, sceneWidth, sceneHeight);
     stats.objects += scene.objects;
     stats.drawCalls += scene.drawCalls;
+    stats.shadowCasters += scene.shadowCasters;
   }
+  if (scaled) EndScaledScene(sceneWidth, sceneHeight);
   const CameraView& view = views.back();
   lastView_ = view;
   if (showDebugShapes) {
@@ -153,6 +175,47 @@ FrameStats GameView::Draw(World& world) {
   }
   imgui_->EndFrame();
   return stats;
+}
+
+bool GameView::BeginScaledScene(int& width, int& height) {
+  const float scale = std::clamp(quality.resolutionScale, 0.25f, 1.0f);
+  if (scale > 0.999f) return false;
+  GlApi& gl = window_->gl();
+  width = std::max(1, static_cast<int>(static_cast<float>(window_->width()) * scale));
+  height = std::max(1, static_cast<int>(static_cast<float>(window_->height()) * scale));
+  if (!sceneFramebuffer_) {
+    gl.GenFramebuffers(1, &sceneFramebuffer_);
+    gl.GenRenderbuffers(1, &sceneColor_);
+    gl.GenRenderbuffers(1, &sceneDepth_);
+  }
+  gl.BindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer_);
+  if (width != sceneWidth_ || height != sceneHeight_) {
+    gl.BindRenderbuffer(GL_RENDERBUFFER, sceneColor_);
+    gl.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    gl.BindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
+    gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    gl.BindRenderbuffer(GL_RENDERBUFFER, 0);
+    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor_);
+    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
+    sceneWidth_ = width;
+    sceneHeight_ = height;
+  }
+  if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    // No scaled target on this driver: the scene goes straight to the window.
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    width = window_->width();
+    height = window_->height();
+    return false;
+  }
+  return true;
+}
+
+void GameView::EndScaledScene(int width, int height) {
+  GlApi& gl = window_->gl();
+  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, sceneFramebuffer_);
+  gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  gl.BlitFramebuffer(0, 0, width, height, 0, 0, window_->width(), window_->height(), GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 Picture GameView::Capture() {

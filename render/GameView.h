@@ -11,6 +11,7 @@
 #include "render/Picture.h"
 #include "render/InputMapper.h"
 #include "render/PauseMenu.h"
+#include "render/SceneRenderer.h"
 #include "render/Window.h"
 
 namespace hw::render {
@@ -31,6 +32,7 @@ struct FrameStats {
   int drawCalls = 0;  ///< Instanced scene draws.
   int uiImages = 0;   ///< Interface images drawn.
   int uiLabels = 0;   ///< Interface labels drawn.
+  int shadowCasters = 0;  ///< Instances drawn into the shadow map.
 };
 
 class GameView {
@@ -68,6 +70,8 @@ class GameView {
   InputMapper& inputMapper() { return mapper_; }
   PauseMenu& pauseMenu() { return menu_; }
   bool showDebugShapes = false;  ///< F3: navigation mesh and colliders as wireframe.
+  /// Shadows and resolution, as the graphics settings choose; read at every Draw.
+  RenderQuality quality;
 
  private:
   GameView() = default;
@@ -76,6 +80,9 @@ class GameView {
   /// The World's Screen follows the window's drawable size (cameras read it).
   void UpdateScreen(World& world);
   void HandleEvent(const SDL_Event& e, World& world);
+  /// Binds the target the scene is drawn into at `quality.resolutionScale`; false: the window itself.
+  bool BeginScaledScene(int& width, int& height);
+  void EndScaledScene(int width, int height);
   bool HandleMenuEvent(const SDL_Event& e, World& world);
 
   std::unique_ptr<Window> window_;
@@ -91,6 +98,8 @@ class GameView {
   bool closeRequested_ = false;
   Vector2 pointerPoints_{-1.0f, -1.0f};  ///< Where the window's events last put the mouse.
   std::string warnings_;
+  GLuint sceneFramebuffer_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
+  int sceneWidth_ = 0, sceneHeight_ = 0;
 };
 
 }  // namespace hw::render

@@ -62,7 +62,23 @@ namespace hw::render {
   X(PFNGLBINDTEXTUREPROC, BindTexture)                                  \
   X(PFNGLTEXIMAGE2DPROC, TexImage2D)                                    \
   X(PFNGLTEXPARAMETERIPROC, TexParameteri)                              \
-  X(PFNGLDELETETEXTURESPROC, DeleteTextures)
+  X(PFNGLDELETETEXTURESPROC, DeleteTextures)                            \
+  X(PFNGLTEXPARAMETERFVPROC, TexParameterfv)                            \
+  X(PFNGLACTIVETEXTUREPROC, ActiveTexture)                              \
+  X(PFNGLUNIFORM1IPROC, Uniform1i)                                      \
+  X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers)                          \
+  X(PFNGLDELETEFRAMEBUFFERSPROC, DeleteFramebuffers)                    \
+  X(PFNGLFRAMEBUFFERTEXTURE2DPROC, FramebufferTexture2D)                \
+  X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, CheckFramebufferStatus)            \
+  X(PFNGLDRAWBUFFERPROC, DrawBuffer)                                    \
+  X(PFNGLPOLYGONOFFSETPROC, PolygonOffset)                              \
+  X(PFNGLCOLORMASKPROC, ColorMask)                                      \
+  X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer)                          \
+  X(PFNGLGENRENDERBUFFERSPROC, GenRenderbuffers)                        \
+  X(PFNGLBINDRENDERBUFFERPROC, BindRenderbuffer)                        \
+  X(PFNGLRENDERBUFFERSTORAGEPROC, RenderbufferStorage)                  \
+  X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, FramebufferRenderbuffer)          \
+  X(PFNGLDELETERENDERBUFFERSPROC, DeleteRenderbuffers)
 
 class GlApi {
  public:

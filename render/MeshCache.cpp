@@ -6,9 +6,11 @@ namespace hw::render {
 
 namespace {
 
-constexpr GLuint kPosition = 0, kNormal = 1, kModel = 2, kColor = 6, kNormalMatrix = 7;
+constexpr GLuint kPosition = 0, kNormal = 1, kModel = 2, kColor = 6, kNormalMatrix = 7, kVertexColor = 10, kGlow = 11;
+constexpr int kVertexFloats = 3 + 3 + 4;
 
-/// Interleaved position + normal; a mesh without normals gets them computed.
+/// Interleaved position + normal + colour; a mesh without normals gets them
+/// computed, one without colours is white.
 std::vector<float> Interleave(const Mesh& mesh) {
   Mesh withNormals;
   const Mesh* source = &mesh;
@@ -18,10 +20,12 @@ std::vector<float> Interleave(const Mesh& mesh) {
     source = &withNormals;
   }
   std::vector<float> out;
-  out.reserve(source->vertices.size() * 6);
+  out.reserve(source->vertices.size() * kVertexFloats);
+  const bool coloured = source->colors.size() == source->vertices.size();
   for (size_t i = 0; i < source->vertices.size(); ++i) {
     const Vector3 p = source->vertices[i], n = source->normals[i];
-    out.insert(out.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
+    const Color c = coloured ? source->colors[i] : Color::white();
+    out.insert(out.end(), {p.x, p.y, p.z, n.x, n.y, n.z, c.r, c.g, c.b, c.a});
   }
   return out;
 }
@@ -58,6 +62,7 @@ std::uint64_t MeshCache::ContentKey(const Mesh& mesh) {
   h.AddBytes(mesh.vertices.data(), mesh.vertices.size() * sizeof(Vector3));
   h.AddBytes(mesh.normals.data(), mesh.normals.size() * sizeof(Vector3));
   h.AddBytes(mesh.indices.data(), mesh.indices.size() * sizeof(std::uint32_t));
+  h.AddBytes(mesh.colors.data(), mesh.colors.size() * sizeof(Color));
   return h.value();
 }
 
@@ -98,10 +103,13 @@ GpuMesh MeshCache::Upload(const Mesh& mesh) {
   gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(),
                  GL_STATIC_DRAW);
   gl_.EnableVertexAttribArray(kPosition);
-  gl_.VertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+  gl_.VertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, kVertexFloats * sizeof(float), nullptr);
   gl_.EnableVertexAttribArray(kNormal);
-  gl_.VertexAttribPointer(kNormal, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
+  gl_.VertexAttribPointer(kNormal, 3, GL_FLOAT, GL_FALSE, kVertexFloats * sizeof(float),
                           reinterpret_cast<const void*>(3 * sizeof(float)));
+  gl_.EnableVertexAttribArray(kVertexColor);
+  gl_.VertexAttribPointer(kVertexColor, 4, GL_FLOAT, GL_FALSE, kVertexFloats * sizeof(float),
+                          reinterpret_cast<const void*>(6 * sizeof(float)));
 
   gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.indexBuffer);
   gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
@@ -111,6 +119,7 @@ GpuMesh MeshCache::Upload(const Mesh& mesh) {
   for (GLuint column = 0; column < 4; ++column) InstanceAttribute(gl_, kModel + column, 4, column * 4);
   InstanceAttribute(gl_, kColor, 4, 16);
   for (GLuint column = 0; column < 3; ++column) InstanceAttribute(gl_, kNormalMatrix + column, 3, 20 + column * 3);
+  InstanceAttribute(gl_, kGlow, 1, 29);
 
   gl_.BindVertexArray(0);
   return gpu;

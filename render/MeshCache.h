@@ -12,8 +12,8 @@
 
 namespace hw::render {
 
-/// Per-instance attributes: model matrix, colour, normal matrix (29 floats).
-inline constexpr int kInstanceFloats = 16 + 4 + 9;
+/// Per-instance attributes: model matrix, colour, normal matrix, glow (0 lit, 1 unlit): 30 floats.
+inline constexpr int kInstanceFloats = 16 + 4 + 9 + 1;
 
 struct GpuMesh {
   GLuint vertexArray = 0;

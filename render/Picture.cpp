@@ -3,6 +3,9 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 namespace hw::render {
@@ -27,20 +30,60 @@ void Picture::Set(int x, int y, Color32 c) {
   pixels_[i + 3] = c.a;
 }
 
+namespace {
+
+void AppendBytes(void* context, void* data, int size) {
+  auto* out = static_cast<std::vector<std::uint8_t>*>(context);
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  out->insert(out->end(), bytes, bytes + size);
+}
+
+/// Every byte reaches the file, or false: a full disk shows at the write, the
+/// flush or the close, and each is checked.
+bool WriteAll(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string& error) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) {
+    error = "could not write " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fflush(f) == 0;
+  const int writeErrno = errno;
+  const bool closed = std::fclose(f) == 0;
+  if (!written || !closed) {
+    error = "could not write " + path + ": " + std::strerror(written ? errno : writeErrno);
+    return false;
+  }
+  return true;
+}
+
+/// A name that already stands for something other than a plain file (a device,
+/// a pipe) is written in place: renaming over it would replace the device.
+bool IsSpecialFile(const std::string& path) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  return !ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status);
+}
+
+}  // namespace
+
 bool Picture::SavePng(const std::string& path, std::string& error) const {
   if (empty()) {
     error = "no picture to save";
     return false;
   }
-  // Written beside the target and renamed, so a failed write never leaves half a file.
-  const std::string partial = path + ".partial";
-  if (!stbi_write_png(partial.c_str(), width_, height_, 4, pixels_.data(), width_ * 4)) {
-    error = "could not write " + path;
-    std::error_code ignored;
-    std::filesystem::remove(partial, ignored);
+  std::vector<std::uint8_t> png;
+  if (!stbi_write_png_to_func(&AppendBytes, &png, width_, height_, 4, pixels_.data(), width_ * 4)) {
+    error = "could not encode the picture for " + path;
     return false;
   }
+  if (IsSpecialFile(path)) return WriteAll(path, png, error);
+  // Written beside the target and renamed, so a failed write never leaves half a file.
+  const std::string partial = path + ".partial";
   std::error_code ec;
+  if (!WriteAll(partial, png, error)) {
+    std::filesystem::remove(partial, ec);
+    return false;
+  }
   std::filesystem::rename(partial, path, ec);
   if (ec) {
     error = "could not write " + path + ": " + ec.message();

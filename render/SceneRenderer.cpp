@@ -1,5 +1,8 @@
 #include "render/SceneRenderer.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace hw::render {
 
 namespace {
@@ -12,33 +15,114 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in mat4 iModel;
 layout(location = 6) in vec4 iColor;
 layout(location = 7) in mat3 iNormalMatrix;
+layout(location = 10) in vec4 aColor;
+layout(location = 11) in float iGlow;
 uniform mat4 uViewProjection;
+uniform mat4 uLightViewProjection;
 out vec3 vNormal;
 out vec4 vColor;
+out vec3 vWorld;
+out vec4 vLight;
+out float vGlow;
 void main() {
-  // Two matrix-vector products per vertex, not a matrix product.
-  gl_Position = uViewProjection * (iModel * vec4(aPosition, 1.0));
+  vec4 world = iModel * vec4(aPosition, 1.0);
+  gl_Position = uViewProjection * world;
+  vWorld = world.xyz;
   vNormal = iNormalMatrix * aNormal;
-  vColor = iColor;
+  vColor = iColor * aColor;
+  vLight = uLightViewProjection * world;
+  vGlow = iGlow;
 }
 )";
 
 const char* kFragmentShader = R"(#version 330 core
 in vec3 vNormal;
 in vec4 vColor;
+in vec3 vWorld;
+in vec4 vLight;
+in float vGlow;
 uniform vec3 uToLight;
 uniform vec3 uLightColor;
-uniform vec3 uAmbient;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+uniform vec3 uEye;
+uniform vec3 uFogColor;
+uniform float uFogStart;
+uniform float uFogDensity;
+uniform sampler2DShadow uShadowMap;
+uniform int uShadows;
+uniform float uShadowTexel;
 out vec4 fragColor;
+float Sunlit(float lambert) {
+  if (uShadows == 0) return 1.0;
+  vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  // Steeper faces need more bias against their own shadow.
+  float bias = uShadowTexel * (1.5 + 2.0 * (1.0 - lambert));
+  float lit = 0.0;
+  for (int i = 0; i < 4; ++i) {
+    vec2 o = vec2(float(i & 1) - 0.5, float(i >> 1) - 0.5) * uShadowTexel * 1.5;
+    lit += texture(uShadowMap, vec3(p.xy + o, p.z - bias));
+  }
+  return lit * 0.25;
+}
 void main() {
   float len = length(vNormal);
   vec3 n = len > 1e-6 ? vNormal / len : vec3(0.0, 1.0, 0.0);
+  // Thin parts are seen from both sides: light the side that faces the eye.
+  if (dot(n, uEye - vWorld) < 0.0) n = -n;
   float lambert = max(dot(n, uToLight), 0.0);
-  fragColor = vec4(vColor.rgb * (uAmbient + uLightColor * lambert), vColor.a);
+  float sun = lambert > 0.0 ? lambert * Sunlit(lambert) : 0.0;
+  vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+  vec3 lit = mix(vColor.rgb * (ambient + uLightColor * sun), vColor.rgb, vGlow);
+  float fog = 1.0 - exp(-max(length(vWorld - uEye) - uFogStart, 0.0) * uFogDensity);
+  fragColor = vec4(mix(lit, uFogColor, fog * (1.0 - 0.6 * vGlow)), vColor.a);
 }
 )";
 
-void AppendInstance(const DrawItem& item, std::vector<float>& out) {
+const char* kShadowVertexShader = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in mat4 iModel;
+uniform mat4 uLightViewProjection;
+void main() { gl_Position = uLightViewProjection * (iModel * vec4(aPosition, 1.0)); }
+)";
+
+const char* kShadowFragmentShader = R"(#version 330 core
+void main() {}
+)";
+
+// One triangle over the whole view; each pixel finds its direction through the
+// inverse view-projection, so the horizon sits where the camera puts it.
+const char* kSkyVertexShader = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+  vec2 p = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
+  vNdc = p;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFragmentShader = R"(#version 330 core
+in vec2 vNdc;
+uniform mat4 uInverseViewProjection;
+uniform vec3 uEye;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+uniform vec3 uToLight;
+out vec4 fragColor;
+void main() {
+  vec4 far = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
+  vec3 dir = normalize(far.xyz / far.w - uEye);
+  float up = clamp(dir.y, 0.0, 1.0);
+  vec3 sky = mix(uHorizon, uZenith, pow(up, 0.55));
+  sky = mix(sky, uHorizon * 0.9, clamp(-dir.y * 4.0, 0.0, 1.0));
+  float sun = max(dot(dir, uToLight), 0.0);
+  sky += vec3(1.0, 0.95, 0.8) * (pow(sun, 900.0) * 2.0 + pow(sun, 12.0) * 0.18);
+  fragColor = vec4(sky, 1.0);
+}
+)";
+
+void AppendInstance(const DrawItem& item, float glow, std::vector<float>& out) {
   out.insert(out.end(), std::begin(item.model.m), std::end(item.model.m));
   out.insert(out.end(), {item.color.r, item.color.g, item.color.b, item.color.a});
   // Normals of a non-uniformly scaled mesh turn with the inverse transpose.
@@ -46,21 +130,144 @@ void AppendInstance(const DrawItem& item, std::vector<float>& out) {
   for (int column = 0; column < 3; ++column) {
     out.insert(out.end(), {n(0, column), n(1, column), n(2, column)});
   }
+  out.push_back(glow);
+}
+
+void SetColor(GlApi& gl, GLint location, Color c) {
+  const float v[3] = {c.r, c.g, c.b};
+  gl.Uniform3fv(location, 1, v);
+}
+
+void SetVector(GlApi& gl, GLint location, Vector3 p) {
+  const float v[3] = {p.x, p.y, p.z};
+  gl.Uniform3fv(location, 1, v);
+}
+
+/// World to light space: looking along `direction` from `centre`.
+Matrix4x4 LightView(Vector3 direction, Vector3 centre) {
+  const Vector3 forward = direction.normalized();
+  const Vector3 upHint = std::fabs(forward.y) > 0.99f ? Vector3::forward() : Vector3::up();
+  const Vector3 right = Vector3::Cross(upHint, forward).normalized();
+  const Vector3 up = Vector3::Cross(forward, right);
+  Matrix4x4 m = Matrix4x4::identity();
+  // Rows: right, up, -forward (the light looks down its -z), translated to the centre.
+  const Vector3 rows[3] = {right, up, -forward};
+  for (int r = 0; r < 3; ++r) {
+    m(r, 0) = rows[r].x;
+    m(r, 1) = rows[r].y;
+    m(r, 2) = rows[r].z;
+    m(r, 3) = -Vector3::Dot(rows[r], centre);
+  }
+  return m;
 }
 
 }  // namespace
 
+RenderQuality RenderQuality::Preset(int level) {
+  RenderQuality q;
+  if (level <= 0) return q;
+  if (level == 1) {
+    q.shadowDistance = 25.0f;
+    q.shadowMapSize = 1024;
+    q.resolutionScale = 0.85f;
+    return q;
+  }
+  q.shadows = false;
+  q.resolutionScale = 0.7f;
+  return q;
+}
+
+SceneRenderer::~SceneRenderer() {
+  if (shadowFramebuffer_) gl_.DeleteFramebuffers(1, &shadowFramebuffer_);
+  if (shadowTexture_) gl_.DeleteTextures(1, &shadowTexture_);
+  if (emptyVertexArray_) gl_.DeleteVertexArrays(1, &emptyVertexArray_);
+}
+
 bool SceneRenderer::Init(std::string& error) {
   if (!program_.Build(kVertexShader, kFragmentShader, error)) return false;
-  viewProjection_ = program_.Uniform("uViewProjection");
-  toLight_ = program_.Uniform("uToLight");
-  lightColor_ = program_.Uniform("uLightColor");
-  ambient_ = program_.Uniform("uAmbient");
+  if (!shadowProgram_.Build(kShadowVertexShader, kShadowFragmentShader, error)) return false;
+  if (!skyProgram_.Build(kSkyVertexShader, kSkyFragmentShader, error)) return false;
+  u_.viewProjection = program_.Uniform("uViewProjection");
+  u_.lightViewProjection = program_.Uniform("uLightViewProjection");
+  u_.toLight = program_.Uniform("uToLight");
+  u_.lightColor = program_.Uniform("uLightColor");
+  u_.skyAmbient = program_.Uniform("uSkyAmbient");
+  u_.groundAmbient = program_.Uniform("uGroundAmbient");
+  u_.eye = program_.Uniform("uEye");
+  u_.fogColor = program_.Uniform("uFogColor");
+  u_.fogStart = program_.Uniform("uFogStart");
+  u_.fogDensity = program_.Uniform("uFogDensity");
+  u_.shadowMap = program_.Uniform("uShadowMap");
+  u_.shadows = program_.Uniform("uShadows");
+  u_.shadowTexel = program_.Uniform("uShadowTexel");
+  shadowViewProjection_ = shadowProgram_.Uniform("uLightViewProjection");
+  skyInverse_ = skyProgram_.Uniform("uInverseViewProjection");
+  skyEye_ = skyProgram_.Uniform("uEye");
+  skyZenith_ = skyProgram_.Uniform("uZenith");
+  skyHorizon_ = skyProgram_.Uniform("uHorizon");
+  skyToLight_ = skyProgram_.Uniform("uToLight");
+  gl_.GenVertexArrays(1, &emptyVertexArray_);
+  return BuildShadowTarget(quality.shadowMapSize, error);
+}
+
+bool SceneRenderer::BuildShadowTarget(int size, std::string& error) {
+  size = std::clamp(size, 256, 8192);
+  if (shadowTexture_ && size == shadowSize_) return true;
+  if (!shadowTexture_) gl_.GenTextures(1, &shadowTexture_);
+  if (!shadowFramebuffer_) gl_.GenFramebuffers(1, &shadowFramebuffer_);
+  gl_.BindTexture(GL_TEXTURE_2D, shadowTexture_);
+  gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  gl_.BindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
+  gl_.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
+  gl_.DrawBuffer(GL_NONE);
+  gl_.ReadBuffer(GL_NONE);
+  const GLenum status = gl_.CheckFramebufferStatus(GL_FRAMEBUFFER);
+  gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  gl_.BindTexture(GL_TEXTURE_2D, 0);
+  if (status != GL_FRAMEBUFFER_COMPLETE) {
+    error = "the shadow map's framebuffer is incomplete (status " + std::to_string(status) + ")";
+    return false;
+  }
+  shadowSize_ = size;
   return true;
+}
+
+Matrix4x4 SceneRenderer::FitLight(const CameraView& view) const {
+  // A sphere over the first `shadowDistance` metres of the view holds every
+  // receiver there; casters behind it along the light are kept by the depth range.
+  const float reach = std::min(quality.shadowDistance, view.farClip);
+  const Matrix4x4 cameraToWorld = view.view.inverse();
+  const Vector3 forward = -cameraToWorld.MultiplyVector(Vector3::forward()).normalized();
+  const float radius = reach * 0.5f + 2.0f;
+  Vector3 centre = view.position + forward * (reach * 0.5f);
+  const Matrix4x4 lightView = LightView(light.direction, Vector3::zero());
+  // Whole texels of light space: the map does not shimmer as the camera moves.
+  const float texel = 2.0f * radius / static_cast<float>(std::max(shadowSize_, 1));
+  Vector3 inLight = lightView.MultiplyPoint3x4(centre);
+  inLight.x = std::floor(inLight.x / texel) * texel;
+  inLight.y = std::floor(inLight.y / texel) * texel;
+  centre = lightView.inverse().MultiplyPoint3x4(inLight);
+  const float depth = radius + 60.0f;  // room for tall casters up-light of the sphere
+  const Matrix4x4 projection = Matrix4x4::Ortho(-radius, radius, -radius, radius, 0.0f, depth + radius);
+  return projection * LightView(light.direction, centre - light.direction.normalized() * depth);
 }
 
 SceneStats SceneRenderer::Draw(const DrawList& list, const CameraView& view, int width, int height) {
   SceneStats stats;
+  GatherInstances(list);
+  std::string error;
+  const bool shadowed = quality.shadows && BuildShadowTarget(quality.shadowMapSize, error);
+  if (shadowed) {
+    lightViewProjection_ = FitLight(view);
+    DrawShadows(stats);
+  }
+
   const bool partial = view.viewportWidth > 0 && view.viewportHeight > 0;
   if (partial) gl_.Viewport(view.viewportX, view.viewportY, view.viewportWidth, view.viewportHeight);
   else gl_.Viewport(0, 0, width, height);
@@ -70,18 +277,10 @@ SceneStats SceneRenderer::Draw(const DrawList& list, const CameraView& view, int
   gl_.Disable(GL_CULL_FACE);
   gl_.Disable(GL_BLEND);
   Clear(view, partial);
+  if (view.sky && view.clear == ClearMode::ColorAndDepth) DrawSky(view);
   program_.Use();
-  const Matrix4x4 vp = view.viewProjection();
-  gl_.UniformMatrix4fv(viewProjection_, 1, GL_FALSE, vp.m);
-  const Vector3 toLight = (-light.direction).normalized();
-  const float toLightArr[3] = {toLight.x, toLight.y, toLight.z};
-  const float lightArr[3] = {light.color.r, light.color.g, light.color.b};
-  const float ambientArr[3] = {light.ambient.r, light.ambient.g, light.ambient.b};
-  gl_.Uniform3fv(toLight_, 1, toLightArr);
-  gl_.Uniform3fv(lightColor_, 1, lightArr);
-  gl_.Uniform3fv(ambient_, 1, ambientArr);
+  SetUniforms(view, shadowed);
 
-  GatherInstances(list);
   bool blending = false;
   for (auto& pending : pending_) {
     if (pending.transparent && !blending) {
@@ -96,11 +295,76 @@ SceneStats SceneRenderer::Draw(const DrawList& list, const CameraView& view, int
   gl_.DepthMask(GL_TRUE);
   gl_.Disable(GL_BLEND);
   gl_.BindVertexArray(0);
+  gl_.ActiveTexture(GL_TEXTURE0);
+  gl_.BindTexture(GL_TEXTURE_2D, 0);
   if (++framesSinceCollect_ >= kCollectEveryFrames) {
     framesSinceCollect_ = 0;
     meshes_.Collect();
   }
   return stats;
+}
+
+void SceneRenderer::SetUniforms(const CameraView& view, bool shadowed) {
+  const Matrix4x4 vp = view.viewProjection();
+  gl_.UniformMatrix4fv(u_.viewProjection, 1, GL_FALSE, vp.m);
+  gl_.UniformMatrix4fv(u_.lightViewProjection, 1, GL_FALSE, lightViewProjection_.m);
+  SetVector(gl_, u_.toLight, (-light.direction).normalized());
+  SetColor(gl_, u_.lightColor, light.color);
+  SetColor(gl_, u_.skyAmbient, light.ambient);
+  SetColor(gl_, u_.groundAmbient, light.groundAmbient);
+  SetVector(gl_, u_.eye, view.position);
+  // A solid-colour camera fogs into its own colour, a sky camera into the horizon.
+  SetColor(gl_, u_.fogColor, view.sky ? sky.horizon : view.background);
+  gl_.Uniform1f(u_.fogStart, sky.fogStart);
+  gl_.Uniform1f(u_.fogDensity, view.sky ? sky.fogDensity : 0.0f);
+  gl_.Uniform1i(u_.shadows, shadowed ? 1 : 0);
+  gl_.Uniform1f(u_.shadowTexel, 1.0f / static_cast<float>(std::max(shadowSize_, 1)));
+  gl_.ActiveTexture(GL_TEXTURE0);
+  gl_.BindTexture(GL_TEXTURE_2D, shadowTexture_);
+  gl_.Uniform1i(u_.shadowMap, 0);
+}
+
+void SceneRenderer::DrawSky(const CameraView& view) {
+  gl_.DepthMask(GL_FALSE);
+  gl_.Disable(GL_DEPTH_TEST);
+  skyProgram_.Use();
+  const Matrix4x4 inverse = view.viewProjection().inverse();
+  gl_.UniformMatrix4fv(skyInverse_, 1, GL_FALSE, inverse.m);
+  SetVector(gl_, skyEye_, view.position);
+  SetColor(gl_, skyZenith_, sky.zenith);
+  SetColor(gl_, skyHorizon_, sky.horizon);
+  SetVector(gl_, skyToLight_, (-light.direction).normalized());
+  gl_.BindVertexArray(emptyVertexArray_);
+  gl_.DrawArrays(GL_TRIANGLES, 0, 3);
+  gl_.Enable(GL_DEPTH_TEST);
+  gl_.DepthMask(GL_TRUE);
+}
+
+void SceneRenderer::DrawShadows(SceneStats& stats) {
+  GLint previous = 0;
+  gl_.GetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
+  gl_.BindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
+  gl_.Viewport(0, 0, shadowSize_, shadowSize_);
+  gl_.Enable(GL_DEPTH_TEST);
+  gl_.DepthFunc(GL_LESS);
+  gl_.DepthMask(GL_TRUE);
+  gl_.Disable(GL_BLEND);
+  gl_.Clear(GL_DEPTH_BUFFER_BIT);
+  gl_.Enable(GL_POLYGON_OFFSET_FILL);
+  gl_.PolygonOffset(1.5f, 2.0f);
+  shadowProgram_.Use();
+  gl_.UniformMatrix4fv(shadowViewProjection_, 1, GL_FALSE, lightViewProjection_.m);
+  for (auto& pending : pending_) {
+    if (!pending.castShadows || pending.transparent) continue;
+    const auto count = static_cast<GLsizei>(pending.data.size() / kInstanceFloats);
+    if (count == 0) continue;
+    Upload(pending);
+    gl_.BindVertexArray(pending.gpu->vertexArray);
+    gl_.DrawElementsInstanced(GL_TRIANGLES, pending.gpu->indexCount, GL_UNSIGNED_INT, nullptr, count);
+    stats.shadowCasters += count;
+  }
+  gl_.Disable(GL_POLYGON_OFFSET_FILL);
+  gl_.BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
 }
 
 void SceneRenderer::ClearAll(Color color, int width, int height) {
@@ -118,7 +382,8 @@ void SceneRenderer::Clear(const CameraView& view, bool partial) {
     gl_.Scissor(view.viewportX, view.viewportY, view.viewportWidth, view.viewportHeight);
   }
   if (view.clear == ClearMode::ColorAndDepth) {
-    gl_.ClearColor(view.background.r, view.background.g, view.background.b, 1.0f);
+    const Color c = view.sky ? sky.horizon : view.background;
+    gl_.ClearColor(c.r, c.g, c.b, 1.0f);
     gl_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   } else {
     gl_.Clear(GL_DEPTH_BUFFER_BIT);
@@ -129,28 +394,42 @@ void SceneRenderer::Clear(const CameraView& view, bool partial) {
 void SceneRenderer::GatherInstances(const DrawList& list) {
   // Batches of different Mesh objects with the same contents share one upload
   // and are merged here into one draw.
-  for (auto& p : pending_) p.data.clear();
+  for (auto& p : pending_) {
+    p.data.clear();
+    p.uploaded = false;
+  }
   size_t used = 0;
   for (const auto& batch : list.batches()) {
     GpuMesh* gpu = meshes_.Get(batch.mesh);
     if (!gpu) continue;
     size_t slot = 0;
-    while (slot < used && (pending_[slot].gpu != gpu || pending_[slot].transparent != batch.transparent)) ++slot;
+    while (slot < used && (pending_[slot].gpu != gpu || pending_[slot].transparent != batch.transparent ||
+                           pending_[slot].castShadows != batch.castShadows)) {
+      ++slot;
+    }
     if (slot == used) {
       if (used == pending_.size()) pending_.emplace_back();
       pending_[used].gpu = gpu;
       pending_[used].transparent = batch.transparent;
+      pending_[used].castShadows = batch.castShadows;
       ++used;
     }
-    for (const auto& item : batch.items) AppendInstance(item, pending_[slot].data);
+    const float glow = batch.unlit ? 1.0f : 0.0f;
+    for (const auto& item : batch.items) AppendInstance(item, glow, pending_[slot].data);
   }
   pending_.resize(used);
+}
+
+void SceneRenderer::Upload(PendingDraw& pending) {
+  if (pending.uploaded) return;
+  meshes_.UploadInstances(*pending.gpu, pending.data);
+  pending.uploaded = true;
 }
 
 void SceneRenderer::DrawInstances(PendingDraw& pending, SceneStats& stats) {
   const auto count = static_cast<GLsizei>(pending.data.size() / kInstanceFloats);
   if (count == 0) return;
-  meshes_.UploadInstances(*pending.gpu, pending.data);
+  Upload(pending);
   gl_.BindVertexArray(pending.gpu->vertexArray);
   gl_.DrawElementsInstanced(GL_TRIANGLES, pending.gpu->indexCount, GL_UNSIGNED_INT, nullptr, count);
   stats.objects += count;

@@ -1,6 +1,8 @@
 #pragma once
-// Draws a DrawList: one instanced draw per mesh, one directional light with
-// lambert + ambient shading, depth tested.
+// Draws a DrawList: one instanced draw per mesh under a sun with a shadow map,
+// ambient light from the sky above and the ground below, fog towards the
+// horizon and a sky gradient behind, depth tested. Vertex colours multiply the
+// renderer's colour; unlit parts (flashes, sparks) glow in their own colour.
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,18 +17,42 @@ namespace hw::render {
 
 struct DirectionalLight {
   Vector3 direction = Quaternion::Euler(50.0f, -30.0f, 0.0f) * Vector3::forward();  ///< The way the light travels.
-  Color color{0.65f, 0.65f, 0.62f, 1.0f};
-  Color ambient{0.38f, 0.38f, 0.42f, 1.0f};
+  Color color{1.0f, 0.93f, 0.8f, 1.0f};
+  Color ambient{0.42f, 0.48f, 0.58f, 1.0f};        ///< From the sky, on surfaces facing up.
+  Color groundAmbient{0.30f, 0.27f, 0.2f, 1.0f};   ///< Bounced off the ground, on surfaces facing down.
+};
+
+/// The look of the air: the sky's gradient and the fog that fades the distance into the horizon.
+struct SkyLook {
+  Color zenith{0.26f, 0.48f, 0.82f, 1.0f};
+  Color horizon{0.74f, 0.84f, 0.92f, 1.0f};
+  float fogStart = 30.0f;     ///< Metres from the eye before fog begins.
+  float fogDensity = 0.018f;  ///< Per metre past the start.
+};
+
+/// What the graphics settings trade for speed.
+struct RenderQuality {
+  bool shadows = true;
+  float shadowDistance = 40.0f;  ///< Metres ahead of the camera that cast and receive shadows. [Limit: > 0]
+  int shadowMapSize = 2048;      ///< Pixels a side. [Limit: 256..8192]
+  float resolutionScale = 1.0f;  ///< Share of the window's pixels the scene is drawn at. [Limit: 0.25..1]
+
+  /// The graphics settings' steps: 0 high, 1 medium, 2 low (and below: the lowest).
+  static RenderQuality Preset(int level);
 };
 
 struct SceneStats {
   int objects = 0;
   int drawCalls = 0;
+  int shadowCasters = 0;  ///< Instances drawn into the shadow map.
 };
 
 class SceneRenderer {
  public:
-  explicit SceneRenderer(GlApi& gl) : gl_(gl), program_(gl), meshes_(gl) {}
+  explicit SceneRenderer(GlApi& gl) : gl_(gl), program_(gl), shadowProgram_(gl), skyProgram_(gl), meshes_(gl) {}
+  ~SceneRenderer();
+  SceneRenderer(const SceneRenderer&) = delete;
+  SceneRenderer& operator=(const SceneRenderer&) = delete;
   bool Init(std::string& error);
   /// Clears the view's rectangle as it asks and draws `list` into it, in a
   /// `width` x `height` target.
@@ -35,22 +61,45 @@ class SceneRenderer {
   void ClearAll(Color color, int width, int height);
 
   DirectionalLight light;
+  SkyLook sky;
+  RenderQuality quality;
   MeshCache& meshes() { return meshes_; }
+  /// The light's view-projection of the last shadowed draw (for tests and tools).
+  const Matrix4x4& lightViewProjection() const { return lightViewProjection_; }
 
  private:
   struct PendingDraw {
     GpuMesh* gpu = nullptr;
     bool transparent = false;
+    bool castShadows = true;
+    bool uploaded = false;    ///< This frame's instances are in the GPU buffer.
     std::vector<float> data;  ///< kInstanceFloats per instance.
   };
+  bool BuildShadowTarget(int size, std::string& error);
   void Clear(const CameraView& view, bool partial);
+  void DrawSky(const CameraView& view);
   void GatherInstances(const DrawList& list);
+  Matrix4x4 FitLight(const CameraView& view) const;
+  void DrawShadows(SceneStats& stats);
   void DrawInstances(PendingDraw& pending, SceneStats& stats);
+  void Upload(PendingDraw& pending);
+  void SetUniforms(const CameraView& view, bool shadowed);
 
   GlApi& gl_;
   ShaderProgram program_;
+  ShaderProgram shadowProgram_;
+  ShaderProgram skyProgram_;
   MeshCache meshes_;
-  GLint viewProjection_ = -1, toLight_ = -1, lightColor_ = -1, ambient_ = -1;
+  struct Uniforms {
+    GLint viewProjection = -1, lightViewProjection = -1, toLight = -1, lightColor = -1, skyAmbient = -1,
+          groundAmbient = -1, eye = -1, fogColor = -1, fogStart = -1, fogDensity = -1, shadowMap = -1, shadows = -1,
+          shadowTexel = -1;
+  } u_;
+  GLint shadowViewProjection_ = -1;
+  GLint skyInverse_ = -1, skyEye_ = -1, skyZenith_ = -1, skyHorizon_ = -1, skyToLight_ = -1;
+  GLuint shadowFramebuffer_ = 0, shadowTexture_ = 0, emptyVertexArray_ = 0;
+  int shadowSize_ = 0;
+  Matrix4x4 lightViewProjection_;
   std::vector<PendingDraw> pending_;  ///< Kept between frames to reuse their buffers.
   int framesSinceCollect_ = 0;
 };

@@ -55,7 +55,14 @@ int ParseOptions(int argc, char** argv, PlayOptions& o) {
   app.add_option("--width", o.width, "window width in pixels")->check(CLI::Range(64, 8192))->capture_default_str();
   app.add_option("--height", o.height, "window height in pixels")->check(CLI::Range(64, 8192))->capture_default_str();
   auto* frames = app.add_option("--frames", o.frames, "run exactly N frames, then exit")->check(CLI::Range(1, 1000000));
-  app.add_option("--screenshot", o.screenshot, "with --frames: save the last frame as this PNG")->needs(frames);
+  app.add_option("--screenshot", o.screenshot, "with --frames: save the last frame as this PNG")
+      ->needs(frames)
+      ->check(CLI::Validator(
+          [](const std::string& name) {
+            const bool png = name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0;
+            return png ? std::string() : "the screenshot is written as PNG; its name must end in .png: " + name;
+          },
+          "FILE.png"));
   app.add_flag("--touch", o.touch, "touch controls, the mouse's left button as the finger");
   try {
     app.parse(argc, argv);
@@ -155,6 +162,13 @@ bool PlaySession::StartDemo(const PlayOptions& o) {
   return demo_->LoadSceneNow(render::kDemoSceneName);
 }
 
+/// A video driver the user chose (SDL_VIDEODRIVER) other than the offscreen one
+/// can show the window without X or Wayland (kmsdrm, a framebuffer).
+bool ExplicitVideoDriver() {
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  return driver && *driver && std::string(driver) != "offscreen";
+}
+
 std::string FrameFigures(const render::FrameLoopResult& r) {
   char text[160];
   const double frames = r.frames > 0 ? r.frames : 1;
@@ -164,6 +178,13 @@ std::string FrameFigures(const render::FrameLoopResult& r) {
 }
 
 int Play(const PlayOptions& o) {
+  // Without a display a played match would run in an invisible window until killed.
+  if (o.frames < 0 && !render::Window::DisplayAvailable() && !ExplicitVideoDriver()) {
+    std::fprintf(stderr,
+                 "hedgewatch play: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are unset); "
+                 "run with --frames N for an offscreen match\n");
+    return 1;
+  }
   std::unique_ptr<PlaySession> session = PlaySession::Start(o);
   if (!session) return 1;
   World& world = session->world();

@@ -3,7 +3,11 @@
 #include <vector>
 
 #include "content/common/InterfaceParts.h"
+#include "content/common/StateShownParts.h"
 #include "content/garden/GardenContent.h"
+#include "content/plants/PlantContent.h"
+#include "content/plants/PlantTemplates.h"
+#include "content/plants/PlantingInterface.h"
 #include "content/zombies/ZombieTemplates.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
@@ -55,6 +59,9 @@ const Vector3 kZombieSpawns[] = {{0.0f, 0.0f, 36.0f}, {-34.0f, 0.0f, 22.0f}, {34
                                  {-31.0f, 0.0f, -33.0f}, {31.0f, 0.0f, -32.0f}};
 const Vector3 kGardenPoints[] = {{0.0f, 0.0f, 0.0f}, {-13.0f, 0.0f, 7.0f}, {12.0f, 0.0f, -7.0f}};
 const Vector3 kEvacuationZones[] = {{-32.0f, 0.0f, 0.0f}, {32.0f, 0.0f, -4.0f}, {0.0f, 0.0f, -34.0f}};
+/// The pots made when the garden is planted: a ring around the middle of the field, in the lanes the zombies walk.
+const std::vector<PotPoint> kPotPoints = {{{4.0f, 0.0f, 4.0f}}, {{-4.0f, 0.0f, 4.0f}}, {{4.0f, 0.0f, -4.0f}}, {{-4.0f, 0.0f, -4.0f}},
+                                          {{0.0f, 0.0f, 9.0f}}, {{-9.0f, 0.0f, 0.0f}}, {{9.0f, 0.0f, 0.0f}}, {{0.0f, 0.0f, -9.0f}}};
 
 const Color kGrass{0.33f, 0.55f, 0.25f};
 const Color kHedge{0.16f, 0.38f, 0.15f};
@@ -97,6 +104,7 @@ Text* Label(const std::string& name, Transform* parent, Vector2 anchor, Vector2 
             const std::string& text) {
   Text* label = UiRect(*parent->gameObject(), name, anchor, position, size)->gameObject()->AddComponent<Text>();
   label->SetText(text);
+  label->alignment = TextAlignment::Center;
   label->raycastTarget = false;
   return label;
 }
@@ -182,24 +190,38 @@ std::vector<GameObject*> BuildEvacuationZones(World& w) {
 /// The director's own interface: countdown, wave labels, banners.
 void BuildDirectorInterface(World& w, ShambletZombieSpawn& d, Transform* parent) {
   GameObject* canvas = ScreenCanvas(w, "HedgewatchCanvas", 10, parent);
-  Transform* c = canvas->transform();
   d.modeCanvas = canvas;
   canvas->SetActive(false);
 
-  Image* timePanel = UiImage(*canvas, "TimePanel", {0.5f, 1.0f}, {0.0f, -70.0f}, {220.0f, 90.0f}, Color(0, 0, 0, 0.45f));
+  // The top of the screen, from the edge down: the garden's bar and its name
+  // (another canvas), then the countdown or, in a wave, the wave's number in
+  // the same place; the banner and the perfect-wave notice lower, apart.
+  Image* timePanel = UiImage(*canvas, "TimePanel", {0.5f, 1.0f}, {0.0f, -115.0f}, {220.0f, 90.0f}, Color(0, 0, 0, 0.45f));
   d.timeObj = timePanel->gameObject();
   d.timerText = Label("TimerText", timePanel->transform(), {0.5f, 0.5f}, {}, {200.0f, 80.0f}, ":20");
-  Image* wavePanel = UiImage(*canvas, "CurrentWavePanel", {0.5f, 1.0f}, {0.0f, -70.0f}, {260.0f, 90.0f}, Color(0.3f, 0, 0, 0.45f));
+  d.timerText->fontSize = 56.0f;
+  Image* wavePanel = UiImage(*canvas, "CurrentWavePanel", {0.5f, 1.0f}, {0.0f, -115.0f}, {420.0f, 90.0f}, Color(0.3f, 0, 0, 0.45f));
   d.currentWaveObj = wavePanel->gameObject();
-  d.waveText = Label("WaveText", c, {0.5f, 1.0f}, {0.0f, -140.0f}, {420.0f, 50.0f}, "WAVE 1");
+  wavePanel->gameObject()->SetActive(false);
+  d.waveText = Label("WaveText", wavePanel->transform(), {0.5f, 0.5f}, {}, {400.0f, 60.0f}, "WAVE 1");
+  d.waveText->fontSize = 34.0f;
 
   RectTransform* banner = UiRect(*canvas, "WaveBanner", {0.5f, 0.6f}, {}, {900.0f, 160.0f});
   d.waveAnimator = banner->gameObject()->AddComponent<Animator>(BannerController());
   d.waveNameText = Label("WaveNameText", banner->transform(), {0.5f, 0.5f}, {}, {880.0f, 140.0f}, "");
-  Image* perfect = UiImage(*canvas, "PerfectWaveBanner", {0.5f, 0.45f}, {}, {600.0f, 110.0f}, Color(1.0f, 0.85f, 0.2f, 0.8f));
-  Label("PerfectWaveText", perfect->transform(), {0.5f, 0.5f}, {}, {580.0f, 100.0f}, "PERFECT WAVE");
+  d.waveNameText->enableAutoSizing = true;  // "SPECIAL WAVE - PYLONADE" fits as "WAVE 2" does
+  d.waveNameText->fontSizeMax = 96.0f;
+  d.waveNameText->enableWordWrapping = false;
+  d.waveNameText->outlineWidth = 0.15f;
+  // One banner at a time: the banner shows for its clip and hides after it.
+  auto* bannerShown = banner->gameObject()->AddComponent<StateShownParts>();
+  bannerShown->animator = d.waveAnimator.get();
+  bannerShown->parts = {d.waveNameText->gameObject()};
+  Image* perfect = UiImage(*canvas, "PerfectWaveBanner", {0.5f, 0.4f}, {}, {600.0f, 110.0f}, Color(1.0f, 0.85f, 0.2f, 0.8f));
+  Text* perfectText = Label("PerfectWaveText", perfect->transform(), {0.5f, 0.5f}, {}, {580.0f, 100.0f}, "PERFECT WAVE");
+  perfectText->fontSize = 56.0f;
   d.perfectWaveObj = perfect->gameObject();
-  d.evoUIHolderObj = UiRect(*canvas, "EvacuationUI", {0.5f, 0.85f}, {}, {500.0f, 80.0f})->gameObject();
+  d.evoUIHolderObj = UiRect(*canvas, "EvacuationUI", {0.5f, 0.78f}, {}, {500.0f, 80.0f})->gameObject();
   Image* flash = UiImage(*canvas, "WaveStartFlash", {0.5f, 0.5f}, {}, {1920.0f, 1080.0f}, Color(0.6f, 0.0f, 0.0f, 0.25f));
   flash->raycastTarget = false;
   d.startWaveObjs = {flash->gameObject()};
@@ -265,7 +287,8 @@ void BuildGardenHealthDisplay(World& w) {
   bar->type = Image::Type::Filled;
   bar->fillMethod = Image::FillMethod::Horizontal;
   bar->raycastTarget = false;
-  Label("GardenHealthLabel", c, {0.5f, 1.0f}, {0.0f, -44.0f}, {300.0f, 24.0f}, "GARDEN");
+  Text* name = Label("GardenHealthLabel", c, {0.5f, 1.0f}, {0.0f, -50.0f}, {300.0f, 24.0f}, "GARDEN");
+  name->fontSize = 20.0f;
   canvas->SetActive(false);
 }
 
@@ -298,12 +321,17 @@ void RegisterGardenScene(World& world, const GardenTunables& tunables) {
     BuildDirector(w, tunables.director, zones);
     BuildGardenHealthDisplay(w);
     BuildPlantingInterface(w);
+    const PlantTunables plants = LoadPlantTunables(DefaultPlantDataPath(), w.log());
+    if (GameObject* heroCanvas = w.Find("HeroCanvas")) BuildPlantingPanel(*heroCanvas, plants);
+    BuildPotSpawner(w, kPotPoints);
+    EnsureSeedInventory(w, plants);
   });
 }
 
 void RegisterGardenContent(World& world, const std::string& dataPath) {
   const GardenTunables tunables = LoadGardenTunables(dataPath, world.log());
   RegisterZombieTemplates(world);
+  RegisterPlantContent(world);
   RegisterGardenTemplate(world, tunables);
   RegisterGardenScene(world, tunables);
 }

@@ -2,6 +2,7 @@
 
 #include "content/heroes/HeroCombatData.h"
 #include "content/common/InterfaceParts.h"
+#include "content/models/Icons.h"
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
@@ -176,8 +177,9 @@ void BuildWeaponControls(GameObject& canvas, ShootController& s) {
   });
   s.aimButton = RoundButton(canvas, "AimButton", {-190.0f, 330.0f}, 100.0f, "AIM");
   s.reloadButton = RoundButton(canvas, "ReloadButton", {-340.0f, 380.0f}, 90.0f, "R");
-  s.ammoText = Label(canvas, "AmmoText", {1.0f, 0.0f}, {-80.0f, 60.0f}, {140.0f, 56.0f}, 44.0f);
-  s.ammoStateText = Label(canvas, "AmmoStateText", {1.0f, 0.0f}, {-80.0f, 24.0f}, {200.0f, 30.0f}, 22.0f);
+  // The magazine's count over its state, in the corner below the buttons.
+  s.ammoText = Label(canvas, "AmmoText", {1.0f, 0.0f}, {-120.0f, 70.0f}, {160.0f, 56.0f}, 44.0f);
+  s.ammoStateText = Label(canvas, "AmmoStateText", {1.0f, 0.0f}, {-120.0f, 25.0f}, {220.0f, 30.0f}, 22.0f);
 }
 
 // ---------------------------------------------------------------- health
@@ -196,8 +198,12 @@ void BuildHealthDisplay(GameObject& canvas, PlayerHealth& h) {
   Image* heart = UiImage(canvas, "Heart", {0.0f, 1.0f}, {70.0f, -60.0f}, {64.0f, 64.0f}, Color::white());
   heart->raycastTarget = false;
   h.heartImage = heart;
-  for (const char* name : {"HeartHealthy", "HeartHurt", "HeartCritical"}) h.heartSprites.push_back(Sprite::Named(name, 64, 64));
-  h.healthText = Label(canvas, "HealthText", {0.0f, 1.0f}, {170.0f, -60.0f}, {140.0f, 56.0f}, 40.0f);
+  h.heartSprites = {HeartIcon("HeartHealthy", 64, Color(0.9f, 0.12f, 0.16f), 1.0f),
+                    HeartIcon("HeartHurt", 64, Color(0.95f, 0.45f, 0.12f), 0.6f),
+                    HeartIcon("HeartCritical", 64, Color(0.75f, 0.05f, 0.05f), 0.25f)};
+  heart->sprite = h.heartSprites.front();
+  h.healthText = Label(canvas, "HealthText", {0.0f, 1.0f}, {185.0f, -60.0f}, {140.0f, 56.0f}, 40.0f);
+  h.healthText->alignment = TextAlignment::Left;
   RectTransform* edge = UiRect(canvas, "LowHealthVignette", {0.5f, 0.5f}, {}, {});
   edge->anchorMin = {0.0f, 0.0f};
   edge->anchorMax = {1.0f, 1.0f};

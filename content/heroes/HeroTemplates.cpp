@@ -5,11 +5,13 @@
 #include <utility>
 
 #include "content/common/ContentParts.h"
+#include "content/plants/PlantingInterface.h"
 #include "content/garden/GardenContent.h"
 #include "content/heroes/HeroAnimator.h"
 #include "content/heroes/HeroCombat.h"
 #include "content/common/InterfaceParts.h"
 #include "content/heroes/ProjectileTemplates.h"
+#include "content/models/HeroModels.h"
 #include "content/zombies/ZombieTemplates.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioClip.h"
@@ -84,23 +86,39 @@ struct Bones {
   Transform* firePoint = nullptr;
 };
 
-Bones BuildBody(GameObject& root, const HeroLookData& look) {
+/// Upright model frames inside the rig's bones, which are turned (see above).
+const Quaternion kUprightInSpine = Quaternion::Euler(0.0f, 90.0f, 0.0f);
+const Quaternion kUprightInNeck = Quaternion::Euler(0.0f, 0.0f, 90.0f);
+
+Bones BuildBody(GameObject& root, const std::string& name, const HeroLookData& look, Animator* animator) {
+  World& w = root.world();
   const float s = look.scale;
-  PrimitivePart(root, "Body", PrimitiveType::Capsule, {0.0f, 0.6f * s, 0.0f}, Vector3{0.7f, 0.6f, 0.7f} * s,
-                look.bodyColor);
+  const HeroShape shape = HeroShapeOf(name);
+  const HeroLookColors colors{look.bodyColor, look.headColor, look.accentColor, s};
+  GameObject* body = ModelPart(root, "Body", HeroBodyMesh(w, name, shape, colors));
+  Animate(*body, animator, {Bob("Locomotion", Vector3::up(), 0.05f * s, 2.0f, 0.0f, "Y"),
+                            Hold("Airborne", Vector3::right(), -8.0f, 0.2f)});
   GameObject* spineRest = Frame(root, "SpineRest", {0.0f, 0.9f * s, 0.0f}, kSpineRestRotation);
   GameObject* spine = Child(*spineRest, "Spine", {});
-  PrimitivePart(*spine, "Chest", PrimitiveType::Sphere, {0.0f, 0.25f * s, 0.0f}, Vector3::one() * (0.75f * s),
-                look.bodyColor);
+  GameObject* chest = ModelPart(*spine, "Chest", HeroChestMesh(w, name, shape, colors), {}, Color::white(), kUprightInSpine);
+  Animate(*chest, animator, {Swing("Locomotion", Vector3::forward(), 4.0f, 1.0f, 0.0f, "Y")});
   GameObject* neckRest = Child(*spine, "NeckRest", {0.0f, 0.55f * s, 0.0f});
   neckRest->transform()->SetRotation(kNeckRestRotation);
   GameObject* neck = Child(*neckRest, "Neck", {});
   // In the neck's frame -x is up and +z is forward.
-  PrimitivePart(*neck, "Head", PrimitiveType::Sphere, {-0.2f * s, 0.0f, 0.0f}, Vector3::one() * (0.6f * s),
-                look.headColor);
-  GameObject* snout = PrimitivePart(*neck, "Snout", PrimitiveType::Cylinder, {-0.2f * s, 0.0f, 0.38f * s},
-                                    Vector3{0.22f, 0.15f, 0.22f} * s, look.accentColor);
-  snout->transform()->SetLocalRotation(Quaternion::Euler(90.0f, 0.0f, 0.0f));
+  GameObject* head = ModelPart(*neck, "Head", HeroHeadMesh(w, name, shape, colors), {}, Color::white(), kUprightInNeck);
+  MotionRule recoil = Swing("UpperBody.Shoot", Vector3::right(), -7.0f, 0.5f);
+  recoil.layer = HeroAnim::kUpperBodyLayer;
+  MotionRule reload = Swing("UpperBody.Recharge", Vector3::right(), 16.0f, 1.0f);
+  reload.layer = HeroAnim::kUpperBodyLayer;
+  Animate(*head, animator, {recoil, reload, Swing("Locomotion", Vector3::forward(), 3.0f, 1.0f, 0.25f, "Y")});
+  const Vector3 snoutAt = shape == HeroShape::Sunflower ? Vector3{-0.22f * s, 0.0f, 0.12f * s}
+                          : shape == HeroShape::Cactus  ? Vector3{-0.12f * s, 0.0f, 0.3f * s}
+                                                        : Vector3{-0.2f * s, 0.0f, 0.38f * s};
+  GameObject* snout = ModelPart(*neck, "Snout", HeroSnoutMesh(w, name, shape, colors), snoutAt, Color::white(), kUprightInNeck);
+  MotionRule kick = Bob("UpperBody.Shoot", Vector3::back(), 0.06f * s, 0.5f);
+  kick.layer = HeroAnim::kUpperBodyLayer;
+  Animate(*snout, animator, {kick});
   GameObject* firePoint = Child(*neck, "FirePoint", {-0.2f * s, 0.0f, 0.58f * s});
   firePoint->transform()->SetRotation(Quaternion::identity());
   return {spine->transform(), neck->transform(), firePoint->transform()};
@@ -233,7 +251,7 @@ InterfaceParts BuildInterface(GameObject& root, Camera* camera) {
 }
 
 void BuildJumpButton(GameObject& canvas, PlayerController* movement) {
-  Image* image = UiImage(canvas, "JumpButton", {1.0f, 0.0f}, {-170.0f, 150.0f}, {130.0f, 130.0f},
+  Image* image = UiImage(canvas, "JumpButton", {1.0f, 0.0f}, {-170.0f, 170.0f}, {130.0f, 130.0f},
                          Color(1.0f, 1.0f, 1.0f, 0.35f));
   Ref<PlayerController> target(movement);
   image->gameObject()->AddComponent<Button>()->onClick.AddPersistentListener([target] {
@@ -280,6 +298,14 @@ void AddPlanting(GameObject& root, Camera* heroCamera) {
   if (GameObject* bar = w.FindIncludingInactive(kPlantGardenProgressName)) planting->progressBar = bar->GetComponent<Image>();
 }
 
+/// Keys and the mouse do what the stick and the on-screen buttons do; on the
+/// desktop the buttons stay built (bots and tests may press them) but unseen.
+void HideTouchControls(GameObject& canvas) {
+  for (const char* name : kTouchControlNames) {
+    if (Transform* control = canvas.transform()->Find(name)) control->gameObject()->SetActive(false);
+  }
+}
+
 }  // namespace
 
 HeroRig BuildHero(GameObject& root, const HeroDefinition& hero) {
@@ -301,7 +327,7 @@ HeroRig BuildHero(GameObject& root, const HeroDefinition& hero) {
 
   const float probeHeight = std::max(hero.movement.groundDistance - kGroundProbeReach, 0.0f);
   GameObject* feet = Child(root, "GroundCheck", {0.0f, probeHeight, 0.0f});
-  const Bones bones = BuildBody(root, hero.look);
+  const Bones bones = BuildBody(root, hero.templateName, hero.look, rig.animator);
   const CameraRigParts cameraRig = BuildCameraRig(root, hero.camera);
   rig.camera = cameraRig.camera;
   rig.shake = cameraRig.shake;
@@ -312,6 +338,7 @@ HeroRig BuildHero(GameObject& root, const HeroDefinition& hero) {
   rig.look = AddLook(root, hero.camera, cameraRig, bones, rig.animator);
   rig.view->ObservedComponents = {pose, rig.look, animation};
   AddPlanting(root, rig.camera);
+  AddPlantSystem(root, rig.camera);
 
   const InterfaceParts ui = BuildInterface(root, rig.camera);
   ui.canvas->transform()->Find("LookArea")->gameObject()->GetComponent<CameraTouchArea>()->cameraController = rig.look;
@@ -334,6 +361,7 @@ HeroRig BuildHero(GameObject& root, const HeroDefinition& hero) {
   // The interface stays on the interface layer, the camera's view on the default one.
   ui.canvas->SetLayerRecursively(Layers::UI);
   AddHeroCombat(rig, hero);
+  if (IsPCControls::ReadFrom(w)) HideTouchControls(*ui.canvas);
   return rig;
 }
 

@@ -44,6 +44,9 @@ inline constexpr int kHeroLayer = 8;
 inline constexpr const char* kHeroTag = "Player";
 /// The name of the hero that plays when nothing else is chosen.
 inline constexpr const char* kDefaultHeroTemplate = "Pipwick";
+/// The hero interface's on-screen stick and buttons, hidden on the desktop scheme.
+inline constexpr const char* kTouchControlNames[] = {"JoystickBackground", "JumpButton", "FireButton", "AimButton",
+                                                      "ReloadButton"};
 
 /// The parts of one hero that its weapon, health and abilities link to.
 struct HeroRig {

@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "content/common/DataFile.h"
+#include "content/plants/PlantTemplates.h"
+#include "content/models/ZombieModels.h"
 #include "content/zombies/ZombieAnimators.h"
 #include "content/zombies/ZombieData.h"
 #include "engine/anim/Animator.h"
@@ -34,21 +36,14 @@ namespace {
 constexpr float kBodyHeight = 1.8f;
 constexpr float kBodyRadius = 0.35f;
 constexpr float kLoosePartLifetime = 5.0f;
-const Color kSkin{0.62f, 0.72f, 0.5f};
 
 /// The controllers and meshes of one registration, shared by every zombie made from it.
 struct Controllers {
   std::shared_ptr<AnimatorController> plain;
   std::shared_ptr<AnimatorController> own;
 };
-struct Meshes {
-  std::shared_ptr<Mesh> box = Mesh::Box();
-  std::shared_ptr<Mesh> sphere = Mesh::Sphere();
-  std::shared_ptr<Mesh> capsule = Mesh::Capsule();
-  std::shared_ptr<Mesh> cylinder = Mesh::Cylinder();
-};
 
-GameObject* Part(GameObject& parent, const std::string& name, std::shared_ptr<Mesh> mesh, Vector3 localPos,
+GameObject* Part(GameObject& parent, const std::string& name, std::shared_ptr<const Mesh> mesh, Vector3 localPos,
                  Vector3 localScale, Color color) {
   GameObject* g = parent.world().CreateGameObject(name, parent.transform());
   g->SetLayer(parent.layer());
@@ -73,7 +68,7 @@ void AddNetworking(GameObject& root) {
 }
 
 /// Body, head and arm under the hips, which shrink away at the end of a death.
-void AddBody(GameObject& root, ZombieHealth& health, const ZombieKindData& kind, const Meshes& m) {
+void AddBody(GameObject& root, ZombieHealth& health, const ZombieKindData& kind) {
   auto* capsule = root.AddComponent<CapsuleCollider>();
   capsule->radius = kBodyRadius;
   capsule->height = kBodyHeight;
@@ -83,24 +78,23 @@ void AddBody(GameObject& root, ZombieHealth& health, const ZombieKindData& kind,
 
   GameObject* hips = Point(root, "Hips", {0, 0, 0});
   health.hipsForDieScale = hips->transform();
-  Part(*hips, "Torso", m.capsule, {0, 0.8f, 0}, {0.6f, 0.75f, 0.4f}, kind.bodyColor);
   // Head and arm are looks only: the one body capsule takes every hit, which
   // keeps a thousand zombies cheap to simulate.
-  GameObject* head = Part(*hips, "Head", m.sphere, {0, 1.55f, 0.05f}, {0.4f, 0.4f, 0.4f}, kSkin);
+  auto* animator = root.GetComponent<Animator>();
+  const ZombieLookParts look = BuildZombieLook(*hips, animator, kind.bodyColor, kind.gremlet, kind.gremlet);
   health.isHaveHead = !kind.gremlet;
-  health.headObj = head;
+  health.headObj = look.head;
   health.headPrefab = kLooseHeadTemplate;
-  health.headSpawnPos = head->transform();
+  health.headSpawnPos = look.head->transform();
   if (kind.gremlet) return;
-  GameObject* arm = Part(*hips, "Arm", m.box, {0.38f, 1.05f, 0.25f}, {0.14f, 0.14f, 0.6f}, kSkin);
   health.isHaveArm = true;
-  health.armObj = arm;
+  health.armObj = look.arm;
   health.armPrefab = kLooseArmTemplate;
-  health.armSpawnPos = arm->transform();
+  health.armSpawnPos = look.arm->transform();
 }
 
 /// A traffic cone in three looks, knocked off as a loose body at death.
-void AddHeadgear(GameObject& root, ZombieHealth& health, const ZombieStages& hat, const Meshes& m) {
+void AddHeadgear(GameObject& root, ZombieHealth& health, const ZombieStages& hat) {
   GameObject* holder = Point(*health.hipsForDieScale->gameObject(), "HatHolder", {0, 1.8f, 0.05f});
   holder->AddComponent<ZombieHead>();
   GameObject* cone = root.world().CreateGameObject("Cone", holder->transform());
@@ -116,8 +110,9 @@ void AddHeadgear(GameObject& root, ZombieHealth& health, const ZombieStages& hat
   health.hatRigid = body;
   health.hatPosition = holder->transform();
   for (int i = 0; i < 3; ++i) {
-    GameObject* look = Part(*cone, "ConeStage" + std::to_string(i), m.cylinder, {0, 0.15f, 0},
-                            {0.35f, 0.3f + 0.05f * static_cast<float>(i), 0.35f}, hat.stageColors[static_cast<size_t>(i)]);
+    // A battered cone sits lower and squatter than a fresh one.
+    GameObject* look = Part(*cone, "ConeStage" + std::to_string(i), TrafficConeMesh(root.world()), {0, -0.12f, 0},
+                            {0.42f, 0.5f + 0.08f * static_cast<float>(i), 0.42f}, hat.stageColors[static_cast<size_t>(i)]);
     look->SetActive(i == 2);
     health.hatStats.push_back(look);
   }
@@ -125,7 +120,7 @@ void AddHeadgear(GameObject& root, ZombieHealth& health, const ZombieStages& hat
 
 /// A screen door held in front, on its own "Armour" collider.
 void AddShield(GameObject& root, const ZombieStages& shield, const Controllers& controllers, Animator* animator,
-               ShambletZombie* behaviour, const Meshes& m) {
+               ShambletZombie* behaviour) {
   GameObject* door = root.world().CreateGameObject("ScreenDoor", root.transform());
   door->SetTag("Armour");
   door->SetLayer(root.layer());
@@ -138,18 +133,21 @@ void AddShield(GameObject& root, const ZombieStages& shield, const Controllers& 
   script->standartZombieAnimator = controllers.plain;
   script->animator = animator;
   for (int i = 0; i < 3; ++i) {
-    GameObject* look = Part(*door, "DoorStage" + std::to_string(i), m.box, {0, 0, 0}, {0.9f, 1.7f, 0.08f},
-                            shield.stageColors[static_cast<size_t>(i)]);
+    GameObject* look = Part(*door, "DoorStage" + std::to_string(i), ScreenDoorMesh(root.world()), {0, 0, 0},
+                            {0.9f, 1.7f, 0.08f}, shield.stageColors[static_cast<size_t>(i)]);
     look->SetTag("Armour");
     look->SetActive(i == 0);
     script->armourStats.push_back(look);
   }
 }
 
-void AddFlag(ZombieHealth& health, Color color, const Meshes& m) {
-  GameObject* flag = Point(*health.hipsForDieScale->gameObject(), "Flag", {-0.35f, 1.0f, -0.1f});
-  Part(*flag, "Pole", m.cylinder, {0, 0.6f, 0}, {0.05f, 1.2f, 0.05f}, Color(0.4f, 0.3f, 0.2f));
-  Part(*flag, "Cloth", m.box, {0, 1.45f, 0.3f}, {0.04f, 0.45f, 0.6f}, color);
+void AddFlag(ZombieHealth& health, Color color, Animator* animator) {
+  GameObject* flag = Point(*health.hipsForDieScale->gameObject(), "Flag", {-0.45f, 0.6f, 0.1f});
+  World& w = flag->world();
+  Part(*flag, "Pole", FlagPoleMesh(w), {0, 1.2f, 0}, {1.0f, 2.4f, 1.0f}, Color::white());
+  GameObject* cloth = Part(*flag, "Cloth", FlagClothMesh(w), {0, 2.05f, -0.34f}, {0.04f, 0.55f, 0.65f}, color);
+  // The banner flaps as its bearer walks.
+  Animate(*cloth, animator, {Swing("", Vector3::up(), 9.0f, 2.0f)});
   health.isHaveFlag = true;
   health.flagObjectPos = flag->transform();
   health.flagObjectPrefab = kLooseFlagTemplate;
@@ -179,7 +177,7 @@ void AddAttack(GameObject& root, const ZombieKindData& kind, Animator* animator,
   behaviour->attackScript = attack;
 }
 
-void BuildZombie(GameObject& root, const ZombieKindData& kind, const Controllers& controllers, const Meshes& m) {
+void BuildZombie(GameObject& root, const ZombieKindData& kind, const Controllers& controllers) {
   root.SetTag("Zombie");
   root.SetLayer(kZombieLayer);
   root.transform()->SetLocalScale(Vector3::one() * kind.scale);
@@ -198,7 +196,7 @@ void BuildZombie(GameObject& root, const ZombieKindData& kind, const Controllers
   health->deathAnims = ZombieAnim::kDeathBools;
   health->isMinePottedPlantReward = reward;
   health->isGremlet = kind.gremlet;
-  AddBody(root, *health, kind, m);
+  AddBody(root, *health, kind);
 
   auto* behaviour = root.AddComponent<ShambletZombie>();
   behaviour->moveSpeed = kind.moveSpeed;
@@ -213,13 +211,14 @@ void BuildZombie(GameObject& root, const ZombieKindData& kind, const Controllers
   behaviour->zombieHealth = health;
   health->shambletZombie = behaviour;
   AddAttack(root, kind, animator, behaviour, health, reward);
-  if (kind.hat) AddHeadgear(root, *health, *kind.hat, m);
-  if (kind.shield) AddShield(root, *kind.shield, controllers, animator, behaviour, m);
-  if (kind.flag) AddFlag(*health, *kind.flag, m);
+  if (kind.hat) AddHeadgear(root, *health, *kind.hat);
+  if (kind.shield) AddShield(root, *kind.shield, controllers, animator, behaviour);
+  if (kind.flag) AddFlag(*health, *kind.flag, animator);
   root.AddComponent<ZombieActivator>();
+  AddZombieStatusEffects(root, kind.flag.has_value(), kind.gremlet, Layers::Mask(kZombieLayer));
 }
 
-void RegisterLoosePart(World& world, const char* name, std::shared_ptr<Mesh> mesh, Vector3 scale, Color color) {
+void RegisterLoosePart(World& world, const char* name, std::shared_ptr<const Mesh> mesh, Vector3 scale, Color color) {
   world.RegisterTemplate(name, [mesh, scale, color](GameObject& root) {
     root.transform()->SetLocalScale(scale);
     root.AddComponent<MeshFilter>()->sharedMesh = mesh;
@@ -240,17 +239,16 @@ std::vector<std::string> ZombieSlotNames() {
 }
 
 std::vector<std::string> RegisterZombieTemplates(World& world, const std::string& dataPath) {
-  const auto meshes = std::make_shared<const Meshes>();
-  RegisterLoosePart(world, kLooseArmTemplate, meshes->box, {0.14f, 0.14f, 0.6f}, kSkin);
-  RegisterLoosePart(world, kLooseHeadTemplate, meshes->sphere, {0.4f, 0.4f, 0.4f}, kSkin);
-  RegisterLoosePart(world, kLooseFlagTemplate, meshes->box, {0.05f, 1.2f, 0.6f}, Color(0.8f, 0.1f, 0.1f));
+  RegisterLoosePart(world, kLooseArmTemplate, ZombieArmMesh(world), Vector3::one(), Color::white());
+  RegisterLoosePart(world, kLooseHeadTemplate, ZombieHeadMesh(world), Vector3::one(), Color::white());
+  RegisterLoosePart(world, kLooseFlagTemplate, FlagClothMesh(world), {0.05f, 0.55f, 0.65f}, Color(0.8f, 0.1f, 0.1f));
   const std::vector<ZombieKindData> kinds = LoadZombieKinds(dataPath, world.log());
   const auto plain = MakeZombieController("Zombie", kinds[0].windUp, false);
   std::vector<std::string> names;
   for (const ZombieKindData& kind : kinds) {
     Controllers controllers{plain, kind.slot == 0 ? plain : MakeZombieController(kind.templateName, kind.windUp, kind.gremlet)};
-    world.RegisterTemplate(kind.templateName, [kind, controllers, meshes](GameObject& root) {
-      BuildZombie(root, kind, controllers, *meshes);
+    world.RegisterTemplate(kind.templateName, [kind, controllers](GameObject& root) {
+      BuildZombie(root, kind, controllers);
     });
     names.push_back(kind.templateName);
   }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/math/Color.h"
 #include "engine/math/Vector3.h"
 
 namespace hw {
@@ -29,6 +30,7 @@ struct Mesh {
   PrimitiveType primitive = PrimitiveType::Custom;
   std::vector<Vector3> vertices;
   std::vector<Vector3> normals;          ///< One per vertex, or empty.
+  std::vector<Color> colors;             ///< One per vertex, multiplied by the renderer's colour; empty: white.
   std::vector<std::uint32_t> indices;    ///< Three per triangle, counter-clockwise seen from outside.
 
   int triangleCount() const { return static_cast<int>(indices.size() / 3); }

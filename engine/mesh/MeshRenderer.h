@@ -10,6 +10,8 @@ class MeshRenderer final : public Component {
  public:
   Color color = Color::white();
   bool castShadows = true;
+  /// Glows in its own colour, unshaded and casting no shadow: flashes, sparks, glows.
+  bool unlit = false;
 };
 
 }  // namespace hw

@@ -25,9 +25,12 @@ std::string Binary() {
   return std::string(dir ? dir : ".") + "/apps/hedgewatch/hedgewatch";
 }
 
-Outcome Hedgewatch(const std::string& args) {
+/// `environment` is env(1)'s part of the command line; by default the offscreen
+/// driver unless the run chose one (Xvfb).
+Outcome Hedgewatch(const std::string& args,
+                   const std::string& environment = "SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}") {
   Outcome out;
-  const std::string command = "SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen} " + Binary() + " " + args + " 2>&1";
+  const std::string command = "env " + environment + " " + Binary() + " " + args + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return out;
   char buffer[512];
@@ -54,6 +57,8 @@ TEST_F(PlayCommandTest, RefusesBadFlagsWithAReason) {
       {"play --width 10", "--width"},
       {"play --frames 0", "--frames"},
       {"play --screenshot x.png", "--frames"},
+      {"play --frames 2 --screenshot shot.jpg", ".png"},
+      {"play --frames 2 --screenshot /dev/full", ".png"},
       {"play --bots -1", "--bots"},
       {"play --seed banana", "--seed"},
       {"play --no-such-flag", "no-such-flag"},
@@ -103,9 +108,24 @@ TEST_F(PlayCommandTest, BotsBesideThePlayerPlantTheGardenInOneRoom) {
 }
 
 TEST_F(PlayCommandTest, AScreenshotThatCannotBeWrittenFailsTheRun) {
-  const Outcome o = Hedgewatch("play --frames 2 --width 320 --height 240 --screenshot " + dir_.path() + "/missing/shot.png");
+  // A missing folder, and a name that leads to a full disk.
+  const std::string full = dir_.path() + "/full.png";
+  std::filesystem::create_symlink("/dev/full", full);
+  for (const std::string& target : {dir_.path() + "/missing/shot.png", full}) {
+    SCOPED_TRACE(target);
+    const Outcome o = Hedgewatch("play --scene NoSuchScene --frames 2 --width 320 --height 240 --screenshot " + target);
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_NE(o.output.find("could not write"), std::string::npos) << o.output;
+  }
+  EXPECT_TRUE(std::filesystem::is_character_file(full)) << "the device is written to, not replaced";
+}
+
+TEST_F(PlayCommandTest, WithoutADisplayAPlayedMatchIsRefused) {
+  // No --frames and no display: a run that would never show or end.
+  const Outcome o = Hedgewatch("play --scene NoSuchScene", "-u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen");
   EXPECT_EQ(o.exitCode, 1);
-  EXPECT_NE(o.output.find("could not write"), std::string::npos) << o.output;
+  EXPECT_NE(o.output.find("no display"), std::string::npos) << o.output;
+  EXPECT_NE(o.output.find("--frames"), std::string::npos) << "says how to run offscreen";
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ namespace {
 
 constexpr float kAimRayFallback = 1000.0f;  ///< Aim point when the centre ray hits nothing.
 constexpr float kAimSensitivity = 0.5f;     ///< Look sensitivities while aiming.
+constexpr float kAimZoom = 0.7f;            ///< The field of view while aiming, as a share of the unaimed one.
 constexpr float kMinDirection = 1e-5f;
 
 void PlayOneShotRandom(AudioSource* source, const std::vector<const AudioClip*>& clips, Random& random) {
@@ -84,8 +85,15 @@ void ShootController::Update() {
 void ShootController::ReadDesktopInput() {
   const Input& input = world().input();
   if (input.GetKeyDown(KeyCode::R)) Reload();
-  if (input.GetMouseButton(0) && input.cursorLockState == CursorLockMode::Locked) isHolding = true;
-  if (input.GetMouseButtonUp(0)) isHolding = false;
+  const bool locked = input.cursorLockState == CursorLockMode::Locked;
+  if (isArcshot) {
+    // The charge shot charges while the button is held and fires on release, as the touch button does.
+    if (input.GetMouseButtonDown(0) && locked && !isChargingPlasma) Down();
+    if (input.GetMouseButtonUp(0) && isChargingPlasma) Up();
+  } else {
+    if (input.GetMouseButton(0) && locked) isHolding = true;
+    if (input.GetMouseButtonUp(0)) isHolding = false;
+  }
   if (input.GetMouseButtonDown(1)) onClickii();
 }
 
@@ -155,6 +163,10 @@ void ShootController::onClickii() {
     const float factor = aim ? kAimSensitivity : 1.0f / kAimSensitivity;
     cameraController->horizontalSensitivity *= factor;
     cameraController->verticalSensitivity *= factor;
+  }
+  if (playerCamera) {
+    const float zoom = aim ? kAimZoom : 1.0f / kAimZoom;
+    playerCamera->SetFieldOfView(playerCamera->fieldOfView() * zoom);
   }
 }
 

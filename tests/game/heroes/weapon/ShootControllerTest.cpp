@@ -174,6 +174,7 @@ TEST_F(ShootControllerTest, AimTogglesSpreadRecoilCrosshairAnimatorAndHalvesTheL
   weapon().recoilAngleNoAim = -3.0f;
   weapon().recoilAngleNoYAim = -0.75f;
   StepFrames(1);
+  const float fov = hero_.camera->fieldOfView();
   EXPECT_EQ(weapon().bulletSpread, 0.1f) << "until the first toggle the spread is the initial one";
   world().input().SetMouseButton(1, true);
   StepFrames(1);
@@ -187,6 +188,7 @@ TEST_F(ShootControllerTest, AimTogglesSpreadRecoilCrosshairAnimatorAndHalvesTheL
   EXPECT_TRUE(hero_.animator->GetBool("IsAim"));
   EXPECT_EQ(hero_.look->horizontalSensitivity, 1.0f);
   EXPECT_EQ(hero_.look->verticalSensitivity, 0.75f);
+  EXPECT_NEAR(hero_.camera->fieldOfView(), fov * 0.7f, 1e-3f) << "aiming zooms in";
 
   weapon().onClickii();
   EXPECT_FALSE(weapon().aim);
@@ -197,6 +199,7 @@ TEST_F(ShootControllerTest, AimTogglesSpreadRecoilCrosshairAnimatorAndHalvesTheL
   EXPECT_FALSE(hero_.animator->GetBool("IsAim"));
   EXPECT_EQ(hero_.look->horizontalSensitivity, 2.0f) << "two toggles restore the look exactly";
   EXPECT_EQ(hero_.look->verticalSensitivity, 1.5f);
+  EXPECT_NEAR(hero_.camera->fieldOfView(), fov, 1e-3f);
 }
 
 TEST_F(ShootControllerTest, ShotsGoThroughTheCentreOfTheViewWithinTheSpread) {
@@ -330,11 +333,24 @@ TEST_F(ChargeShotTest, AReleasedChargeMakesTheChargedProjectileAndAtFullAlsoTheO
   }
 }
 
-TEST_F(ChargeShotTest, TheMouseAloneNeitherChargesNorShoots) {
-  FireFor(1.5f);
+// With the touch buttons hidden on the desktop the left mouse button is the
+// charge button: held it charges, let go it fires; with the cursor free it does nothing.
+TEST_F(ChargeShotTest, TheLockedMouseChargesWhileHeldAndFiresOnRelease) {
+  const int before = static_cast<int>(world().FindObjectsOfType<PeaProjectile>().size());
+  HoldFire(world(), true);
+  StepSeconds(0.5f);
+  EXPECT_TRUE(weapon().isChargingPlasma);
+  EXPECT_GT(weapon().ChargeShare(), 0.4f);
+  HoldFire(world(), false);
+  StepFrames(1);
   EXPECT_FALSE(weapon().isChargingPlasma);
-  EXPECT_EQ(Shots(), 0);
-  EXPECT_EQ(weapon().currentAmmo, 10);
+  EXPECT_EQ(static_cast<int>(world().FindObjectsOfType<PeaProjectile>().size()), before + 1) << "the charged shot";
+  EXPECT_EQ(weapon().currentAmmo, 9);
+
+  world().input().cursorLockState = CursorLockMode::None;
+  FireFor(1.0f);
+  EXPECT_FALSE(weapon().isChargingPlasma);
+  EXPECT_EQ(weapon().currentAmmo, 9) << "a free cursor belongs to the menu, not the weapon";
 }
 
 TEST_F(ChargeShotTest, NoChargedShotWithAnEmptyMagazineOrDuringAReload) {

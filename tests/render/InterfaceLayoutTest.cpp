@@ -1,0 +1,165 @@
+// The Garden's interface as a player sees it: no label lies over another or
+// over a box it does not belong to, at the two common screen sizes and at the
+// moments with the most on screen; the wave banner is the only banner; the
+// desktop scheme shows none of the touch controls that the touch scheme shows.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "content/garden/GardenContent.h"
+#include "content/heroes/HeroTemplates.h"
+#include "engine/camera/Screen.h"
+#include "engine/ui/EventTrigger.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/garden/ShambletZombieSpawn.h"
+#include "tests/render/RenderTestSupport.h"
+#include "tests/support/WorldFixture.h"
+
+namespace hw::test {
+namespace {
+
+/// The Garden with a hero at the first point, under either control scheme.
+std::unique_ptr<World> GardenWithHero(bool desktop, int width, int height) {
+  auto world = MakeWorld(5, "layout");
+  RegisterGardenContent(*world);
+  RegisterHeroTemplates(*world);
+  EXPECT_TRUE(world->LoadSceneNow(kGardenSceneName));
+  world->Local<Screen>().SetResolution(width, height, false);
+  EnsureControlScheme(*world, desktop);
+  const Vector3 point = world->FindIncludingInactive("GardenPos0")->transform()->position();
+  world->Instantiate(kDefaultHeroTemplate, point, Quaternion::identity());
+  world->StepFrames(5, kFrame);
+  return world;
+}
+
+bool StepUntil(World& w, const std::function<bool()>& done, int maxFrames) {
+  for (int i = 0; i < maxFrames && !done(); ++i) w.Step(kFrame);
+  return done();
+}
+
+void PlantTheGarden(World& w) {
+  PointerEventData press;
+  w.FindIncludingInactive(kPlantGardenButtonName)->GetComponent<EventTrigger>()->OnPointerDown(press);
+}
+
+bool IsUnder(const GameObject* child, const GameObject* ancestor) {
+  for (const Transform* t = child->transform(); t; t = t->parent()) {
+    if (t == ancestor->transform()) return true;
+  }
+  return false;
+}
+
+bool Overlap(const Rect& a, const Rect& b) {
+  // Touching edges do not count; a pixel of shared area does.
+  return a.xMin() < b.xMax() - 0.5f && b.xMin() < a.xMax() - 0.5f && a.yMin() < b.yMax() - 0.5f &&
+         b.yMin() < a.yMax() - 0.5f;
+}
+
+/// Every pair of shown labels that overlap, and every label over a box that is
+/// neither its own nor a full-screen tint, as "A / B".
+std::vector<std::string> Overlaps(World& w) {
+  const Screen& screen = w.Local<Screen>();
+  const float screenArea = static_cast<float>(screen.width * screen.height);
+  std::vector<const Text*> labels;
+  for (const Text* t : w.FindObjectsOfType<Text>()) {
+    if (t->gameObject()->activeInHierarchy() && t->enabled() && !t->GetParsedText().empty()) labels.push_back(t);
+  }
+  std::vector<std::string> found;
+  for (size_t i = 0; i < labels.size(); ++i) {
+    const Rect a = labels[i]->rectTransform()->screenRect();
+    for (size_t j = i + 1; j < labels.size(); ++j) {
+      if (Overlap(a, labels[j]->rectTransform()->screenRect())) {
+        found.push_back(labels[i]->gameObject()->name() + " / " + labels[j]->gameObject()->name());
+      }
+    }
+    for (const Image* box : w.FindObjectsOfType<Image>()) {
+      const GameObject* g = box->gameObject();
+      if (!g->activeInHierarchy() || box->color.a < 0.05f || IsUnder(labels[i]->gameObject(), g)) continue;
+      const Rect r = box->rectTransform()->screenRect();
+      if (r.width * r.height > screenArea * 0.25f) continue;  // vignettes and flashes lie over everything
+      if (Overlap(a, r)) found.push_back(labels[i]->gameObject()->name() + " / " + g->name());
+    }
+  }
+  return found;
+}
+
+TEST(InterfaceLayoutTest, NoLabelOverlapsAnotherOrABoxNotItsOwn) {
+  struct Size {
+    int width, height;
+  };
+  for (const Size size : {Size{1280, 720}, Size{1920, 1080}}) {
+    for (const bool desktop : {true, false}) {
+      SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + (desktop ? " desktop" : " touch"));
+      auto w = GardenWithHero(desktop, size.width, size.height);
+      auto* director = w->FindObjectOfType<ShambletZombieSpawn>(true);
+      EXPECT_EQ(Overlaps(*w), std::vector<std::string>()) << "at the planting marker";
+      PlantTheGarden(*w);
+      ASSERT_TRUE(StepUntil(*w, [&] { return director->isInCooldown && director->timeObj->activeInHierarchy(); }, 60 * 5));
+      w->StepSeconds(0.5f, kFrame);
+      EXPECT_EQ(Overlaps(*w), std::vector<std::string>()) << "in the countdown";
+      ASSERT_TRUE(StepUntil(*w, [&] { return director->currentWave == 1; }, 60 * 40));
+      w->StepSeconds(0.5f, kFrame);
+      EXPECT_EQ(Overlaps(*w), std::vector<std::string>()) << "as the wave begins";
+    }
+  }
+}
+
+TEST(InterfaceLayoutTest, TheWaveBannerShowsForItsClipOnly) {
+  auto w = GardenWithHero(true, 1280, 720);
+  auto* director = w->FindObjectOfType<ShambletZombieSpawn>(true);
+  PlantTheGarden(*w);
+  ASSERT_TRUE(StepUntil(*w, [&] { return director->currentWave == 1; }, 60 * 40));
+  w->StepFrames(2, kFrame);
+  const GameObject* banner = director->waveNameText->gameObject();
+  EXPECT_TRUE(banner->activeInHierarchy()) << "the banner opens the wave";
+  w->StepSeconds(3.5f, kFrame);
+  EXPECT_FALSE(banner->activeInHierarchy()) << "and is gone after its clip, so the next one never shows beside it";
+}
+
+/// Mean brightness of the picture over `r` (engine pixels, lower-left origin).
+double Brightness(const render::Picture& img, const Rect& r) {
+  double sum = 0;
+  int n = 0;
+  for (int y = static_cast<int>(img.height() - r.yMax()); y < static_cast<int>(img.height() - r.yMin()); ++y) {
+    for (int x = static_cast<int>(r.xMin()); x < static_cast<int>(r.xMax()); ++x) {
+      const Color32 c = img.At(x, y);
+      sum += (c.r + c.g + c.b) / 3.0;
+      ++n;
+    }
+  }
+  return n ? sum / n : 0.0;
+}
+
+TEST(InterfaceLayoutTest, TheDesktopSchemeShowsNoTouchControls) {
+  constexpr int kW = 640, kH = 360;
+  auto view = OpenTestView(kW, kH);
+  ASSERT_NE(view, nullptr);
+  render::Picture shots[2];
+  std::vector<Rect> controls;
+  for (const bool desktop : {false, true}) {
+    auto w = GardenWithHero(desktop, kW, kH);
+    view->PollEvents(*w);
+    w->Step(kFrame);
+    view->Draw(*w);
+    shots[desktop ? 1 : 0] = view->Capture();
+    view->Present();
+    if (desktop) continue;
+    for (const char* name : kTouchControlNames) {
+      GameObject* g = w->FindIncludingInactive(name);
+      ASSERT_NE(g, nullptr) << name;
+      EXPECT_TRUE(g->activeInHierarchy()) << name << " on the touch scheme";
+      controls.push_back(g->GetComponent<RectTransform>()->screenRect());
+    }
+  }
+  for (size_t i = 0; i < controls.size(); ++i) {
+    SCOPED_TRACE(kTouchControlNames[i]);
+    // The controls are pale translucent discs: where the touch scheme draws one, the desktop shows the world.
+    EXPECT_GT(Brightness(shots[0], controls[i]) - Brightness(shots[1], controls[i]), 12.0);
+  }
+}
+
+}  // namespace
+}  // namespace hw::test
