@@ -97,7 +97,7 @@ class UdpTestClient {
   }
   /// Waits for the next message of kind T, keeping every other one seen meanwhile.
   template <class T>
-  std::optional<T> WaitFor() {
+  std::optional<T> WaitFor(std::chrono::milliseconds patience = kPatience) {
     std::optional<T> found;
     WaitUntil([&] {
       for (auto it = received_.begin(); it != received_.end(); ++it) {
@@ -108,7 +108,7 @@ class UdpTestClient {
         }
       }
       return false;
-    });
+    }, patience);
     return found;
   }
   void Abandon() { transport_.Abandon(); }

@@ -35,11 +35,17 @@ TEST(RelayProcess, ThreeClientsPlayAndTheMasterPassesWhenOneVanishes) {
 
   // The master vanishes without a goodbye; the relay notices by its timeout.
   a.Abandon();
-  for (UdpTestClient* other : {&b, &c}) {
-    auto switched = other->WaitFor<MasterClientSwitchedMsg>();
-    ASSERT_TRUE(switched);
-    EXPECT_EQ(switched->newMaster, 2);
-    EXPECT_EQ(switched->previousMaster, 1);
+  // Both are polled while they wait: one left unpolled for the relay's timeout would count as gone too.
+  std::optional<MasterClientSwitchedMsg> switched[2];
+  const auto deadline = Clock::now() + kPatience;
+  while ((!switched[0] || !switched[1]) && Clock::now() < deadline) {
+    if (!switched[0]) switched[0] = b.WaitFor<MasterClientSwitchedMsg>(std::chrono::milliseconds(5));
+    if (!switched[1]) switched[1] = c.WaitFor<MasterClientSwitchedMsg>(std::chrono::milliseconds(5));
+  }
+  for (const auto& s : switched) {
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->newMaster, 2);
+    EXPECT_EQ(s->previousMaster, 1);
   }
   // The new master acts for the room object the old one made.
   b.Send(DestroyMsg{MakeViewId(1, 1)});
