@@ -357,12 +357,18 @@ Routine ZombieHealth::EnableRagdoll() {
 void ZombieHealth::StartBeingEaten(Transform* gulpetTransform, int damageDealerID) {
   if (!gulpetTransform) return;
   auto* heroView = gulpetTransform->gameObject()->GetComponentInParent<NetworkView>();
+  const int heroViewId = heroView ? heroView->ViewID() : 0;
   StartBeingEatenOp::RunFromMaster(
-      world(), view(), [&] { StartBeingEaten_Offline(gulpetTransform, damageDealerID); },
-      heroView ? heroView->ViewID() : 0, damageDealerID);
+      world(), view(),
+      [&] {
+        RecordDevour(heroViewId);
+        StartBeingEaten_Offline(gulpetTransform, damageDealerID);
+      },
+      heroViewId, damageDealerID);
 }
 
 void ZombieHealth::StartBeingEaten_RPC(int gulpetViewID, int damageDealerID) {
+  RecordDevour(gulpetViewID);
   auto* relay = world().TryLocal<RelayClient>();
   NetworkView* hero = relay ? relay->GetView(gulpetViewID) : nullptr;
   // Without the hero on this client the zombie is still eaten, where it stands,
@@ -393,6 +399,11 @@ Routine ZombieHealth::EatRoutine(Vector3 targetPosition, Quaternion targetRotati
   if (shambletZombie) SetAnimatorBool(shambletZombie->animator, "GetEaten", true);
   co_await NextFrame();
   DieTypeOfZombie(damageDealerID);
+}
+
+void ZombieHealth::RecordDevour(int gulpetViewID) {
+  const NetworkView* v = view();
+  world().Local<MatchTrace>().Record("devour", {{"hero", gulpetViewID}, {"zombie", v ? v->ViewID() : 0}});
 }
 
 void ZombieHealth::PlayDefendAnimation() { SetAnimatorTrigger(animator, "DefendAttack"); }

@@ -159,6 +159,8 @@ class ZombieHealth : public RemoteReceiver, public DamageReceiver {
  private:
   Routine DieAnim();
   Routine EatRoutine(Vector3 targetPosition, Quaternion targetRotation, int damageDealerID);
+  /// Every client writes the swallow down as its being-eaten sequence starts there.
+  void RecordDevour(int gulpetViewID);
   void BeginDeath(int damageDealerID, int coinsPaid, const std::string& notice);
   void RunGremletRemoval(int damageDealerID);
   void RunBodyDeath(int damageDealerID);
