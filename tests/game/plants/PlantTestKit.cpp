@@ -185,10 +185,16 @@ void RegisterPlantTemplate(World& w, const std::string& name, PlantSetup setup) 
   w.RegisterTemplate(name, [setup](GameObject& root) { AssemblePlant(root, setup); });
 }
 
+void AddZombieBody(GameObject& zombie) {
+  zombie.SetLayer(kTestZombieLayer);
+  auto* body = zombie.AddComponent<BoxCollider>();
+  body->size = {0.8f, 2.0f, 0.8f};
+  body->center = {0.0f, 1.0f, 0.0f};
+}
+
 ZombieRig BuildTargetZombie(World& w, Vector3 at, float maxHealth) {
   ZombieRig rig = BuildZombie(w, {.kind = ZombieKind::HealthOnly, .position = at});
-  rig.root->SetLayer(kTestZombieLayer);
-  rig.root->AddComponent<SphereCollider>()->radius = 0.4f;
+  AddZombieBody(*rig.root);
   rig.health->maxHealth = maxHealth;
   return rig;
 }

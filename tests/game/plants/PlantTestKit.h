@@ -54,7 +54,9 @@ PlantRig BuildPlant(World& w, const PlantSetup& setup);
 void RegisterPlantTemplate(World& w, const std::string& name, PlantSetup setup);
 PlantRig PlantRigOf(GameObject* root);
 
-/// A zombie with health only and a body collider on the zombie layer.
+/// A zombie's body as tall as a zombie, from its feet up, on the zombie layer.
+void AddZombieBody(GameObject& zombie);
+/// A zombie with health only and that body.
 ZombieRig BuildTargetZombie(World& w, Vector3 at, float maxHealth = 50.0f);
 /// A static wall (default layer) centred at `at` of `size`.
 GameObject* BuildWall(World& w, Vector3 at, Vector3 size);
