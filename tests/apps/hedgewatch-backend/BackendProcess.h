@@ -81,6 +81,8 @@ class BackendProcess {
     return output_;
   }
   int port() const { return port_; }
+  /// What stderr has said up to the listening line, without waiting for more.
+  const std::string& seen() const { return output_; }
 
  private:
   pid_t pid_ = -1;

@@ -237,7 +237,7 @@ TEST_F(BackendProcessTest, ServesHttpsWithACertificateAndKey) {
   BackendProcess server(ServerArgs(Database(), {"--tls-cert", cert, "--tls-key", key}));
   const int port = server.WaitForPort();
   ASSERT_NE(port, 0) << server.Output();
-  EXPECT_NE(server.Output().find("listening on https://"), std::string::npos);
+  EXPECT_NE(server.seen().find("listening on https://"), std::string::npos);
 
   auto world = MakeWorld(1, "tls", dir_.path() + "/tls");
   auto& client = world->Local<backend::BackendClient>();
