@@ -17,6 +17,13 @@ void GameObject::SetTag(const std::string& tag) {
   world_->OnTagChanged(this, old);
 }
 
+void GameObject::SetLayer(int layer) {
+  const int clamped = layer < 0 ? 0 : (layer > 31 ? 31 : layer);
+  if (clamped == layer_) return;
+  layer_ = clamped;
+  world_->OnLayerChanged();
+}
+
 void GameObject::SetLayerRecursively(int layer) {
   SetLayer(layer);
   for (Transform* c : transform_->children()) c->gameObject()->SetLayerRecursively(layer);

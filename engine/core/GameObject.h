@@ -34,7 +34,7 @@ class GameObject final : public Object {
   bool CompareTag(const std::string& tag) const { return tag_ == tag; }
   int layer() const { return layer_; }
   /// [Limit: 0..31] values outside are clamped.
-  void SetLayer(int layer) { layer_ = layer < 0 ? 0 : (layer > 31 ? 31 : layer); }
+  void SetLayer(int layer);
   /// Sets the layer of this object and every descendant, inactive ones included.
   void SetLayerRecursively(int layer);
 

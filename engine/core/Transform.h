@@ -75,6 +75,10 @@ class Transform final : public Component {
   /// (0: never changed). A descendant's world pose changed when any stamp on its
   /// parent chain is newer than the one a cache was built at.
   std::uint64_t changeStamp() const { return changeStamp_; }
+  /// On a root: the World-wide stamp of the last change anywhere in its hierarchy to which objects
+  /// and components exist, their order, or their active and enabled states (0: none since it became a
+  /// root). Caches of a hierarchy's make-up (the interface's pointer targets) compare against it.
+  std::uint64_t structureStamp() const { return structureStamp_; }
 
  private:
   void MarkChanged();
@@ -86,6 +90,7 @@ class Transform final : public Component {
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   std::uint64_t changeStamp_ = 0;
+  std::uint64_t structureStamp_ = 0;
 };
 
 }  // namespace hw

@@ -159,10 +159,17 @@ GameObject* World::CreateGameObject(std::string name, Transform* parent) {
   ++hierarchyVersion_;
   if (parent) Reparent(tr, parent);
   else g->activeInHierarchy_ = true;
+  TouchStructure(tr);
   return g;
 }
 
+void World::TouchStructure(Transform* t) {
+  while (t->parent_) t = t->parent_;
+  t->structureStamp_ = ++structureVersion_;
+}
+
 void World::OnComponentAttached(GameObject* g, Component* c) {
+  TouchStructure(g->transform_);
   c->instanceId_ = nextSequence_;
   c->order_ = nextSequence_++;
   if (c->hooks_ & detail::kUpdate) updateList_.push_back(c);
@@ -196,6 +203,7 @@ void World::SendDisable(Component* c) {
 }
 
 void World::OnComponentEnabledChanged(Component* c) {
+  TouchStructure(c->gameObject_->transform_);
   if (!c->gameObject_->activeInHierarchy_) return;
   if (c->enabled_) {
     if (constructionDepth_ > 0) pendingActivation_.push_back(c->gameObject_);
@@ -239,6 +247,7 @@ void World::NotifyDeactivated(GameObject* g) {
 }
 
 void World::OnActiveChanged(GameObject* g) {
+  TouchStructure(g->transform_);
   std::vector<GameObject*> changed;
   const Transform* p = g->transform_->parent_;
   RefreshActive(g, p ? p->gameObject_->activeInHierarchy_ : true, changed);
@@ -279,6 +288,7 @@ void World::OnTagChanged(GameObject* g, const std::string& oldTag) {
 }
 
 void World::Reparent(Transform* t, Transform* newParent) {
+  TouchStructure(t);  // the hierarchy it leaves; OnActiveChanged below stamps the one it joins
   auto& from = t->parent_ ? t->parent_->children_ : roots_;
   from.erase(std::remove(from.begin(), from.end(), t), from.end());
   t->parent_ = newParent;
@@ -295,6 +305,7 @@ void World::MoveSibling(Transform* t, int index) {
   index = std::clamp(index, 0, static_cast<int>(sibs.size()));
   sibs.insert(sibs.begin() + index, t);
   ++hierarchyVersion_;
+  TouchStructure(t);
 }
 
 void World::DontDestroyOnLoad(GameObject* g) {
@@ -379,6 +390,7 @@ void World::DestroyNow(GameObject* g) {
   }
   // Detach the subtree's root; its descendants go with it.
   Transform* t = g->transform_;
+  TouchStructure(t);
   auto& sibs = t->parent_ ? t->parent_->children_ : roots_;
   sibs.erase(std::remove(sibs.begin(), sibs.end(), t), sibs.end());
   t->parent_ = nullptr;
@@ -400,6 +412,7 @@ void World::DestroyNow(GameObject* g) {
 
 void World::DestroyComponentNow(Component* c) {
   if (!c->IsAlive()) return;
+  TouchStructure(c->gameObject_->transform_);
   SendDisable(c);
   if (c->awoken_) Guarded(c, "OnDestroy", [c] { c->OnDestroy(); });
   StopRoutinesOf(c);

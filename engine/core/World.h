@@ -162,6 +162,12 @@ class World {
   /// Grows with every transform change; caches of world poses compare against it.
   std::uint64_t transformVersion() const { return transformVersion_; }
   std::uint64_t NextTransformStamp() { return ++transformVersion_; }
+  /// Grows with every change to which objects and components exist, the hierarchy's order and the
+  /// active and enabled states; the root it happened under takes the stamp (Transform::structureStamp).
+  std::uint64_t structureVersion() const { return structureVersion_; }
+  /// Grows with every change of an object's layer (the physics filters pairs by layer).
+  std::uint64_t layerVersion() const { return layerVersion_; }
+  void OnLayerChanged() { ++layerVersion_; }
   /// True while the World's destructor tears its objects down.
   bool shuttingDown() const { return destroying_; }
 
@@ -215,6 +221,8 @@ class World {
   };
 
   void EndConstruction();
+  /// Stamps the root of `t`'s hierarchy with a new structure version.
+  void TouchStructure(Transform* t);
   void RefreshActive(GameObject* g, bool parentActive, std::vector<GameObject*>& changed);
   void NotifyActivated(GameObject* g);
   void NotifyDeactivated(GameObject* g);
@@ -257,6 +265,8 @@ class World {
   mutable std::uint64_t hierarchyVersion_ = 1;
   mutable std::uint64_t orderedVersion_ = 0;
   std::uint64_t transformVersion_ = 0;
+  std::uint64_t structureVersion_ = 0;
+  std::uint64_t layerVersion_ = 0;
 
   std::vector<RoutineEntry> routines_;
   std::uint64_t nextRoutineId_ = 1;

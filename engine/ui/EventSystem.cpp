@@ -36,67 +36,154 @@ bool IsAncestorOrSelf(const GameObject* ancestor, const GameObject* g) {
 
 // ------------------------------------------------------------ raycasting
 
-void EventSystem::CollectHits(Transform* t, WalkState state, Vector2 point, int& drawIndex,
-                              std::vector<Hit>& hits) const {
-  std::vector<Graphic*>& graphics = scratchGraphics_;  // used up before the walk goes down to the children
+void EventSystem::Register(Canvas* c) { canvases_.Add(c); }
+void EventSystem::Unregister(Canvas* c) { canvases_.Remove(c); }
+
+namespace {
+Transform* TopOf(Transform* t) {
+  while (t->parent()) t = t->parent();
+  return t;
+}
+}  // namespace
+
+void EventSystem::RefreshSegments() const {
+  const auto& items = canvases_.items();
+  bool aligned = segments_.size() == items.size();
+  for (size_t i = 0; aligned && i < items.size(); ++i) aligned = segments_[i].canvas == items[i].get();
+  if (!aligned) {
+    // Canvases came or went: keep the segments of those still registered, in the registry's order.
+    std::vector<Segment> old = std::move(segments_);
+    segments_.clear();
+    segments_.resize(items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+      const Canvas* c = items[i].get();
+      for (Segment& o : old) {
+        if (o.canvas && o.canvas == c) {
+          segments_[i] = std::move(o);
+          o.canvas = nullptr;
+          break;
+        }
+      }
+      segments_[i].canvas = c;
+      if (!segments_[i].top) segments_[i].stamp = 0;
+    }
+  }
+  for (size_t i = 0; i < items.size(); ++i) {
+    Segment& s = segments_[i];
+    Canvas* c = items[i].get();
+    if (!c) {
+      s = Segment{};
+      continue;
+    }
+    Transform* top = TopOf(c->transform());
+    // (A canvas destroyed since stamps the hierarchy, so modeCanvas is read only while it lives.)
+    const bool same = s.top.get() == top && s.stamp == top->structureStamp() &&
+                      (!s.modeCanvas || s.modeCanvas->renderMode == s.mode);
+    if (same) continue;
+    s.canvas = c;
+    s.top = top;
+    s.stamp = top->structureStamp();
+    BuildSegment(s);
+    haveLast_ = false;  // a graphic made since may sit where a destroyed one was
+  }
+}
+
+void EventSystem::BuildSegment(Segment& s) const {
+  s.nodes.clear();
+  s.graphics.clear();
+  s.root = s.canvas->isRootCanvas();
+  s.mode = RenderMode::WorldSpace;
+  s.modeCanvas = nullptr;
+  if (!s.root) return;
+  AddNodes(s.canvas->transform(), -1, s);
+  if (!s.nodes.empty()) {
+    s.modeCanvas = s.nodes.front().canvas;
+    s.mode = s.modeCanvas->renderMode;
+  }
+  // World-space interface takes no pointer events: nothing below its root is kept.
+  if (s.mode == RenderMode::WorldSpace) {
+    s.nodes.clear();
+    s.graphics.clear();
+  }
+}
+
+void EventSystem::AddNodes(Transform* t, int parent, Segment& s) const {
   GameObject* g = t->gameObject();
   if (!g->activeInHierarchy()) return;
-  // One pass over the components, sorting out the few kinds that matter here; this walk runs every
-  // frame over the whole interface, so the exact kinds are told apart by type rather than by cast.
-  const Canvas* canvas = nullptr;
-  const CanvasGroup* group = nullptr;
-  const RectTransform* rect = nullptr;
-  graphics.clear();
+  // One pass over the components, sorting out the few kinds that matter here, told apart by exact
+  // type rather than by cast.
+  Node node;
+  node.parent = parent;
+  node.firstGraphic = static_cast<int>(s.graphics.size());
   for (const auto& c : g->components()) {
     Component* comp = c.get();
     const std::type_info& type = typeid(*comp);
     if (type == typeid(Transform) || !comp->IsAlive()) continue;
-    if (type == typeid(RectTransform)) rect = static_cast<const RectTransform*>(comp);
-    else if (type == typeid(Canvas)) canvas = static_cast<const Canvas*>(comp);
-    else if (type == typeid(CanvasGroup)) group = static_cast<const CanvasGroup*>(comp);
-    else if (auto* graphic = dynamic_cast<Graphic*>(comp)) graphics.push_back(graphic);
+    if (type == typeid(RectTransform)) node.rect = static_cast<const RectTransform*>(comp);
+    else if (type == typeid(Canvas)) node.canvas = static_cast<const Canvas*>(comp);
+    else if (type == typeid(CanvasGroup)) node.group = static_cast<const CanvasGroup*>(comp);
+    else if (auto* graphic = dynamic_cast<Graphic*>(comp); graphic && graphic->enabled()) s.graphics.push_back(graphic);
   }
-  if (canvas) {
-    if (!canvas->enabled()) return;  // a switched-off canvas draws nothing below it
-    if (canvas->isRootCanvas()) {
-      state.rank = canvas->renderMode == RenderMode::ScreenSpaceOverlay ? 2
-                   : canvas->renderMode == RenderMode::ScreenSpaceCamera ? 1
-                                                                         : -1;
-    }
-    state.sortingOrder = canvas->renderOrder();
+  if (node.canvas && !node.canvas->enabled()) {
+    s.graphics.resize(static_cast<size_t>(node.firstGraphic));  // a switched-off canvas draws nothing below it
+    return;
   }
-  if (state.rank < 0) return;  // world-space interface takes no pointer events
-  if (group && group->enabled()) {
-    state.blocks = group->ignoreParentGroups ? group->blocksRaycasts : state.blocks && group->blocksRaycasts;
-  }
-  if (rect) state.layout = canvas && canvas->isRootCanvas() ? rect->ComputeLayout() : rect->LayoutChild(state.layout);
-  for (Graphic* graphic : graphics) {
-    if (!graphic->enabled()) continue;
-    const int index = drawIndex++;
-    if (!state.blocks || !graphic->raycastTarget || !rect) continue;
-    if (RectTransform::ScreenRectOf(state.layout).Contains(point)) {
-      hits.push_back({graphic, state.rank, state.sortingOrder, index});
-    }
-  }
-  for (Transform* child : t->children()) CollectHits(child, state, point, drawIndex, hits);
+  if (parent < 0 && !node.canvas) return;  // the root canvas's object without its canvas: destroyed meanwhile
+  if (node.group && !node.group->enabled()) node.group = nullptr;
+  node.graphicCount = static_cast<int>(s.graphics.size()) - node.firstGraphic;
+  const int index = static_cast<int>(s.nodes.size());
+  s.nodes.push_back(node);
+  for (Transform* child : t->children()) AddNodes(child, index, s);
 }
 
-void EventSystem::Register(Canvas* c) { canvases_.Add(c); }
-void EventSystem::Unregister(Canvas* c) { canvases_.Remove(c); }
+void EventSystem::LayOut(std::vector<Hit>& out) const {
+  out.clear();
+  int drawIndex = 0;
+  for (const Segment& s : segments_) {
+    if (!s.root || s.nodes.empty() || s.mode == RenderMode::WorldSpace) continue;
+    const int rank = s.mode == RenderMode::ScreenSpaceOverlay ? 2 : 1;
+    states_.resize(s.nodes.size());
+    for (size_t i = 0; i < s.nodes.size(); ++i) {
+      const Node& n = s.nodes[i];
+      WalkState state = n.parent < 0 ? WalkState{} : states_[static_cast<size_t>(n.parent)];
+      if (n.canvas) {
+        // A canvas's render order: its own at the root or with overrideSorting, else its parent canvas's.
+        if (n.parent < 0 || n.canvas->overrideSorting) state.sortingOrder = n.canvas->sortingOrder;
+      }
+      if (n.group) {
+        state.blocks = n.group->ignoreParentGroups ? n.group->blocksRaycasts : state.blocks && n.group->blocksRaycasts;
+      }
+      if (n.rect) state.layout = n.parent < 0 ? n.rect->ComputeLayout() : n.rect->LayoutChild(state.layout);
+      states_[i] = state;
+      for (int k = 0; k < n.graphicCount; ++k) {
+        Graphic* graphic = s.graphics[static_cast<size_t>(n.firstGraphic + k)];
+        const int index = drawIndex++;
+        if (!state.blocks || !graphic->raycastTarget || !n.rect) continue;
+        out.push_back({graphic, rank, state.sortingOrder, index, RectTransform::ScreenRectOf(state.layout)});
+      }
+    }
+  }
+}
 
 std::vector<GameObject*> EventSystem::RaycastAll(Vector2 screenPoint) const {
-  std::vector<Hit> hits;
-  int drawIndex = 0;
   // Root canvases in creation order; what lies outside every canvas is never hit.
-  for (const auto& ref : canvases_.items()) {
-    Canvas* c = ref.get();
-    if (c && c->isRootCanvas()) CollectHits(c->transform(), WalkState{}, screenPoint, drawIndex, hits);
+  RefreshSegments();
+  LayOut(targets_);
+  if (haveLast_ && screenPoint == lastPoint_ && targets_ == lastTargets_) return lastResult_;
+  std::vector<Hit> hits;
+  for (const Hit& h : targets_) {
+    if (h.screenRect.Contains(screenPoint)) hits.push_back(h);
   }
   std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
     return std::tie(a.rank, a.sortingOrder, a.drawIndex) > std::tie(b.rank, b.sortingOrder, b.drawIndex);
   });
   std::vector<GameObject*> out;
+  out.reserve(hits.size());
   for (const Hit& h : hits) out.push_back(h.graphic->gameObject());
+  std::swap(lastTargets_, targets_);
+  lastPoint_ = screenPoint;
+  lastResult_ = out;
+  haveLast_ = true;
   return out;
 }
 

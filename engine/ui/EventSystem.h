@@ -9,18 +9,28 @@
 // exit and drag go to the nearest handler up from the target. The selected
 // object gets the keyboard: a focused InputField takes typed text (SubmitText),
 // Backspace and Return. World-space canvases take no pointer events.
+//
+// The hit test runs every frame, so it keeps what it can: for each registered
+// canvas whether it is a root and, for a screen-space root, the flat list of
+// objects and graphics below it, made again only when the structure stamp of
+// the hierarchy it lives in moves (Transform::structureStamp: objects and
+// components made or destroyed, reparenting, activation, enabling). A pass then
+// only lays the rectangles out along that list, and tests the pointer against
+// them only when the pointer or a target (rectangle, order, flags) changed.
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/WorldSystem.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/PointerEventData.h"
 #include "engine/ui/RectTransform.h"
 
 namespace hw {
 
-class Canvas;
+class CanvasGroup;
 class Graphic;
 class World;
 
@@ -60,19 +70,46 @@ class EventSystem final : public WorldSystem {
   int systemOrder() const override { return kOrder; }
 
  private:
+  /// A graphic that may take the pointer, as laid out this pass.
   struct Hit {
     Graphic* graphic = nullptr;
     int rank = 0;        ///< Render mode: overlay 2, camera 1.
     int sortingOrder = 0;
     int drawIndex = 0;
+    Rect screenRect;
+    bool operator==(const Hit&) const = default;
+  };
+  /// One active object under a root canvas, in drawing order (parents before children).
+  struct Node {
+    int parent = -1;  ///< Index in the segment; -1 for the root canvas's own object.
+    const RectTransform* rect = nullptr;
+    const Canvas* canvas = nullptr;
+    const CanvasGroup* group = nullptr;  ///< Only an enabled one.
+    int firstGraphic = 0;                ///< Its enabled graphics, in component order.
+    int graphicCount = 0;
+  };
+  /// What one registered canvas adds to the hit test.
+  struct Segment {
+    const Canvas* canvas = nullptr;
+    Ref<Transform> top;              ///< The root of the hierarchy the canvas lives in.
+    std::uint64_t stamp = 0;         ///< Its structure stamp when this was made.
+    bool root = false;               ///< A root canvas: only those are walked.
+    const Canvas* modeCanvas = nullptr;        ///< The root object's canvas, whose render mode counts.
+    RenderMode mode = RenderMode::WorldSpace;  ///< Its render mode as built; world space adds nothing.
+    std::vector<Node> nodes;
+    std::vector<Graphic*> graphics;
   };
   struct WalkState {
-    int rank = -1;  ///< -1: not under a screen-space canvas.
     int sortingOrder = 0;
     bool blocks = true;
-    RectTransform::Layout layout;  ///< Of the nearest rectangle at or above, laid out once on the way down.
+    RectTransform::Layout layout;  ///< Of the nearest rectangle at or above.
   };
-  void CollectHits(Transform* t, WalkState state, Vector2 point, int& drawIndex, std::vector<Hit>& hits) const;
+  /// Brings every canvas's segment up to date with the hierarchy.
+  void RefreshSegments() const;
+  void BuildSegment(Segment& s) const;
+  void AddNodes(Transform* t, int parent, Segment& s) const;
+  /// Lays out every target for this pass, in drawing order.
+  void LayOut(std::vector<Hit>& out) const;
   void ProcessMouse();
   void ProcessTouches();
   /// One pointer's frame: where it is, whether it went down or came up this frame.
@@ -89,7 +126,13 @@ class EventSystem final : public WorldSystem {
   std::map<int, PointerEventData> pointers_;
   Ref<GameObject> selected_;
   std::string typed_;
-  mutable std::vector<Graphic*> scratchGraphics_;  ///< Reused by every raycast, so a walk allocates nothing.
+  // The hit test's memory (RaycastAll is const to its callers).
+  mutable std::vector<Segment> segments_;  ///< One a registered canvas, in registry order.
+  mutable std::vector<WalkState> states_;  ///< Scratch: a segment's nodes as laid out.
+  mutable std::vector<Hit> targets_, lastTargets_;
+  mutable Vector2 lastPoint_;
+  mutable bool haveLast_ = false;
+  mutable std::vector<GameObject*> lastResult_;
 };
 
 }  // namespace hw

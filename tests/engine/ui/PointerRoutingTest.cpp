@@ -69,6 +69,80 @@ TEST_F(PointerRoutingTest, ClickGoesToTheTopmostTarget) {
   }
 }
 
+// The hit test keeps its list of targets and its last answer between passes: every
+// change made after a raycast, to a field or to the hierarchy, must show in the next one.
+TEST_F(PointerRoutingTest, RaycastFollowsChangesMadeSinceTheLastOne) {
+  struct Scene {
+    Canvas* lower;   ///< Sorting order 0, holding "under".
+    Canvas* upper;   ///< Sorting order 1, holding "holder" (with a group; pivot on its right edge) and in it "over".
+    RectTransform* holder;
+    RectTransform* over;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(PointerRoutingTest&, Scene&)> edit;
+    const char* topmost;  ///< Null: nothing under the pointer.
+  };
+  const std::vector<Case> cases = {
+      {"nothing changed", [](auto&, Scene&) {}, "over"},
+      {"the top rectangle moved away", [](auto&, Scene& s) { s.over->anchoredPosition = {600, 0}; }, "under"},
+      {"its parent moved away", [](auto&, Scene& s) { s.holder->anchoredPosition = {750, 0}; }, "under"},
+      {"its parent shrunk towards its right edge",
+       [](auto&, Scene& s) { s.holder->transform()->SetLocalScale({0.1f, 0.1f, 1.0f}); }, "under"},
+      {"no longer a raycast target", [](auto&, Scene& s) { s.over->GetComponent<Image>()->raycastTarget = false; }, "under"},
+      {"its group stops blocking",
+       [](auto&, Scene& s) { s.holder->GetComponent<CanvasGroup>()->blocksRaycasts = false; }, "under"},
+      {"the lower canvas sorted above", [](auto&, Scene& s) { s.lower->sortingOrder = 2; }, "under"},
+      {"the upper canvas moved to world space", [](auto&, Scene& s) { s.upper->renderMode = RenderMode::WorldSpace; },
+       "under"},
+      {"the upper canvas switched off", [](auto&, Scene& s) { s.upper->SetEnabled(false); }, "under"},
+      {"the top image switched off", [](auto&, Scene& s) { s.over->GetComponent<Image>()->SetEnabled(false); }, "under"},
+      {"the top object hidden", [](auto&, Scene& s) { s.over->gameObject()->SetActive(false); }, "under"},
+      {"the top object destroyed",
+       [](auto&, Scene& s) {
+         World& w = s.over->world();
+         w.Destroy(s.over->gameObject());
+         w.Step(1.0f / 60.0f);
+       },
+       "under"},
+      {"a panel added on top",
+       [](PointerRoutingTest& t, Scene& s) { t.MakeRect("panel", s.upper, {400, 400})->gameObject()->AddComponent<Image>(); },
+       "panel"},
+      {"the top object moved under the lower canvas, before its sibling",
+       [](auto&, Scene& s) {
+         s.over->transform()->SetParent(s.lower->transform());
+         s.over->transform()->SetAsFirstSibling();
+       },
+       "under"},
+      {"everything moved away",
+       [](auto&, Scene& s) {
+         s.over->anchoredPosition = {600, 0};
+         s.lower->transform()->Find("under")->GetComponent<RectTransform>()->anchoredPosition = {-600, 0};
+       },
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    auto w = MakeWorld();
+    std::swap(world_, w);
+    Scene s;
+    s.lower = MakeCanvas("Lower", 0);
+    s.upper = MakeCanvas("Upper", 1);
+    MakeRect("under", s.lower, {300, 120})->gameObject()->AddComponent<Image>();
+    s.holder = MakeRect("holder", s.upper, {300, 120}, {150, 0});
+    s.holder->pivot = {1.0f, 0.5f};
+    s.holder->gameObject()->AddComponent<CanvasGroup>();
+    s.over = MakeRect("over", s.holder, {200, 80});
+    s.over->gameObject()->AddComponent<Image>();
+    StepFrames(1);
+    ASSERT_NE(events().Raycast(centre), nullptr) << c.name;
+    EXPECT_EQ(events().Raycast(centre)->name(), "over") << c.name;
+    c.edit(*this, s);
+    GameObject* top = events().Raycast(centre);
+    EXPECT_EQ(top ? top->name() : "(nothing)", c.topmost ? c.topmost : "(nothing)") << c.name;
+    std::swap(world_, w);
+  }
+}
+
 TEST_F(PointerRoutingTest, ClickNeedsPressAndReleaseOnTheSameControl) {
   Canvas* canvas = MakeCanvas("Canvas");
   CountedButton("left", canvas, {300, 200}, {-400, 0});
