@@ -278,18 +278,40 @@ void PhysicsWorld::SyncTransforms() {
 
 void PhysicsWorld::EnsureSynced() {
   if (syncing_) return;
+  // A layer decides which pairs Bullet keeps: a change re-files the object at once, as a full pass does.
+  if (world_.layerVersion() != syncedLayerVersion_) structureDirty_ = true;
   if (!structureDirty_ && world_.transformVersion() == syncedVersion_) return;
   Sync(false);
 }
 
 void PhysicsWorld::Sync(bool stepping) {
   syncing_ = true;
-  for (Collider* c : std::vector<Collider*>(colliders_)) SyncCollider(c);
-  for (Rigidbody* rb : bodies_) SyncBody(rb, stepping, lastFixedDelta_);
+  // A step, or a pass after colliders or bodies joined or left, looks at every collider's and body's
+  // fields. A query's pass (several a frame: the camera's sphere cast, aiming rays, overlaps) only
+  // takes up what moved, and the one body field the game switches in play (isKinematic).
+  const bool full = stepping || structureDirty_;
+  syncQueue_.assign(colliders_.begin(), colliders_.end());  // sync does not add or remove colliders
+  for (Collider* c : syncQueue_) {
+    if (full || NeedsPoseSync(c)) SyncCollider(c);
+  }
+  for (Rigidbody* rb : bodies_) {
+    if (full || NeedsPoseSync(rb)) SyncBody(rb, stepping, lastFixedDelta_);
+  }
   shapeGraveyard_.clear();
   syncedVersion_ = world_.transformVersion();
+  syncedLayerVersion_ = world_.layerVersion();
   structureDirty_ = false;
   syncing_ = false;
+}
+
+bool PhysicsWorld::NeedsPoseSync(const Collider* c) const {
+  const auto& b = *c->binding_;
+  return !b.built || b.attachDirty || ChainChanged(c->transform());
+}
+
+bool PhysicsWorld::NeedsPoseSync(const Rigidbody* rb) const {
+  const auto& b = *rb->binding_;
+  return b.shapeDirty || b.childPosesDirty || rb->isKinematic != b.kinematic || ChainChanged(rb->transform());
 }
 
 bool PhysicsWorld::ChainChanged(const Transform* t) const {
@@ -374,91 +396,120 @@ void PhysicsWorld::SyncCollider(Collider* c) {
   auto& b = *c->binding_;
   const Transform* t = c->transform();
   const bool moved = !b.built || ChainChanged(t);
-  if (b.attachDirty || (moved && !SameChain(b.chain, t))) {
-    b.chain = ChainOf(t);
-    b.attachDirty = false;
-    Rigidbody* rb = NearestBody(c);
-    if (rb != b.body) Attach(c, rb);
-  }
-  const bool isController = b.isController;
-  const MeshCollider* mesh = b.mesh;
-  const bool hull = mesh && !mesh->convex && b.body && !b.body->isKinematic && !c->isTrigger;
+  FollowNearestBody(c, moved);
+  const bool hull = NeedsHull(c);
   if (hull && !b.hull) {
     world_.log().Warning("MeshCollider on " + c->name() +
                          " is hollow but its body is moved by the solver: its convex hull is used");
   }
-  const ColliderMode wanted = (isController || c->isTrigger || !b.body) ? ColliderMode::Standalone : ColliderMode::CompoundChild;
+  const ColliderMode wanted = (b.isController || c->isTrigger || !b.body) ? ColliderMode::Standalone : ColliderMode::CompoundChild;
   const Vector3 scale = moved ? t->lossyScale() : b.scale;
   const physics::ShapeKey key = c->shapeKey();
   const bool reshape = !b.built || !(key == b.key) || !SameVector(scale, b.scale) || !SameVector(c->center, b.center) ||
                        c->isTrigger != b.isTrigger || hull != b.hull || (b.shape.shape && b.mode != wanted);
-  if (reshape) {
-    const Frame frame = FrameOf(c, c->followsRotation());
-    Rigidbody* body = b.body;
-    Detach(c);
-    b.body = body;
-    if (body) {
-      auto& attached = body->binding_->attached;
-      if (std::find(attached.begin(), attached.end(), c) == attached.end()) attached.push_back(c);
-    }
-    b.shape = BuildShapeFor(c, scale, hull);
-    b.key = key;
-    b.scale = scale;
-    b.center = c->center;
-    b.isTrigger = c->isTrigger;
-    b.hull = hull;
-    b.built = true;
-    if (!b.shape.shape) return;
-    b.tag.kind = isController ? ObjectKind::Controller : (c->isTrigger ? ObjectKind::Trigger : ObjectKind::Static);
-    b.tag.collider = c;
-    b.tag.body = b.body;
-    b.tag.layer = c->gameObject()->layer();
-    b.tag.dynamic = false;
-    if (wanted == ColliderMode::CompoundChild) {
-      auto& children = b.body->binding_->children;
-      const auto at = std::lower_bound(children.begin(), children.end(), c, [](const Collider* x, const Collider* y) {
-        return x->GetInstanceID() < y->GetInstanceID();
-      });
-      children.insert(at, c);
-      b.body->binding_->shapeDirty = true;
-      b.mode = ColliderMode::CompoundChild;
-      const Frame rel = FrameInBody(c, b.body->transform());
-      b.framePosition = rel.position;
-      b.frameRotation = rel.rotation;
-      return;
-    }
-    b.framePosition = frame.position;
-    b.frameRotation = frame.rotation;
-    PlaceStandalone(c);
-    return;
+  if (reshape) RebuildShape(c, key, scale, hull, wanted);
+  else if (b.mode == ColliderMode::Standalone) SyncStandalone(c, moved);
+  else if (b.mode == ColliderMode::CompoundChild && moved) SyncCompoundChild(c);
+}
+
+// A collider belongs to the nearest body up its hierarchy. Looking that up walks every parent's
+// components, so it is done only when a body came or went (attachDirty) or the collider's parent
+// chain is no longer the one it was looked up along (it was moved under another parent).
+void PhysicsWorld::FollowNearestBody(Collider* c, bool moved) {
+  auto& b = *c->binding_;
+  const Transform* t = c->transform();
+  if (!b.attachDirty && !(moved && !SameChain(b.chain, t))) return;
+  b.chain = ChainOf(t);
+  b.attachDirty = false;
+  Rigidbody* rb = NearestBody(c);
+  if (rb != b.body) Attach(c, rb);
+}
+
+// Bullet's solver cannot move a hollow triangle mesh: on a body it moves, the mesh's convex hull
+// stands in (kinematic bodies, triggers and static meshes keep their triangles).
+bool PhysicsWorld::NeedsHull(const Collider* c) const {
+  const auto& b = *c->binding_;
+  return b.mesh && !b.mesh->convex && b.body && !b.body->isKinematic && !c->isTrigger;
+}
+
+// The shape is built from the collider's fields and lossy scale, so any of them changing (or the
+// collider switching between its own object and its body's compound) means a new shape. Whatever
+// held the old one lets go of it first; the shape then joins its body's compound (rebuilt with it at
+// the body's sync) or becomes an object of its own.
+void PhysicsWorld::RebuildShape(Collider* c, const physics::ShapeKey& key, Vector3 scale, bool hull,
+                                ColliderMode wanted) {
+  auto& b = *c->binding_;
+  const Frame frame = FrameOf(c, c->followsRotation());
+  Rigidbody* body = b.body;
+  Detach(c);
+  b.body = body;
+  if (body) {
+    auto& attached = body->binding_->attached;
+    if (std::find(attached.begin(), attached.end(), c) == attached.end()) attached.push_back(c);
   }
-  if (b.mode == ColliderMode::Standalone) {
-    const int layer = c->gameObject()->layer();
-    if (layer != b.tag.layer || b.tag.body != b.body) {
-      b.tag.layer = layer;
-      b.tag.body = b.body;
-      RefilterPairs(b.object.get());
-    }
-    if (!moved) return;
-    const Frame frame = FrameOf(c, c->followsRotation());
-    if (!SameVector(frame.position, b.framePosition) || !SameRotation(frame.rotation, b.frameRotation)) {
-      b.framePosition = frame.position;
-      b.frameRotation = frame.rotation;
-      const btTransform pose = ToBt(frame.position, frame.rotation);
-      b.object->setWorldTransform(pose);
-      b.object->setInterpolationWorldTransform(pose);
-      dynamics_->updateSingleAabb(b.object.get());
-    }
-    return;
-  }
-  if (b.mode == ColliderMode::CompoundChild && moved) {
+  b.shape = BuildShapeFor(c, scale, hull);
+  b.key = key;
+  b.scale = scale;
+  b.center = c->center;
+  b.isTrigger = c->isTrigger;
+  b.hull = hull;
+  b.built = true;
+  if (!b.shape.shape) return;  // nothing to collide with (a mesh collider without triangles)
+  b.tag.kind = b.isController ? ObjectKind::Controller : (c->isTrigger ? ObjectKind::Trigger : ObjectKind::Static);
+  b.tag.collider = c;
+  b.tag.body = b.body;
+  b.tag.layer = c->gameObject()->layer();
+  b.tag.dynamic = false;
+  if (wanted == ColliderMode::CompoundChild) {
+    // Children stay in instance-id order, so a body's compound is the same whatever order they joined in.
+    auto& children = b.body->binding_->children;
+    const auto at = std::lower_bound(children.begin(), children.end(), c, [](const Collider* x, const Collider* y) {
+      return x->GetInstanceID() < y->GetInstanceID();
+    });
+    children.insert(at, c);
+    b.body->binding_->shapeDirty = true;
+    b.mode = ColliderMode::CompoundChild;
     const Frame rel = FrameInBody(c, b.body->transform());
-    if (!SameVector(rel.position, b.framePosition) || !SameRotation(rel.rotation, b.frameRotation)) {
-      b.framePosition = rel.position;
-      b.frameRotation = rel.rotation;
-      b.body->binding_->childPosesDirty = true;
-    }
+    b.framePosition = rel.position;
+    b.frameRotation = rel.rotation;
+    return;
   }
+  b.framePosition = frame.position;
+  b.frameRotation = frame.rotation;
+  PlaceStandalone(c);
+}
+
+// An object of its own (static, trigger or character mover) carries its layer and body in its tag
+// for the pair filter, so a change of either re-files it; a moved transform moves the object, and
+// only a pose that really differs touches Bullet's tree.
+void PhysicsWorld::SyncStandalone(Collider* c, bool moved) {
+  auto& b = *c->binding_;
+  const int layer = c->gameObject()->layer();
+  if (layer != b.tag.layer || b.tag.body != b.body) {
+    b.tag.layer = layer;
+    b.tag.body = b.body;
+    RefilterPairs(b.object.get());
+  }
+  if (!moved) return;
+  const Frame frame = FrameOf(c, c->followsRotation());
+  if (SameVector(frame.position, b.framePosition) && SameRotation(frame.rotation, b.frameRotation)) return;
+  b.framePosition = frame.position;
+  b.frameRotation = frame.rotation;
+  const btTransform pose = ToBt(frame.position, frame.rotation);
+  b.object->setWorldTransform(pose);
+  b.object->setInterpolationWorldTransform(pose);
+  dynamics_->updateSingleAabb(b.object.get());
+}
+
+// A child of a body's compound lives in the body's frame: only a move relative to the body (not the
+// body moving as a whole) changes its place in the compound, which the body's sync then applies.
+void PhysicsWorld::SyncCompoundChild(Collider* c) {
+  auto& b = *c->binding_;
+  const Frame rel = FrameInBody(c, b.body->transform());
+  if (SameVector(rel.position, b.framePosition) && SameRotation(rel.rotation, b.frameRotation)) return;
+  b.framePosition = rel.position;
+  b.frameRotation = rel.rotation;
+  b.body->binding_->childPosesDirty = true;
 }
 
 void PhysicsWorld::PlaceStandalone(Collider* c) {
@@ -730,7 +781,8 @@ Vector3 PhysicsWorld::VelocityOf(const Collider* c) const {
 }
 
 void PhysicsWorld::WriteBack() {
-  std::vector<std::pair<int, Rigidbody*>> moving;
+  auto& moving = moving_;
+  moving.clear();
   for (Rigidbody* rb : bodies_) {
     const auto& b = *rb->binding_;
     if (!b.body || !b.inWorld) continue;

@@ -36,7 +36,9 @@ class World;
 
 namespace physics {
 struct ColliderShape;
+struct ShapeKey;
 struct ObjectTag;
+enum class ColliderMode;
 struct SweepResult;
 class QueryFilter;
 class CharacterMover;
@@ -123,6 +125,14 @@ class PhysicsWorld final : public WorldSystem {
   void EnsureSynced();
   void Sync(bool stepping);
   void SyncCollider(Collider* c);
+  /// What a query's sync takes up: a moved transform, a first sync, a new attachment or shape.
+  bool NeedsPoseSync(const Collider* c) const;
+  bool NeedsPoseSync(const Rigidbody* rb) const;
+  void FollowNearestBody(Collider* c, bool moved);
+  bool NeedsHull(const Collider* c) const;
+  void RebuildShape(Collider* c, const physics::ShapeKey& key, Vector3 scale, bool hull, physics::ColliderMode wanted);
+  void SyncStandalone(Collider* c, bool moved);
+  void SyncCompoundChild(Collider* c);
   void SyncBody(Rigidbody* rb, bool stepping, float dt);
   void ApplyBodySettings(Rigidbody* rb);
   bool ChainChanged(const Transform* t) const;
@@ -170,6 +180,9 @@ class PhysicsWorld final : public WorldSystem {
   std::vector<physics::ColliderShape> shapeGraveyard_;  ///< Freed once no compound points at them.
   std::array<std::uint32_t, 32> layerMatrix_{};  ///< Bit b of row a: layers a and b collide.
   std::uint64_t syncedVersion_ = 0;
+  std::uint64_t syncedLayerVersion_ = 0;
+  std::vector<Collider*> syncQueue_;  ///< Reused by every pass: a frame syncs several times.
+  std::vector<std::pair<int, Rigidbody*>> moving_;  ///< Reused by every step's write-back.
   bool structureDirty_ = false;
   bool syncing_ = false;
   float lastFixedDelta_ = 0.02f;
