@@ -332,10 +332,7 @@ void Animator::CrossFade(const std::string& stateName, float normalizedDuration,
 // ------------------------------------------------------------ transitions
 
 bool Animator::ConditionHolds(const AnimatorCondition& c, int parameter) const {
-  const auto& defs = controller_->parameters;
-  const bool indexed = parameter >= 0 && static_cast<size_t>(parameter) < defs.size() &&
-                       defs[static_cast<size_t>(parameter)].name == c.parameter;
-  const int i = indexed ? parameter : controller_->FindParameter(c.parameter);
+  const int i = parameter >= 0 ? parameter : controller_->FindParameter(c.parameter);
   if (i < 0 || static_cast<size_t>(i) >= params_.size() || static_cast<size_t>(i) >= controller_->parameters.size()) {
     WarnOnce("cond:" + c.parameter, "Animator transition tests unknown parameter '" + c.parameter + "'");
     return false;
@@ -405,10 +402,8 @@ bool Animator::TryEach(int layer, const std::deque<AnimatorStateTransition>& tra
   for (const AnimatorStateTransition& t : transitions) {
     const AnimatorControllerIndex::Transition* r = resolved ? &*next++ : nullptr;
     if (r && r->parameters.size() != t.conditions.size()) r = nullptr;  // conditions added since
-    // An unknown name may have been added, or a name changed, since the index was made: it is looked up again.
-    const bool indexed = r && r->destination >= 0 && static_cast<size_t>(r->destination) < def->states.size() &&
-                         def->states[static_cast<size_t>(r->destination)].name == t.destinationState;
-    const int dest = indexed ? r->destination : def->FindState(t.destinationState);
+    // An unknown name may have been added since the index was made: it is looked up again.
+    const int dest = r && r->destination >= 0 ? r->destination : def->FindState(t.destinationState);
     if (dest < 0 || (anyState && dest == current && !t.canTransitionToSelf)) continue;
     if (TryTransition(layer, t, r, dest, t0, t1, out)) return true;
   }

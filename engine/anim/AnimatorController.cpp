@@ -140,11 +140,13 @@ AnimatorState* AnimatorController::FindState(const std::string& n, int layer) {
   return i < 0 ? nullptr : &l.states[static_cast<size_t>(i)];
 }
 
-std::shared_ptr<const AnimatorControllerIndex> AnimatorController::index() const {
-  if (!index_ || indexVersion_ != version_) {
+std::shared_ptr<const AnimatorControllerIndex> AnimatorController::index(std::uint64_t pass) const {
+  const bool checked = checkedPass_ == pass;
+  if (!index_ || indexVersion_ != version_ || (!checked && !index_->MadeFrom(*this))) {
     index_ = std::make_shared<const AnimatorControllerIndex>(*this);
     indexVersion_ = version_;
   }
+  checkedPass_ = pass;
   return index_;
 }
 

@@ -127,12 +127,15 @@ class AnimatorController {
 
   /// Grows with every change made through the methods above (and MarkChanged).
   std::uint64_t version() const { return version_; }
-  /// For code that adds to the public fields directly: the index is made again at its next use.
-  /// (Renames need no call: a reader checks each indexed name before it trusts it.)
+  /// For code that edits the public fields directly: the index is made again at its next use.
+  /// (Without the call an edit is still found, by the check at a reader's next pass.)
   void MarkChanged() { ++version_; }
-  /// The names resolved to indices, kept while the controller stays the same. Shared, so a reader
-  /// in the middle of a pass keeps the one it started with when a handler changes the controller.
-  std::shared_ptr<const AnimatorControllerIndex> index() const;
+  /// The names resolved to indices, kept while the controller stays the same. `pass` names a
+  /// reader's pass (unique in the process): at the first use in each pass the index is checked
+  /// against the names it was made from, so direct edits are followed from the next frame on.
+  /// Shared, so a reader in the middle of a pass keeps the one it started with when a handler
+  /// changes the controller.
+  std::shared_ptr<const AnimatorControllerIndex> index(std::uint64_t pass) const;
 
  private:
   AnimatorControllerLayer& Layer(int index);
@@ -140,6 +143,7 @@ class AnimatorController {
   std::uint64_t version_ = 1;
   mutable std::uint64_t indexVersion_ = 0;
   mutable std::shared_ptr<const AnimatorControllerIndex> index_;
+  mutable std::uint64_t checkedPass_ = 0;
 };
 
 }  // namespace hw

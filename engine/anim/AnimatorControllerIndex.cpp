@@ -2,8 +2,41 @@
 
 namespace hw {
 
+template <class OnName, class OnCount>
+void AnimatorControllerIndex::Walk(const AnimatorController& controller, OnName&& name, OnCount&& count) {
+  const auto transitions = [&](const std::deque<AnimatorStateTransition>& list) {
+    count(list.size());
+    for (const AnimatorStateTransition& t : list) {
+      name(t.destinationState);
+      count(t.conditions.size());
+      for (const AnimatorCondition& c : t.conditions) name(c.parameter);
+    }
+  };
+  count(controller.parameters.size());
+  for (const AnimatorControllerParameter& p : controller.parameters) name(p.name);
+  count(controller.layers.size());
+  for (const AnimatorControllerLayer& layer : controller.layers) {
+    count(layer.states.size());
+    for (const AnimatorState& s : layer.states) name(s.name);
+    transitions(layer.anyStateTransitions);
+    for (const AnimatorState& s : layer.states) transitions(s.transitions);
+  }
+}
+
+bool AnimatorControllerIndex::MadeFrom(const AnimatorController& controller) const {
+  size_t nameAt = 0, countAt = 0;
+  bool same = true;
+  Walk(
+      controller,
+      [&](const std::string& n) { same = same && nameAt < names_.size() && names_[nameAt++] == n; },
+      [&](size_t c) { same = same && countAt < counts_.size() && counts_[countAt++] == c; });
+  return same && nameAt == names_.size() && countAt == counts_.size();
+}
+
 AnimatorControllerIndex::AnimatorControllerIndex(const AnimatorController& controller)
     : parameterCount_(controller.parameters.size()) {
+  Walk(
+      controller, [this](const std::string& n) { names_.push_back(n); }, [this](size_t c) { counts_.push_back(c); });
   layers_.reserve(controller.layers.size());
   for (const AnimatorControllerLayer& def : controller.layers) {
     Layer layer;

@@ -270,8 +270,8 @@ TEST_F(AnimatorTest, HandlerThatSwitchesTheAnimatorOffStopsTheRestOfThePass) {
   EXPECT_EQ(ear->Names(), (std::vector<std::string>{"RagdollEvent"}));
 }
 
-// Animators read a controller's names through indices made once a pass; an edit
-// must still be followed from the next frame on, or, when it adds to the
+// Animators read a controller's names through an index the controller keeps; an
+// edit must still be followed from the next frame on, or, when it adds to the
 // controller, at once by the animators that come later in the same pass.
 TEST_F(AnimatorTest, ControllerEditedDuringPlayIsFollowed) {
   struct Case {
@@ -293,6 +293,18 @@ TEST_F(AnimatorTest, ControllerEditedDuringPlayIsFollowed) {
          a.SetBool("IsAim", true);
        },
        "Shoot"},
+      {"the destination state renamed (the transition still names the old one)",
+       [](AnimatorController& c, Animator& a) {
+         c.layers[0].states[1].name = "Fire";
+         a.SetTrigger("Shoot");
+       },
+       "Idle"},
+      {"the tested parameter renamed (the condition still names the old one)",
+       [](AnimatorController& c, Animator& a) {
+         c.parameters[0].name = "Fire";
+         a.SetTrigger("Fire");
+       },
+       "Idle"},
       {"a parameter and a transition added",
        [](AnimatorController& c, Animator& a) {
          c.AddTrigger("Wave");
