@@ -19,6 +19,7 @@
 
 #include "apps/hedgewatch/SimCommand.h"
 #include "bench/GardenHorde.h"
+#include "bench/InstructionCounter.h"
 #include "content/garden/GardenContent.h"
 #include "content/heroes/HeroTemplates.h"
 #include "content/zombies/ZombieTemplates.h"
@@ -69,7 +70,10 @@ std::unique_ptr<hw::World> GardenWithHeroesAndZombies(int count) {
 void BM_GardenFrameChasingHeroes(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   auto world = GardenWithHeroesAndZombies(count);
-  for (auto _ : state) world->Step(kFrame);
+  {
+    const hw::bench::InstructionCounter counted;
+    for (auto _ : state) world->Step(kFrame);
+  }
   int chasing = 0;
   for (auto* z : world->FindObjectsOfType<hw::ShambletZombie>()) chasing += z->target && z->target->CompareTag("Player") ? 1 : 0;
   state.counters["zombies"] = count;
