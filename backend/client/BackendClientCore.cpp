@@ -255,8 +255,10 @@ void BackendClient::Core::PushLoop(std::function<void(const std::string&)> onTok
       }
       continue;
     }
+    const auto asked = std::chrono::steady_clock::now();
     const Reply reply =
         transport->Call({"push/poll", {{"after", s.pushCursor}, {"waitMillis", pushPollMillis_}}, s.token, ""});
+    const bool answeredAtOnce = std::chrono::steady_clock::now() - asked < std::chrono::milliseconds(100);
     lock.lock();
     auto found = reply.body.find("messages");
     const Json* messages = reply.status == 200 && found != reply.body.end() ? &*found : nullptr;
@@ -275,6 +277,8 @@ void BackendClient::Core::PushLoop(std::function<void(const std::string&)> onTok
       session_->pushCursor = cursor;
       PersistSession();
     }
+    // An empty answer that did not wait: the server has no poll slot free; ask again a little later.
+    if (messages->empty() && answeredAtOnce && pushPollMillis_ > 0) Pause(lock, std::chrono::milliseconds(1000));
   }
   live_.erase(std::find(live_.begin(), live_.end(), transport.get()));
 }
