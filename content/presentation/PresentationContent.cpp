@@ -105,7 +105,8 @@ void BuildPresentation(World& w) {
 void AddZombieMarker(GameObject& root) {
   auto* marker = root.AddComponent<WorldObjectMarker>();
   marker->_markerType = WorldObjectMarker::MarkerType::Zombie;
-  marker->_yOffset = 1.0f;  // On the body: the damage numbers show above the head.
+  // Over the head, clear of the body and above where its damage numbers rise.
+  marker->_yOffset = 3.1f;
   // Gone from the screen the moment the zombie dies, not when its body is removed.
   marker->_useCustomCondition = true;
   marker->_conditionObject = &root;

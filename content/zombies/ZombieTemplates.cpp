@@ -1,3 +1,4 @@
+#include "content/presentation/PresentationContent.h"
 #include "content/zombies/ZombieTemplates.h"
 
 #include <memory>
@@ -215,6 +216,7 @@ void BuildZombie(GameObject& root, const ZombieKindData& kind, const Controllers
   if (kind.shield) AddShield(root, *kind.shield, controllers, animator, behaviour);
   if (kind.flag) AddFlag(*health, *kind.flag, animator);
   root.AddComponent<ZombieActivator>();
+  AddZombieMarker(root);
   AddZombieStatusEffects(root, kind.flag.has_value(), kind.gremlet, Layers::Mask(kZombieLayer));
 }
 

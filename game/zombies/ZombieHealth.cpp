@@ -8,6 +8,7 @@
 #include "game/common/IsMinePottedPlantReward.h"
 #include "game/common/MatchEvents.h"
 #include "game/common/NetRole.h"
+#include "game/presentation/TakeDamageTextScript.h"
 #include "game/trace/MatchTrace.h"
 #include "game/zombies/ScreenDoorScript.h"
 #include "game/zombies/ShambletZombie.h"
@@ -410,10 +411,9 @@ void ZombieHealth::PlayDefendAnimation() { SetAnimatorTrigger(animator, "DefendA
 
 // ---------------------------------------------------------------- damage numbers, shields
 
-void ZombieHealth::SetColorTextDamage(Color /*color*/, Color /*outlineColor*/, float /*damage*/) {
-  // The floating numbers belong to the damage-number pool, which is not in
-  // this build; only the lone client's trace line is kept.
-  if (RoleOf(world()) == NetRole::Alone) log().Info("SetColorTextDamage");
+void ZombieHealth::SetColorTextDamage(Color color, Color outlineColor, float damage) {
+  // In a room only the master, which owns the zombie, shows it.
+  ShowDamageNumber(*this, takeDamageTextScript, color, outlineColor, damage);
 }
 
 void ZombieHealth::RPCNewsPaperLost() {

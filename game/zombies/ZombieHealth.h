@@ -24,6 +24,7 @@ class IsMinePottedPlantReward;
 class NetworkView;
 class Rigidbody;
 class ShambletZombie;
+class TakeDamageTextScript;
 struct NetworkMessageInfo;
 
 class ZombieHealth : public RemoteReceiver, public DamageReceiver {
@@ -107,6 +108,7 @@ class ZombieHealth : public RemoteReceiver, public DamageReceiver {
 
   // ---- Links ----
   Ref<ShambletZombie> shambletZombie;
+  Ref<TakeDamageTextScript> takeDamageTextScript;  ///< Its floating numbers; the zombie's own when empty.
 
   // ---- Interface ----
   /// Health above zero. (Hides Object::IsAlive; ask a Ref whether the component still exists.)
