@@ -57,6 +57,24 @@ TEST_F(ConfigPushRelayTest, APollWakesWhenAMessageIsSentAndOnlyForItsUser) {
   EXPECT_EQ(Call("push/poll", {{"after", "zero"}}, alice.token).code(), BackendError::BadRequest);
 }
 
+TEST(PushSlotsTest, PollsPastTheWaitingLimitAnswerAtOnce) {
+  TempDir dir;
+  auto settings = CheapSettings();
+  settings.maxLongPolls = 1;
+  auto store = backend::OpenStore({dir.path() + "/b.sqlite", true, 4});
+  ASSERT_TRUE(store.ok());
+  backend::BackendService service(std::move(*store), settings);
+  const std::string token = service.Handle({"auth/register", {{"email", "a@b.co"}, {"password", "secret1"}}, "", "x"}).body["token"];
+  std::thread waiting([&] { service.Handle({"push/poll", {{"after", 0}, {"waitMillis", 1500}}, token, "x"}); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const auto started = std::chrono::steady_clock::now();
+  auto r = service.Handle({"push/poll", {{"after", 0}, {"waitMillis", 1500}}, token, "x"});
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1000)) << "no slot: answered without waiting";
+  EXPECT_EQ(r.body["messages"], Json::array());
+  service.Stop();  // ends the waiting poll too
+  waiting.join();
+}
+
 TEST_F(ConfigPushRelayTest, RelayTokensNameTheSignedInUidAndVerifyWithTheRelaysCode) {
   User alice = Register("alice@example.com");
   auto r = Call("relay/token", {{"userId", "somebody-else"}}, alice.token);
