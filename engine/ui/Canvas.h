@@ -23,6 +23,8 @@ class Canvas : public Component {
 
   /// Canvas units to pixels: the CanvasScaler's when there is one, else the one set here.
   float scaleFactor() const;
+  /// The factor SetScaleFactor gave, which a root canvas uses without an enabled CanvasScaler.
+  float assignedScaleFactor() const { return scaleFactor_; }
   /// [Limit: > 0] ignored otherwise.
   void SetScaleFactor(float f);
   bool isRootCanvas() const;

@@ -6,7 +6,9 @@
 
 #include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
+#include "engine/camera/Screen.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/CanvasScaler.h"
 #include "engine/ui/ExecuteEvents.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/InputField.h"
@@ -94,11 +96,16 @@ void EventSystem::BuildSegment(Segment& s) const {
   s.root = s.canvas->isRootCanvas();
   s.mode = RenderMode::WorldSpace;
   s.modeCanvas = nullptr;
+  s.layoutCanvas = nullptr;
+  s.scaler = nullptr;
   if (!s.root) return;
   AddNodes(s.canvas->transform(), -1, s);
   if (!s.nodes.empty()) {
     s.modeCanvas = s.nodes.front().canvas;
     s.mode = s.modeCanvas->renderMode;
+    const GameObject* g = s.canvas->gameObject();
+    s.layoutCanvas = g->GetComponent<Canvas>();
+    s.scaler = g->GetComponent<CanvasScaler>();
   }
   // World-space interface takes no pointer events: nothing below its root is kept.
   if (s.mode == RenderMode::WorldSpace) {
@@ -136,8 +143,17 @@ void EventSystem::AddNodes(Transform* t, int parent, Segment& s) const {
   for (Transform* child : t->children()) AddNodes(child, index, s);
 }
 
+RectTransform::Layout EventSystem::RootLayoutOf(const Segment& s, const RectTransform& rect, Vector2 screen) {
+  const Canvas* c = s.layoutCanvas;
+  if (c->renderMode == RenderMode::WorldSpace) return rect.WorldRootLayout();
+  // Canvas::scaleFactor of a root: its enabled scaler's, else the one it was given.
+  const float scale = s.scaler && s.scaler->enabled() ? s.scaler->ComputeScaleFactor() : c->assignedScaleFactor();
+  return rect.ScreenRootLayout(screen, scale);
+}
+
 void EventSystem::LayOut(std::vector<Hit>& out) const {
   out.clear();
+  const Screen* display = nullptr;  // asked for only when a root has a rectangle, as its layout does
   int drawIndex = 0;
   for (const Segment& s : segments_) {
     if (!s.root || s.nodes.empty() || s.mode == RenderMode::WorldSpace) continue;
@@ -153,7 +169,12 @@ void EventSystem::LayOut(std::vector<Hit>& out) const {
       if (n.group) {
         state.blocks = n.group->ignoreParentGroups ? n.group->blocksRaycasts : state.blocks && n.group->blocksRaycasts;
       }
-      if (n.rect) state.layout = n.parent < 0 ? n.rect->ComputeLayout() : n.rect->LayoutChild(state.layout);
+      if (n.rect && n.parent < 0) {
+        if (!display) display = &world_.Local<Screen>();
+        state.layout = RootLayoutOf(s, *n.rect, {static_cast<float>(display->width), static_cast<float>(display->height)});
+      } else if (n.rect) {
+        state.layout = n.rect->LayoutChild(state.layout);
+      }
       states_[i] = state;
       for (int k = 0; k < n.graphicCount; ++k) {
         Graphic* graphic = s.graphics[static_cast<size_t>(n.firstGraphic + k)];

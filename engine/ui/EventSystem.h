@@ -31,6 +31,7 @@
 namespace hw {
 
 class CanvasGroup;
+class CanvasScaler;
 class Graphic;
 class World;
 
@@ -95,6 +96,8 @@ class EventSystem final : public WorldSystem {
     std::uint64_t stamp = 0;         ///< Its structure stamp when this was made.
     bool root = false;               ///< A root canvas: only those are walked.
     const Canvas* modeCanvas = nullptr;        ///< The root object's canvas, whose render mode counts.
+    const Canvas* layoutCanvas = nullptr;      ///< Its first canvas and scaler, which lay its rectangle out.
+    const CanvasScaler* scaler = nullptr;
     RenderMode mode = RenderMode::WorldSpace;  ///< Its render mode as built; world space adds nothing.
     std::vector<Node> nodes;
     std::vector<Graphic*> graphics;
@@ -108,6 +111,8 @@ class EventSystem final : public WorldSystem {
   void RefreshSegments() const;
   void BuildSegment(Segment& s) const;
   void AddNodes(Transform* t, int parent, Segment& s) const;
+  /// The root canvas's own rectangle, as RectTransform::ComputeLayout lays it out.
+  static RectTransform::Layout RootLayoutOf(const Segment& s, const RectTransform& rect, Vector2 screen);
   /// Lays out every target for this pass, in drawing order.
   void LayOut(std::vector<Hit>& out) const;
   void ProcessMouse();

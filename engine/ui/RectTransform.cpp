@@ -64,18 +64,21 @@ Vector2 RectTransform::ScreenSize() const {
 
 RectTransform::Layout RectTransform::RootLayout() const {
   const Vector2 screen = ScreenSize();
-  if (IsScreenRoot()) {
-    // A screen-space root covers the screen, its units scaled to pixels about its pivot.
-    const float scale = GetComponent<Canvas>()->scaleFactor();
-    const Vector2 size = screen / scale;
-    return {{-pivot.x * size.x, -pivot.y * size.y, size.x, size.y}, {{scale, scale}, Mul(pivot, screen)}};
-  }
-  if (RootCanvasOn(gameObject())) {
-    // A world-space root: its size is its size delta; its own space is the canvas plane.
-    return {{-pivot.x * sizeDelta.x, -pivot.y * sizeDelta.y, sizeDelta.x, sizeDelta.y}, {}};
-  }
+  if (IsScreenRoot()) return ScreenRootLayout(screen, GetComponent<Canvas>()->scaleFactor());
+  if (RootCanvasOn(gameObject())) return WorldRootLayout();
   // No canvas at all: laid out on the screen itself.
   return LayoutChild({{0.0f, 0.0f, screen.x, screen.y}, {}});
+}
+
+RectTransform::Layout RectTransform::ScreenRootLayout(Vector2 screen, float scale) const {
+  // A screen-space root covers the screen, its units scaled to pixels about its pivot.
+  const Vector2 size = screen / scale;
+  return {{-pivot.x * size.x, -pivot.y * size.y, size.x, size.y}, {{scale, scale}, Mul(pivot, screen)}};
+}
+
+RectTransform::Layout RectTransform::WorldRootLayout() const {
+  // A world-space root: its size is its size delta; its own space is the canvas plane.
+  return {{-pivot.x * sizeDelta.x, -pivot.y * sizeDelta.y, sizeDelta.x, sizeDelta.y}, {}};
 }
 
 RectTransform::Layout RectTransform::LayoutIn(const Layout& parent) const {

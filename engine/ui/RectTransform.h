@@ -88,6 +88,11 @@ class RectTransform : public Component {
   Layout LayoutIn(const Layout& parent) const;
   /// As LayoutIn for a rectangle known not to be a root canvas.
   Layout LayoutChild(const Layout& parent) const;
+  /// The layout of a root canvas's rectangle: covering a `screen` of pixels at `scale` pixels a
+  /// unit (screen space), or its own size delta on the canvas plane (world space). For callers
+  /// that know the canvas and its scale already; ComputeLayout finds them.
+  Layout ScreenRootLayout(Vector2 screen, float scale) const;
+  Layout WorldRootLayout() const;
   /// The screen rectangle of a layout in screen space.
   static Rect ScreenRectOf(const Layout& l);
 
