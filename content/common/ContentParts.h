@@ -15,4 +15,8 @@ class GameObject;
 GameObject* PrimitivePart(GameObject& parent, const std::string& name, PrimitiveType shape, Vector3 localPosition,
                           Vector3 scale, Color color);
 
+class ParticleSystem;
+/// A one-off burst of `count` particles of `color` on `g`, lasting `seconds` (blasts, debris).
+ParticleSystem* ParticleBurst(GameObject& g, Color color, float seconds, int count, float speed, float size);
+
 }  // namespace hw

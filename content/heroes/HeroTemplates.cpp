@@ -7,6 +7,7 @@
 #include "content/common/ContentParts.h"
 #include "content/plants/PlantingInterface.h"
 #include "content/garden/GardenContent.h"
+#include "content/heroes/HeroAbilities.h"
 #include "content/heroes/HeroAnimator.h"
 #include "content/heroes/HeroCombat.h"
 #include "content/common/InterfaceParts.h"
@@ -373,6 +374,8 @@ std::vector<std::string> RegisterHeroTemplates(World& world, const std::string& 
     auto shared = std::make_shared<const HeroDefinition>(std::move(hero));
     world.RegisterTemplate(shared->templateName, [shared](GameObject& root) { BuildHero(root, *shared); });
   }
+  // The heroes with abilities (listed by RegisterAbilityHeroTemplates), and the things their abilities make.
+  RegisterAbilityHeroTemplates(world, dataPath);
   return names;
 }
 

@@ -17,6 +17,14 @@ namespace hw {
 namespace {
 
 const std::string kZombieTag = "Zombie";
+const std::string kBreakableTag = "ObjectForDamage";
+const std::string kTombstoneName = "Tombstone";
+
+/// What the bot shoots at: zombies, and the tombstones they climb out of (which hold a wave open).
+bool IsFoe(const GameObject& g) {
+  return g.CompareTag(kZombieTag) ||
+         (g.CompareTag(kBreakableTag) && g.name().compare(0, kTombstoneName.size(), kTombstoneName) == 0);
+}
 const std::string kGardenTag = "Garden";
 const std::string kGardenPointTag = "GardenPos";
 
@@ -95,6 +103,7 @@ void BotHeroDriver::MeetNewHero(GameObject& hero) {
   stuckFrom_ = hero.transform()->position();
   stuckSince_ = world_.time().timeAsDouble;
   hands_.ReleaseAll();
+  abilities_.MeetHero(hero);
 }
 
 // ---------------------------------------------------------------- seeing
@@ -166,9 +175,9 @@ bool BotHeroDriver::CanSee(const GameObject& hero, const View& view, const GameO
 
 void BotHeroDriver::LookAround(GameObject& hero, const View& view, double now) {
   // A target stays chosen between looks while it is still a zombie.
-  if (target_ && (!target_->activeInHierarchy() || !target_->CompareTag(kZombieTag))) target_ = nullptr;
-  if (nearest_ && !nearest_->CompareTag(kZombieTag)) nearest_ = nullptr;
-  if (nearestAnywhere_ && !nearestAnywhere_->CompareTag(kZombieTag)) nearestAnywhere_ = nullptr;
+  if (target_ && (!target_->activeInHierarchy() || !IsFoe(*target_))) target_ = nullptr;
+  if (nearest_ && !IsFoe(*nearest_)) nearest_ = nullptr;
+  if (nearestAnywhere_ && !IsFoe(*nearestAnywhere_)) nearestAnywhere_ = nullptr;
   if (now < nextLookAt_) return;
   nextLookAt_ = now + scanInterval;
 
@@ -180,11 +189,17 @@ void BotHeroDriver::LookAround(GameObject& hero, const View& view, double now) {
   std::vector<Seen> around;
   nearestAnywhere_ = nullptr;
   float nearestAnywhere = 0.0f;
-  for (GameObject* g : world_.FindGameObjectsWithTag(kZombieTag)) {
+  GameObject* tombstone = nullptr;
+  std::vector<GameObject*> foes = world_.FindGameObjectsWithTag(kZombieTag);
+  for (GameObject* g : world_.FindGameObjectsWithTag(kBreakableTag)) {
+    if (IsFoe(*g)) foes.push_back(g);
+  }
+  for (GameObject* g : foes) {
     if (g->transform()->parent()) continue;  // Tagged parts of a zombie, not zombies.
     const float d = Vector3::Distance(g->transform()->position(), at);
     if (d <= engageRange) around.push_back({d, g});
     if (!nearestAnywhere_ || d < nearestAnywhere) nearestAnywhere_ = g, nearestAnywhere = d;
+    if (!g->CompareTag(kZombieTag)) tombstone = g;
   }
   const size_t checked = std::min(around.size(), static_cast<size_t>(std::max(maxSightRays, 1)));
   std::partial_sort(around.begin(), around.begin() + static_cast<std::ptrdiff_t>(checked), around.end(),
@@ -197,11 +212,26 @@ void BotHeroDriver::LookAround(GameObject& hero, const View& view, double now) {
       break;
     }
   }
+  // A tombstone keeps letting zombies out and holds the wave open: one that
+  // has stood a while is gone after, and in sight it goes first unless a zombie is close.
+  if (!tombstone) tombstoneSince_ = -1.0;
+  else if (tombstone_.get() != tombstone || tombstoneSince_ < 0.0) tombstoneSince_ = now;
+  tombstone_ = tombstone;
+  const bool zombieClose = target_ && Vector3::Distance(target_->transform()->position(), at) < 2.0f * keepAwayDistance;
+  if (zombieClose) return;
+  for (const Seen& s : around) {
+    if (!s.zombie->CompareTag(kZombieTag) && CanSee(hero, view, *s.zombie)) {
+      target_ = s.zombie;
+      return;
+    }
+  }
 }
 
 // ---------------------------------------------------------------- playing
 
 void BotHeroDriver::Play(GameObject& hero, double now) {
+  // While the drone flies, the flight has the hands and the hero's view is off.
+  if (abilities_.Fly(now)) return;
   View view;
   if (!SeeThroughCamera(view)) {
     hands_.ReleaseAll();
@@ -216,6 +246,8 @@ void BotHeroDriver::Play(GameObject& hero, double now) {
   const bool planting = mode_ == Mode::Plant && HoldPlantButton(heroPos);
   if (!planting && hands_.fingerDown()) hands_.HoldTouch(false);
   const Vector3 moveDir = planting ? Vector3{} : ChooseMoveDirection(hero, now);
+  if (!planting && mode_ == Mode::Defend) abilities_.Use(hero, target_.get(), gardenPosition_, gardenKnown_, now);
+  if (!planting && mode_ == Mode::Defend && abilities_.melee() && nearest_) return FightUpClose(hero, view, now);
   if (target_) {
     lastTargetAt_ = now;
     TrackTarget(now);
@@ -230,6 +262,19 @@ void BotHeroDriver::Play(GameObject& hero, double now) {
   }
   Walk(view, moveDir);
   JumpWhenStuck(heroPos, moveDir, now);
+}
+
+void BotHeroDriver::FightUpClose(GameObject& hero, const View& view, double now) {
+  // A biting hero walks round to the zombie's back and holds its attack there.
+  const BotAbilities::MeleePlan plan = abilities_.PlanMelee(hero, *nearest_);
+  const Vector3 at = hero.transform()->position();
+  route_.SetDestination(plan.moveTo);
+  const Vector3 moveDir = route_.Steer(world_.Local<NavMeshSystem>(), at, now, 0.3f);
+  TurnTowards(view, plan.face);
+  hands_.HoldFire(plan.hold);
+  lastTargetAt_ = now;
+  Walk(view, moveDir);
+  JumpWhenStuck(at, moveDir, now);
 }
 
 Vector3 BotHeroDriver::GuardSpot() const {
@@ -256,7 +301,9 @@ Vector3 BotHeroDriver::ChooseMoveDirection(GameObject& hero, double now) {
       break;
     default:
       // A wave that will not end has zombies somewhere out of sight: go and find them.
-      if (!target_ && nearestAnywhere_ && now - lastTargetAt_ >= huntAfter) {
+      if (tombstone_ && tombstoneSince_ >= 0.0 && now - tombstoneSince_ >= huntAfter * 2.0) {
+        route_.SetDestination(tombstone_->transform()->position());
+      } else if (!target_ && nearestAnywhere_ && now - lastTargetAt_ >= huntAfter) {
         route_.SetDestination(nearestAnywhere_->transform()->position());
       } else {
         route_.SetDestination(GuardSpot());

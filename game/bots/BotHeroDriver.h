@@ -28,6 +28,7 @@
 #include "engine/core/WorldSystem.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
+#include "game/bots/BotAbilities.h"
 #include "game/bots/BotHands.h"
 #include "game/bots/BotHeroSpawner.h"
 #include "game/bots/BotRoute.h"
@@ -126,9 +127,11 @@ class BotHeroDriver final : public WorldSystem {
   bool HoldPlantButton(Vector3 heroPos);
   void JumpWhenStuck(Vector3 heroPos, Vector3 moveDir, double now);
   void Walk(const View& view, Vector3 moveDir);
+  void FightUpClose(GameObject& hero, const View& view, double now);
 
   World& world_;
   BotHands hands_;
+  BotAbilities abilities_{world_, hands_};
   BotRoute route_;
   bool running_ = false;
   Mode mode_ = Mode::Waiting;
@@ -138,6 +141,8 @@ class BotHeroDriver final : public WorldSystem {
   Ref<GameObject> target_;
   Ref<GameObject> nearest_;      ///< The nearest zombie in range at the last look, seen or not.
   Ref<GameObject> nearestAnywhere_;  ///< The nearest zombie at any distance at the last look.
+  Ref<GameObject> tombstone_;        ///< A standing tombstone seen at the last look.
+  double tombstoneSince_ = -1.0;     ///< When it was first seen; -1 while none stands.
   Ref<GameObject> tracked_;      ///< The target whose walk is being watched.
   Vector3 trackedAt_;
   Vector3 trackedVelocity_;

@@ -117,7 +117,8 @@ void BotMatch::StartBots() {
     World& w = *worlds_[i];
     BotHeroDriver& bot = w.Local<BotHeroDriver>();
     bot.guardSlot = static_cast<int>(i);
-    bot.spawner.heroTemplate = settings_.heroTemplate;
+    bot.spawner.heroTemplate =
+        i < settings_.heroTemplates.size() ? settings_.heroTemplates[i] : settings_.heroTemplate;
     bot.spawner.firstSpawnPoint = static_cast<int>(i);
     if (settings_.heroSpawnPoints) bot.spawner.spawnPoints = settings_.heroSpawnPoints(w);
     if (settings_.configureBot) settings_.configureBot(bot);

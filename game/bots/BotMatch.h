@@ -29,6 +29,8 @@ struct BotMatchSettings {
   int clients = 1;                 ///< [Limit: 1..kMaxClients]
   std::string scene;               ///< The map, registered by `registerContent`.
   std::string heroTemplate;        ///< Registered by `registerContent`.
+  /// Client i plays heroTemplates[i] when there is one, else `heroTemplate`.
+  std::vector<std::string> heroTemplates;
   /// Registers the map, its templates and the heroes on a new World.
   std::function<void(World&)> registerContent;
   /// Called on each World once the map is loaded, before any hero exists.

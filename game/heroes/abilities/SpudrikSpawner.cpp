@@ -146,14 +146,15 @@ void SpudrikSpawner::SpawnSpudrik_RPC(int index, Vector3 targetPosition, Quatern
 }
 
 bool SpudrikSpawner::MasterAccepts(int index, Vector3 targetPosition) {
+  // The owner's own copy has spent its charge already; any other copy counts here.
+  const bool countsHere = !HeroViewOf(*this)->IsMine();
+  if (countsHere) CatchUpMasterCopy();
   if (index < 0 || index >= static_cast<int>(spudrikPrefab.size())) return false;
   if (Vector3::Distance(targetPosition, transform()->position()) > maxLandingReach) {
     log().Warning("SpawnSpudrik_RPC refused: the landing spot is out of the hero's reach");
     return false;
   }
-  // The owner's own copy has spent its charge already; any other copy counts here.
-  if (!HeroViewOf(*this)->IsMine()) {
-    CatchUpMasterCopy();
+  if (countsHere) {
     if (!ui_.charges.Spend()) {
       log().Warning("SpawnSpudrik_RPC refused: the hero has no mine charge left");
       return false;
