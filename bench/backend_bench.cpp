@@ -4,10 +4,11 @@
 //  - sign-ins per second through the server at the production argon2id cost
 //    against what the cores can hash at that cost with nothing else around.
 //
-//   backend_bench [--seconds 3] [--clients 1,8] [--sync full|normal] [--dir /tmp]
+//   backend_bench [--seconds 3] [--clients 1,8] [--sync full|normal] [--rounds 3] [--dir /tmp]
 #include <sodium.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -28,9 +29,15 @@ using Steady = std::chrono::steady_clock;
 struct Options {
   double seconds = 3.0;
   std::vector<int> clients = {1, 8};
+  int rounds = 3;
   bool fullSync = true;
   std::string dir = std::filesystem::temp_directory_path().string();
 };
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
 
 double Elapsed(Steady::time_point since) { return std::chrono::duration<double>(Steady::now() - since).count(); }
 
@@ -109,12 +116,13 @@ Session SignUp(httplib::Client& http, const std::string& email) {
 }
 
 /// `clients` threads, each its own user, each setting its coins as fast as acknowledged.
-double ServerWritesPerSecond(int port, int clients, double seconds) {
+double ServerWritesPerSecond(int port, int clients, double seconds, int round) {
   std::vector<Session> sessions;
   {
     httplib::Client http("127.0.0.1", port);
     for (int i = 0; i < clients; ++i) {
-      sessions.push_back(SignUp(http, "writer" + std::to_string(clients) + "-" + std::to_string(i) + "@example.com"));
+      sessions.push_back(SignUp(http, "writer" + std::to_string(round) + "-" + std::to_string(clients) + "-" +
+                                          std::to_string(i) + "@example.com"));
     }
   }
   std::atomic<long> acked{0};
@@ -163,10 +171,11 @@ double HashLimitPerSecond(int threads, double seconds) {
   return static_cast<double>(done) / Elapsed(start);
 }
 
-double ServerSignInsPerSecond(int port, int clients, double seconds) {
+double ServerSignInsPerSecond(int port, int clients, double seconds, int round) {
+  const std::string email = "signer" + std::to_string(round) + "@example.com";
   {
     httplib::Client http("127.0.0.1", port);
-    SignUp(http, "signer@example.com");
+    SignUp(http, email);
   }
   std::atomic<long> ok{0};
   std::atomic<bool> stop{false};
@@ -176,7 +185,7 @@ double ServerSignInsPerSecond(int port, int clients, double seconds) {
     threads.emplace_back([&] {
       httplib::Client http("127.0.0.1", port);
       while (!stop) {
-        auto r = http.Post("/v1/auth/signin", "{\"email\":\"signer@example.com\",\"password\":\"secret-pass\"}", "application/json");
+        auto r = http.Post("/v1/auth/signin", "{\"email\":\"" + email + "\",\"password\":\"secret-pass\"}", "application/json");
         if (r && r->status == 200) ++ok;
       }
     });
@@ -193,6 +202,7 @@ Options Parse(int argc, char** argv) {
     const std::string flag = argv[i], value = argv[i + 1];
     if (flag == "--seconds") o.seconds = std::stod(value);
     else if (flag == "--sync") o.fullSync = value != "normal";
+    else if (flag == "--rounds") o.rounds = std::max(1, std::stoi(value));
     else if (flag == "--dir") o.dir = value;
     else if (flag == "--clients") {
       o.clients.clear();
@@ -217,30 +227,44 @@ int main(int argc, char** argv) {
   const char* sync = o.fullSync ? "FULL" : "NORMAL";
   const int cores = static_cast<int>(std::thread::hardware_concurrency());
 
-  std::printf("durable writes, SQLite WAL synchronous=%s, %.1f s each\n", sync, o.seconds);
-  const double raw = RawSqliteWritesPerSecond(dir + "/raw.sqlite", o.fullSync, o.seconds);
-  std::printf("  raw SQLite, one upsert per transaction:   %9.0f writes/s\n", raw);
+  std::printf("durable writes, SQLite WAL synchronous=%s, %d rounds of %.1f s each, medians\n", sync, o.rounds, o.seconds);
   ServiceSettings writeSettings;
   writeSettings.passwordCost = PasswordCost::Minimal;  // registration of the writers only
   writeSettings.signIn.attemptsPerAddress = 1 << 30;
+  std::vector<double> raws;
+  std::vector<std::vector<double>> through(o.clients.size());
   {
     Server server(dir + "/server.sqlite", o.fullSync, writeSettings);
-    for (int clients : o.clients) {
-      const double through = ServerWritesPerSecond(server.port(), clients, o.seconds);
-      std::printf("  through the server, %2d client(s):         %9.0f writes/s  (%.2fx raw)\n", clients, through, through / raw);
+    for (int round = 0; round < o.rounds; ++round) {
+      raws.push_back(RawSqliteWritesPerSecond(dir + "/raw.sqlite", o.fullSync, o.seconds));
+      for (std::size_t i = 0; i < o.clients.size(); ++i) {
+        through[i].push_back(ServerWritesPerSecond(server.port(), o.clients[i], o.seconds, round));
+      }
     }
   }
+  const double raw = Median(raws);
+  std::printf("  raw SQLite, one upsert per transaction:   %9.0f writes/s\n", raw);
+  for (std::size_t i = 0; i < o.clients.size(); ++i) {
+    const double rate = Median(through[i]);
+    std::printf("  through the server, %2d client(s):         %9.0f writes/s  (%.2fx raw)\n", o.clients[i], rate, rate / raw);
+  }
 
-  std::printf("sign-ins, argon2id interactive, %d cores, %.1f s each\n", cores, o.seconds);
-  const double limit = HashLimitPerSecond(cores, o.seconds);
-  std::printf("  hashing limit of the cores:               %9.1f verifications/s\n", limit);
+  // The machine's other load moves both figures, so the two are measured in
+  // turns and the medians compared.
+  std::printf("sign-ins, argon2id interactive, %d cores, %d rounds of %.1f s each\n", cores, o.rounds, o.seconds);
   ServiceSettings signInSettings;  // production cost
   signInSettings.signIn.attemptsPerAddress = 1 << 30;
+  std::vector<double> limits, rates;
   {
     Server server(dir + "/signin.sqlite", o.fullSync, signInSettings);
-    const double rate = ServerSignInsPerSecond(server.port(), cores * 2, o.seconds);
-    std::printf("  through the server, %2d clients:           %9.1f sign-ins/s  (%.2fx the limit)\n", cores * 2, rate, rate / limit);
+    for (int round = 0; round < o.rounds; ++round) {
+      limits.push_back(HashLimitPerSecond(cores, o.seconds));
+      rates.push_back(ServerSignInsPerSecond(server.port(), cores * 2, o.seconds, round));
+    }
   }
+  const double limit = Median(limits), rate = Median(rates);
+  std::printf("  hashing limit of the cores (median):      %9.1f verifications/s\n", limit);
+  std::printf("  through the server, %2d clients (median):  %9.1f sign-ins/s  (%.2fx the limit)\n", cores * 2, rate, rate / limit);
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
   return 0;
