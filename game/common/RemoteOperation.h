@@ -9,12 +9,14 @@
 //   class ZombieHealth : public RemoteReceiver {
 //    public:
 //     using SyncHealthOp = RemoteOperation<"SyncHealthRPC", RemoteSender::Master, RpcTarget::Others, float>;
-//     using RemoteOperations = RemoteOperationList<SyncHealthOp>;   // what tests check is registered
 //     void SyncHealthRPC(float actualHealth);                       // may also take a trailing
 //                                                                   // const NetworkMessageInfo&
+//     // What Awake registers and tests check (after the methods it names):
+//     using RemoteOperations = RemoteReceivers<ReceivedBy<SyncHealthOp, &ZombieHealth::SyncHealthRPC>>;
 //   };
 //   // Awake:
-//   SyncHealthOp::Receive<&ZombieHealth::SyncHealthRPC>(view, this);
+//   RemoteOperations::ReceiveAll(GetComponent<NetworkView>(), this);
+//   // (or one at a time: SyncHealthOp::Receive<&ZombieHealth::SyncHealthRPC>(view, this);)
 //   // The master, after applying a hit:
 //   SyncHealthOp::Send(view, currentHealth);
 //
@@ -147,6 +149,30 @@ struct RemoteOperationList {
   template <class F>
   static void ForEach(F&& f) {
     (f.template operator()<Ops>(), ...);
+  }
+};
+
+/// An operation with the member function that receives it.
+template <class Op, auto Method>
+struct ReceivedBy {
+  using Operation = Op;
+  static constexpr auto method = Method;
+};
+
+/// A component's operations with their receivers, registered in one step:
+///   using RemoteOperations = RemoteReceivers<ReceivedBy<SyncHealthOp, &ZombieHealth::SyncHealthRPC>,
+///                                            ReceivedBy<DieOp, &ZombieHealth::Die_RPC>>;
+///   // Awake:
+///   RemoteOperations::ReceiveAll(GetComponent<NetworkView>(), this);
+template <class... Bound>
+struct RemoteReceivers {
+  template <class C>
+  static void ReceiveAll(NetworkView* view, C* receiver) {
+    if (view) (Bound::Operation::template Receive<Bound::method>(*view, receiver), ...);
+  }
+  template <class F>
+  static void ForEach(F&& f) {
+    (f.template operator()<typename Bound::Operation>(), ...);
   }
 };
 

@@ -33,11 +33,7 @@ bool ReadNumber(const NetValue& v, float& out) {
 }  // namespace
 
 void GardenHealth::Awake() {
-  if (auto* v = GetComponent<NetworkView>()) {
-    TakeDamageOp::Receive<&GardenHealth::TakeDamage_Rpc>(*v, this);
-    DieOp::Receive<&GardenHealth::Die_RPC>(*v, this);
-    DieAnimOp::Receive<&GardenHealth::DieAnim_RPC>(*v, this);
-  }
+  RemoteOperations::ReceiveAll(GetComponent<NetworkView>(), this);
   // Set up before the first remote call can reach it, which may come in the
   // same frame as the garden itself.
   health_ = maxHealth;

@@ -17,7 +17,6 @@ namespace hw {
 class Image;
 class Animator;
 class ParticleSystem;
-struct NetworkMessageInfo;
 
 class GardenHealth : public RemoteReceiver, public DamageReceiver, public RelayCallbacks {
  public:
@@ -25,7 +24,6 @@ class GardenHealth : public RemoteReceiver, public DamageReceiver, public RelayC
   /// Buffered: a later joiner's garden is dead too.
   using DieOp = RemoteOperation<"Die_RPC", RemoteSender::Master, RpcTarget::AllBuffered>;
   using DieAnimOp = RemoteOperation<"DieAnim_RPC", RemoteSender::Master, RpcTarget::All>;
-  using RemoteOperations = RemoteOperationList<TakeDamageOp, DieOp, DieAnimOp>;
 
   float maxHealth = 1000.0f;   ///< [Limit: > 0]
   bool isDie = false;
@@ -72,6 +70,12 @@ class GardenHealth : public RemoteReceiver, public DamageReceiver, public RelayC
   void AdoptRoomState(const Properties& properties);
 
   float health_ = 0.0f;
+
+ public:
+  /// Every operation above with its receiver: registered in Awake, checked by the tests.
+  using RemoteOperations = RemoteReceivers<ReceivedBy<TakeDamageOp, &GardenHealth::TakeDamage_Rpc>,
+                                           ReceivedBy<DieOp, &GardenHealth::Die_RPC>,
+                                           ReceivedBy<DieAnimOp, &GardenHealth::DieAnim_RPC>>;
 };
 
 }  // namespace hw

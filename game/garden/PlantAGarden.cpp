@@ -31,10 +31,7 @@ constexpr float kPointMatchDistance = 0.5f;
 }  // namespace
 
 void PlantAGarden::Awake() {
-  if (NetworkView* v = view()) {
-    MasterSpawnAndCleanupOp::Receive<&PlantAGarden::RPC_MasterSpawnAndCleanup>(*v, this);
-    DestroyPointsOp::Receive<&PlantAGarden::DestroyPoints_RPC>(*v, this);
-  }
+  RemoteOperations::ReceiveAll(view(), this);
 }
 
 NetworkView* PlantAGarden::view() const { return GetComponent<NetworkView>(); }

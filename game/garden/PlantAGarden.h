@@ -19,7 +19,6 @@ class Animator;
 class Canvas;
 class Camera;
 class NetworkView;
-struct NetworkMessageInfo;
 
 class PlantAGarden : public RemoteReceiver {
  public:
@@ -28,7 +27,6 @@ class PlantAGarden : public RemoteReceiver {
       RemoteOperation<"RPC_MasterSpawnAndCleanup", RemoteSender::Owner, RpcTarget::MasterClient, Vector3, Quaternion>;
   /// Buffered: later joiners deactivate the garden points too.
   using DestroyPointsOp = RemoteOperation<"DestroyPoints_RPC", RemoteSender::Master, RpcTarget::AllBuffered>;
-  using RemoteOperations = RemoteOperationList<MasterSpawnAndCleanupOp, DestroyPointsOp>;
 
   float interactionDistance = 3.0f;  ///< A garden point must be strictly nearer than this. [Limit: > 0]
   float fillSpeed = 0.5f;            ///< Progress per second while held (2 s to plant). [Limit: > 0]
@@ -78,6 +76,12 @@ class PlantAGarden : public RemoteReceiver {
   NetworkView* view() const;
 
   bool ownHero_ = false;
+
+ public:
+  /// Every operation above with its receiver: registered in Awake, checked by the tests.
+  using RemoteOperations = RemoteReceivers<
+                                           ReceivedBy<MasterSpawnAndCleanupOp, &PlantAGarden::RPC_MasterSpawnAndCleanup>,
+                                           ReceivedBy<DestroyPointsOp, &PlantAGarden::DestroyPoints_RPC>>;
 };
 
 }  // namespace hw

@@ -39,15 +39,7 @@ void ShambletZombieSpawn::Awake() {
   zombieDiedListener_ = world().Local<MatchEvents>().ZombieDied.Add([self](const MatchFact&) {
     if (self) self->OnZombieDied();
   });
-  if (NetworkView* v = view()) {
-    StartWaveCooldownOp::Receive<&ShambletZombieSpawn::RPC_StartWaveCooldown>(*v, this);
-    SyncWaveTimerOp::Receive<&ShambletZombieSpawn::RPCSyncWaveTimer>(*v, this);
-    StartNextWaveOp::Receive<&ShambletZombieSpawn::RPC_StartNextWave>(*v, this);
-    SyncZombiesOnSceneOp::Receive<&ShambletZombieSpawn::RPCSyncZombiesOnScene>(*v, this);
-    SetMusicClipOp::Receive<&ShambletZombieSpawn::RPCSetMusicClip>(*v, this);
-    StartEvocuationOp::Receive<&ShambletZombieSpawn::StartEvocuation_RPC>(*v, this);
-    FadeOutOp::Receive<&ShambletZombieSpawn::RPCFadeOut>(*v, this);
-  }
+  RemoteOperations::ReceiveAll(view(), this);
 }
 
 void ShambletZombieSpawn::Start() {

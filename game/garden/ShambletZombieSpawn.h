@@ -35,8 +35,6 @@ class ShambletZombieSpawn : public RemoteReceiver, public RelayCallbacks {
   using SetMusicClipOp = RemoteOperation<"RPCSetMusicClip", RemoteSender::Master, RpcTarget::All, int>;
   using StartEvocuationOp = RemoteOperation<"StartEvocuation_RPC", RemoteSender::Master, RpcTarget::All, int>;
   using FadeOutOp = RemoteOperation<"RPCFadeOut", RemoteSender::Master, RpcTarget::All>;
-  using RemoteOperations = RemoteOperationList<StartWaveCooldownOp, SyncWaveTimerOp, StartNextWaveOp,
-                                               SyncZombiesOnSceneOp, SetMusicClipOp, StartEvocuationOp, FadeOutOp>;
 
   /// Kind of the current wave.
   enum class State { defaultWave = 0, bossWave = 1, challangeWave = 2 };
@@ -155,6 +153,17 @@ class ShambletZombieSpawn : public RemoteReceiver, public RelayCallbacks {
   bool waitingForMasterTimer_ = false;
   int endOfWaveRaisedFor_ = -1;        ///< Wave whose end-of-wave event this client has raised.
   std::set<int> recordedZombieViews_;  ///< Zombies of the master whose spawn this client has recorded.
+
+ public:
+  /// Every operation above with its receiver: registered in Awake, checked by the tests.
+  using RemoteOperations = RemoteReceivers<
+                                           ReceivedBy<StartWaveCooldownOp, &ShambletZombieSpawn::RPC_StartWaveCooldown>,
+                                           ReceivedBy<SyncWaveTimerOp, &ShambletZombieSpawn::RPCSyncWaveTimer>,
+                                           ReceivedBy<StartNextWaveOp, &ShambletZombieSpawn::RPC_StartNextWave>,
+                                           ReceivedBy<SyncZombiesOnSceneOp, &ShambletZombieSpawn::RPCSyncZombiesOnScene>,
+                                           ReceivedBy<SetMusicClipOp, &ShambletZombieSpawn::RPCSetMusicClip>,
+                                           ReceivedBy<StartEvocuationOp, &ShambletZombieSpawn::StartEvocuation_RPC>,
+                                           ReceivedBy<FadeOutOp, &ShambletZombieSpawn::RPCFadeOut>>;
 };
 
 }  // namespace hw

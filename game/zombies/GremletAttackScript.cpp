@@ -15,7 +15,7 @@ GremletAttackScript::~GremletAttackScript() = default;
 
 void GremletAttackScript::Awake() {
   if (!zombieHealth) zombieHealth = GetComponent<ZombieHealth>();
-  AttackOp::Receive<&GremletAttackScript::Attack_RPC>(GetComponent<NetworkView>(), this);
+  RemoteOperations::ReceiveAll(GetComponent<NetworkView>(), this);
   masterSwitch_ = std::make_unique<MasterSwitchHook>(world(), [this] {
     if (RoleOf(world()) != NetRole::Master) return;
     if (NetworkView* v = GetComponent<NetworkView>()) v->RequestOwnership();

@@ -5,25 +5,22 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 #include "game/common/RemoteOperation.h"
 
 namespace hw {
 
-class MasterSwitchHook;
 class Animator;
 class AudioClip;
 class AudioSource;
 class IsMinePottedPlantReward;
+class MasterSwitchHook;
 class ZombieHealth;
-struct NetworkMessageInfo;
 
 class GremletAttackScript : public RemoteReceiver {
  public:
   using AttackOp = RemoteOperation<"Attack_RPC", RemoteSender::Master, RpcTarget::All>;
-  using RemoteOperations = RemoteOperationList<AttackOp>;
 
   GremletAttackScript();
   ~GremletAttackScript() override;
@@ -52,6 +49,10 @@ class GremletAttackScript : public RemoteReceiver {
   bool isMyNPC() const;
 
   std::unique_ptr<MasterSwitchHook> masterSwitch_;
+
+ public:
+  /// Every operation above with its receiver: registered in Awake, checked by the tests.
+  using RemoteOperations = RemoteReceivers<ReceivedBy<AttackOp, &GremletAttackScript::Attack_RPC>>;
 };
 
 }  // namespace hw

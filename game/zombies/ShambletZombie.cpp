@@ -36,7 +36,7 @@ ShambletZombie::~ShambletZombie() = default;
 // ---------------------------------------------------------------- lifecycle
 
 void ShambletZombie::Awake() {
-  TauntOp::Receive<&ShambletZombie::Taunt_RPC>(GetComponent<NetworkView>(), this);
+  RemoteOperations::ReceiveAll(GetComponent<NetworkView>(), this);
   RegisterAnimationEvent("Walking", [this] { Walking(); });
   RegisterAnimationEvent("Run", [this] { Run(); });
   masterSwitch_ = std::make_unique<MasterSwitchHook>(world(), [this] { OnMasterSwitched(); });

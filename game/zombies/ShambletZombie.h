@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 #include "engine/math/Vector3.h"
@@ -17,21 +16,19 @@
 
 namespace hw {
 
-class MasterSwitchHook;
 class Animator;
 class AudioClip;
 class AudioSource;
 class GameObject;
 class GremletAttackScript;
+class MasterSwitchHook;
 class NavMeshAgent;
 class ZombieAttackScript;
 class ZombieHealth;
-struct NetworkMessageInfo;
 
 class ShambletZombie : public RemoteReceiver {
  public:
   using TauntOp = RemoteOperation<"Taunt_RPC", RemoteSender::Master, RpcTarget::All>;
-  using RemoteOperations = RemoteOperationList<TauntOp>;
 
   ShambletZombie();
   ~ShambletZombie() override;
@@ -142,6 +139,10 @@ class ShambletZombie : public RemoteReceiver {
   float noTargetSince_ = -1.0f;  ///< When the zombie last found nothing in sight; -1 while it has.
   float locomotionX_ = 0.0f;  ///< Blend values last written to the animator.
   float locomotionY_ = 0.0f;
+
+ public:
+  /// Every operation above with its receiver: registered in Awake, checked by the tests.
+  using RemoteOperations = RemoteReceivers<ReceivedBy<TauntOp, &ShambletZombie::Taunt_RPC>>;
 };
 
 }  // namespace hw

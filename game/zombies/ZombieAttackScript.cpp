@@ -11,10 +11,7 @@
 namespace hw {
 
 void ZombieAttackScript::Awake() {
-  if (NetworkView* v = GetComponent<NetworkView>()) {
-    AttackOp::Receive<&ZombieAttackScript::Attack_RPC>(*v, this);
-    DealDamageEventOp::Receive<&ZombieAttackScript::DealDamageEvent_RPC>(*v, this);
-  }
+  RemoteOperations::ReceiveAll(GetComponent<NetworkView>(), this);
   RegisterAnimationEvent("DealDamageEvent", [this] { DealDamageEvent(); });
   RegisterAnimationEvent("EndAttack", [this] { EndAttack(); });
 }

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 #include "game/common/RemoteOperation.h"
@@ -18,14 +17,12 @@ class AudioSource;
 class GameObject;
 class IsMinePottedPlantReward;
 class ShambletZombie;
-struct NetworkMessageInfo;
 
 class ZombieAttackScript : public RemoteReceiver {
  public:
   using AttackOp = RemoteOperation<"Attack_RPC", RemoteSender::Master, RpcTarget::All>;
   /// Sent by older masters only; received so that their hits are applied once.
   using DealDamageEventOp = RemoteOperation<"DealDamageEvent_RPC", RemoteSender::Master, RpcTarget::All, int>;
-  using RemoteOperations = RemoteOperationList<AttackOp, DealDamageEventOp>;
 
   float attackRange = 1.5f;      ///< The hit lands only within this distance at the hit frame. [Limit: > 0]
   float attackDamage = 10.0f;    ///< [Limit: >= 0]
@@ -58,6 +55,11 @@ class ZombieAttackScript : public RemoteReceiver {
   bool TargetInRange() const;
   bool isMyNPC() const;
   int dealerId() const;
+
+ public:
+  /// Every operation above with its receiver: registered in Awake, checked by the tests.
+  using RemoteOperations = RemoteReceivers<ReceivedBy<AttackOp, &ZombieAttackScript::Attack_RPC>,
+                                           ReceivedBy<DealDamageEventOp, &ZombieAttackScript::DealDamageEvent_RPC>>;
 };
 
 }  // namespace hw

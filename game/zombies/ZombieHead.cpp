@@ -10,7 +10,7 @@ void ZombieHead::Awake() {
   // Registered before the first frame, so a buffered removal replayed to a
   // later joiner right after the zombie's creation finds its receiver.
   zombieView_ = GetComponentInParent<NetworkView>();
-  DestOp::Receive<&ZombieHead::DestRPC>(zombieView_.get(), this);
+  RemoteOperations::ReceiveAll(zombieView_.get(), this);
 }
 
 void ZombieHead::Start() { started_ = true; }

@@ -2,7 +2,6 @@
 // A zombie part that can come loose (the headgear holder): once it has no
 // parent any more it is removed three seconds later on every client, also on
 // those that join later.
-#include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 #include "game/common/RemoteOperation.h"
@@ -10,13 +9,11 @@
 namespace hw {
 
 class NetworkView;
-struct NetworkMessageInfo;
 
 class ZombieHead : public RemoteReceiver {
  public:
   /// Buffered, so later joiners remove the part too.
   using DestOp = RemoteOperation<"DestRPC", RemoteSender::Master, RpcTarget::AllBuffered>;
-  using RemoteOperations = RemoteOperationList<DestOp>;
 
   bool isHd = false;  ///< The removal has been asked for.
   static constexpr float kRemoveDelay = 3.0f;
@@ -32,6 +29,10 @@ class ZombieHead : public RemoteReceiver {
  private:
   Ref<NetworkView> zombieView_;  ///< Kept from while the part was still attached.
   bool started_ = false;
+
+ public:
+  /// Every operation above with its receiver: registered in Awake, checked by the tests.
+  using RemoteOperations = RemoteReceivers<ReceivedBy<DestOp, &ZombieHead::DestRPC>>;
 };
 
 }  // namespace hw

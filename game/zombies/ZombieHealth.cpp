@@ -58,14 +58,7 @@ int HatStageFor(float health, const std::array<float, 3>& thresholds, int curren
 // ---------------------------------------------------------------- lifecycle
 
 void ZombieHealth::Awake() {
-  if (NetworkView* v = view()) {
-    TakeDamageOp::Receive<&ZombieHealth::TakeDamageRPC>(*v, this);
-    SyncHealthOp::Receive<&ZombieHealth::SyncHealthRPC>(*v, this);
-    DieOp::Receive<&ZombieHealth::Die_RPC>(*v, this);
-    SetStateOp::Receive<&ZombieHealth::SetState_RPC>(*v, this);
-    StartBeingEatenOp::Receive<&ZombieHealth::StartBeingEaten_RPC>(*v, this);
-    NewsPaperLostOp::Receive<&ZombieHealth::RPCNewsPaperLost>(*v, this);
-  }
+  RemoteOperations::ReceiveAll(view(), this);
   RegisterAnimationEvent("RagdollEvent", [this] { RagdollEvent(); });
 }
 

@@ -42,8 +42,6 @@ class ZombieHealth : public RemoteReceiver, public DamageReceiver {
   using StartBeingEatenOp = RemoteOperation<"StartBeingEaten_RPC", RemoteSender::Master, RpcTarget::All, int, int>;
   /// A client's newspaper shield broke; buffered for later joiners.
   using NewsPaperLostOp = RemoteOperation<"RPCNewsPaperLost", RemoteSender::Anyone, RpcTarget::AllBuffered>;
-  using RemoteOperations =
-      RemoteOperationList<TakeDamageOp, SyncHealthOp, DieOp, SetStateOp, StartBeingEatenOp, NewsPaperLostOp>;
 
   // ---- Health ----
   float maxHealth = 50.0f;      ///< Base health; headgear adds to it at start. [Limit: > 0]
@@ -177,6 +175,15 @@ class ZombieHealth : public RemoteReceiver, public DamageReceiver {
   bool isDying_ = false;        ///< The death has started (the `_isDying` flag).
   bool isRemoved_ = false;      ///< The small zombie's removal ran; it counts its death once.
   int hatStage_ = 2;
+
+ public:
+  /// Every operation above with its receiver: registered in Awake, checked by the tests.
+  using RemoteOperations = RemoteReceivers<ReceivedBy<TakeDamageOp, &ZombieHealth::TakeDamageRPC>,
+                                           ReceivedBy<SyncHealthOp, &ZombieHealth::SyncHealthRPC>,
+                                           ReceivedBy<DieOp, &ZombieHealth::Die_RPC>,
+                                           ReceivedBy<SetStateOp, &ZombieHealth::SetState_RPC>,
+                                           ReceivedBy<StartBeingEatenOp, &ZombieHealth::StartBeingEaten_RPC>,
+                                           ReceivedBy<NewsPaperLostOp, &ZombieHealth::RPCNewsPaperLost>>;
 };
 
 /// The kill reward for a paying zombie, by who hit it last.

@@ -59,13 +59,7 @@ bool PlayerHealth::IsOwnedHere() const {
 // ---------------------------------------------------------------- lifecycle
 
 void PlayerHealth::Awake() {
-  if (NetworkView* v = view()) {
-    TakeDamageOp::Receive<&PlayerHealth::TakeDamage_Rpc>(*v, this);
-    SyncDamageAndHealthOp::Receive<&PlayerHealth::SyncDamageAndHealth_RPC>(*v, this);
-    DieOp::Receive<&PlayerHealth::Die_RPC>(*v, this);
-    DestroyObjectOp::Receive<&PlayerHealth::DestroyObject_RPC>(*v, this);
-    SetStateOp::Receive<&PlayerHealth::SetState_RPC>(*v, this);
-  }
+  RemoteOperations::ReceiveAll(view(), this);
   // Copies of other players' heroes are switched off before they start, yet
   // the master's copy is where their hits are subtracted: full health from the first call on.
   playerHealth = maxPlayerHealth;

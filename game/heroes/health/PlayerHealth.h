@@ -48,8 +48,6 @@ class PlayerHealth : public RemoteReceiver, public DamageReceiver {
   using DestroyObjectOp = RemoteOperation<"DestroyObject_RPC", RemoteSender::Anyone, RpcTarget::All>;
   /// The attacker's kind, set by whichever client's shot or zombie struck.
   using SetStateOp = RemoteOperation<"SetState_RPC", RemoteSender::Anyone, RpcTarget::All, State>;
-  using RemoteOperations =
-      RemoteOperationList<TakeDamageOp, SyncDamageAndHealthOp, DieOp, DestroyObjectOp, SetStateOp>;
 
   // ---- Health ----
   bool isZombie = false;              ///< This hero is on the zombie team.
@@ -135,6 +133,14 @@ class PlayerHealth : public RemoteReceiver, public DamageReceiver {
   void GameplayScriptsEnabled(bool on);
 
   Ref<DieManager> dieManager_;
+
+ public:
+  /// Every operation above with its receiver: registered in Awake, checked by the tests.
+  using RemoteOperations = RemoteReceivers<ReceivedBy<TakeDamageOp, &PlayerHealth::TakeDamage_Rpc>,
+                                           ReceivedBy<SyncDamageAndHealthOp, &PlayerHealth::SyncDamageAndHealth_RPC>,
+                                           ReceivedBy<DieOp, &PlayerHealth::Die_RPC>,
+                                           ReceivedBy<DestroyObjectOp, &PlayerHealth::DestroyObject_RPC>,
+                                           ReceivedBy<SetStateOp, &PlayerHealth::SetState_RPC>>;
 };
 
 }  // namespace hw

@@ -52,7 +52,7 @@ bool ShootController::InRoom() const {
 bool ShootController::IsLocalWeapon() const { return !InRoom() || view()->IsMine(); }
 
 void ShootController::Awake() {
-  ShootOp::Receive<&ShootController::Shoot_RPC>(view(), this);
+  RemoteOperations::ReceiveAll(view(), this);
   // Remote copies play the shooting clip too (the animator is streamed); their
   // fire event does nothing there, since only the owner shoots.
   RegisterAnimationEvent("CanShoot", [this] { CanShoot(); });

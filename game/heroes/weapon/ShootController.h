@@ -38,7 +38,6 @@ class ShootController : public RemoteReceiver {
  public:
   /// The owner's shot: every client flies its own copy of the projectile.
   using ShootOp = RemoteOperation<"Shoot_RPC", RemoteSender::Owner, RpcTarget::All, Vector3, Vector3>;
-  using RemoteOperations = RemoteOperationList<ShootOp>;
 
   // ---- Projectile ----
   std::string bulletPrefab;            ///< Projectile template.
@@ -168,6 +167,10 @@ class ShootController : public RemoteReceiver {
   Vector3 CentreOfView();
   PeaProjectile* MakeProjectile(const std::string& templateName, Vector3 position, Vector3 direction);
   void Launch(PeaProjectile& projectile, Vector3 direction);
+
+ public:
+  /// Every operation above with its receiver: registered in Awake, checked by the tests.
+  using RemoteOperations = RemoteReceivers<ReceivedBy<ShootOp, &ShootController::Shoot_RPC>>;
 };
 
 }  // namespace hw
