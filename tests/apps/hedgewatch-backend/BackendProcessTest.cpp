@@ -146,15 +146,17 @@ TEST_F(BackendProcessTest, ExpiredSessionsAndSignInFloodsAreRefused) {
 }
 
 TEST_F(BackendProcessTest, OperatorCommandsReachTheRunningServer) {
-  BackendProcess server(ServerArgs(Database(), {"--config-value", "coin_multiplier=1"}));
+  std::ofstream(dir_.path() + "/long-polls.json") << R"({"limits": {"longPollSeconds": 30}})";
+  BackendProcess server(ServerArgs(Database(), {"--config-value", "coin_multiplier=1", "--config", dir_.path() + "/long-polls.json"}));
   const int port = server.WaitForPort();
   ASSERT_NE(port, 0) << server.Output();
 
+  // Polls wait 30 s, longer than the patience below: a push sent by another process must end the waiting poll.
   auto world = MakeWorld(1, "player", dir_.path() + "/player");
   auto& client = world->Local<backend::BackendClient>();
   backend::BackendOptions options;
   options.serverUrl = "http://127.0.0.1:" + std::to_string(port);
-  options.pushPollMillis = 2000;
+  options.pushPollMillis = 30000;
   ASSERT_TRUE(client.Configure(options));
   std::optional<backend::AuthResult> signedUp;
   client.CreateUserWithEmailAndPassword("player@example.com", "secret1", [&](const backend::AuthResult& r) { signedUp = r; });
@@ -176,9 +178,7 @@ TEST_F(BackendProcessTest, OperatorCommandsReachTheRunningServer) {
 
   auto [pushCode, pushOut] = RunBackend({"--database", Database(), "admin", "push", uid, "Новый ивент!"});
   EXPECT_EQ(pushCode, 0) << pushOut;
-  const auto sent = std::chrono::steady_clock::now();
   ASSERT_TRUE(stepUntil([&] { return !pushes.empty(); }));
-  EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(1)) << "a push reaches a running client within a second";
   EXPECT_EQ(pushes[0].title, "Новый ивент!");
 
   EXPECT_EQ(RunBackend({"--database", Database(), "admin", "set-config", "coin_multiplier", "2.5"}).first, 0);

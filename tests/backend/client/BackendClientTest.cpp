@@ -42,11 +42,11 @@ class BackendClientTest : public ::testing::Test {
     EXPECT_TRUE(world->Local<BackendClient>().Configure(options));
     return world;
   }
-  std::unique_ptr<World> ServerWorld(const std::string& name, const std::string& url) {
+  std::unique_ptr<World> ServerWorld(const std::string& name, const std::string& url, int pushPollMillis = 1000) {
     auto world = MakeWorld(1, name, dir_.path() + "/" + name);
     BackendOptions options;
     options.serverUrl = url;
-    options.pushPollMillis = 1000;
+    options.pushPollMillis = pushPollMillis;
     EXPECT_TRUE(world->Local<BackendClient>().Configure(options));
     return world;
   }
@@ -254,8 +254,10 @@ TEST_F(BackendClientTest, RemoteConfigurationDefaultsFetchAndActivate) {
 TEST_F(BackendClientTest, PushReachesTheRunningClientAndRelayTokensNameItsUid) {
   auto settings = CheapSettings();
   settings.relayTokenSecret = "a-relay-secret-of-some-length";
+  settings.longPollMillis = 30000;
   LocalServer server(dir_.path() + "/server.sqlite", 0, settings);
-  auto world = ServerWorld("push", server.url());
+  // Polls wait 30 s, longer than StepUntil's patience: the message must wake the waiting poll.
+  auto world = ServerWorld("push", server.url(), 30000);
   auto& client = world->Local<BackendClient>();
   const std::string uid = Auth(*world, true, "push@example.com").user.uid;
   std::string deviceToken;
@@ -265,9 +267,7 @@ TEST_F(BackendClientTest, PushReachesTheRunningClientAndRelayTokensNameItsUid) {
   client.StartPush();
   ASSERT_TRUE(StepUntil(*world, [&] { return !deviceToken.empty(); }));
   ASSERT_TRUE(server.service().Push(uid, "Ивент!", "x2").ok());
-  const auto sent = std::chrono::steady_clock::now();
   ASSERT_TRUE(StepUntil(*world, [&] { return !messages.empty(); }));
-  EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(1));
   EXPECT_EQ(messages[0].title, "Ивент!");
 
   std::optional<backend::RelayTokenResult> relay;

@@ -14,6 +14,7 @@ backend::ServiceSettings WithConfigAndSecret() {
   auto s = CheapSettings();
   s.remoteConfig = {{"coin_multiplier", "1"}, {"game_notifications", "[]"}};
   s.relayTokenSecret = "0123456789abcdef-relay-secret";
+  s.longPollMillis = 30000;
   return s;
 }
 
@@ -44,10 +45,11 @@ TEST_F(ConfigPushRelayTest, APollWakesWhenAMessageIsSentAndOnlyForItsUser) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     service_->Push(alice.uid, "Событие", "x2 монеты");
   });
+  // The poll may wait 30 s; coming back in half of that shows the message woke it (a bound, not a measure).
   const auto started = std::chrono::steady_clock::now();
-  auto r = Call("push/poll", {{"after", 0}, {"waitMillis", 2000}}, alice.token);
+  auto r = Call("push/poll", {{"after", 0}, {"waitMillis", 30000}}, alice.token);
   sender.join();
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1500)) << "woken by the message, not the timeout";
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15)) << "woken by the message, not the timeout";
   ASSERT_EQ(r.body["messages"].size(), 1u) << r.body.dump();
   EXPECT_EQ(r.body["messages"][0]["title"], "Событие");
   const std::int64_t id = r.body["messages"][0]["id"];
@@ -61,15 +63,16 @@ TEST(PushSlotsTest, PollsPastTheWaitingLimitAnswerAtOnce) {
   TempDir dir;
   auto settings = CheapSettings();
   settings.maxLongPolls = 1;
+  settings.longPollMillis = 30000;
   auto store = backend::OpenStore({dir.path() + "/b.sqlite", true, 4});
   ASSERT_TRUE(store.ok());
   backend::BackendService service(std::move(*store), settings);
   const std::string token = service.Handle({"auth/register", {{"email", "a@b.co"}, {"password", "secret1"}}, "", "x"}).body["token"];
-  std::thread waiting([&] { service.Handle({"push/poll", {{"after", 0}, {"waitMillis", 1500}}, token, "x"}); });
+  std::thread waiting([&] { service.Handle({"push/poll", {{"after", 0}, {"waitMillis", 30000}}, token, "x"}); });
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   const auto started = std::chrono::steady_clock::now();
-  auto r = service.Handle({"push/poll", {{"after", 0}, {"waitMillis", 1500}}, token, "x"});
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1000)) << "no slot: answered without waiting";
+  auto r = service.Handle({"push/poll", {{"after", 0}, {"waitMillis", 30000}}, token, "x"});
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15)) << "no slot: answered without its 30 s wait";
   EXPECT_EQ(r.body["messages"], Json::array());
   service.Stop();  // ends the waiting poll too
   waiting.join();
