@@ -4,7 +4,7 @@
 // and then reconnect); a probe in a room of its own pings every 20 ms. With
 // --attacks, the middle third of the run adds the attacks the relay must
 // absorb: four clients filling their rooms' caches with 15 kB buffered calls,
-// a slow reader under a call flood, a CONNECT flood from one socket, and
+// a slow reader (it reads five times a second) under a flood of 15 kB calls, a CONNECT flood from one socket, and
 // random joins with 200 expected properties at 180 a second. Prints, every
 // --report seconds, the relay's resident memory and the probe's round trips,
 // then a summary per phase (before, during and after the attacks).
@@ -76,7 +76,7 @@ class Relay {
     drain_ = std::thread([this] {
       char l[2048];
       while (fgets(l, sizeof l, err_)) {
-        if (std::strstr(l, "[warning]")) {
+        if (std::strstr(l, "[warning]") || std::strstr(l, "(slow) gone")) {
           std::lock_guard lock(mutex_);
           if (warnings_.size() < 2000) warnings_.emplace_back(l);
         }
@@ -232,7 +232,7 @@ class Bare {
     std::vector<TransportEvent> events;
     t_.Poll(events);
     for (auto& e : events) {
-      if (e.type == TransportEvent::Type::Disconnected) gone = true;
+      if (e.type == TransportEvent::Type::Disconnected) gone = e.reason;
       if (e.type != TransportEvent::Type::Received) continue;
       if (auto m = Decode(e.bytes); m.ok()) inbox_.push_back(std::move(*m));
     }
@@ -260,7 +260,7 @@ class Bare {
     return false;
   }
   void Close() { t_.Close(); }
-  bool gone = false;
+  std::string gone;  ///< Why the link went down; empty while it is up.
 
  private:
   std::string user_;
@@ -336,6 +336,7 @@ void AttackLoop(std::uint16_t port, std::atomic<bool>& stop) {
   const auto start = Steady::now();
   double nextSend = 0;
   int asked = 0, answered = 0;
+  double nextSlowRead = 0;
   while (!stop) {
     const double now = Since(start);
     if (now >= nextSend) {
@@ -352,6 +353,12 @@ void AttackLoop(std::uint16_t port, std::atomic<bool>& stop) {
     while (seeker.Has<JoinRoomResultMsg>()) ++answered;
     seeker.Forget();
     for (auto& o : roomOwners) o->Poll(), o->Forget();
+    // The slow reader reads five times a second: alive to ENet's timeout, too slow for what it is sent.
+    if (now >= nextSlowRead) {
+      nextSlowRead = now + 0.2;
+      slow.Poll();
+      slow.Forget();
+    }
     std::this_thread::sleep_for(1ms);
   }
   // The attackers leave: their rooms, caches and queues must go.
@@ -359,7 +366,7 @@ void AttackLoop(std::uint16_t port, std::atomic<bool>& stop) {
   for (auto& o : roomOwners) o->Close();
   flooder.Close();
   seeker.Close();
-  slow.Close();
+  slow.Poll();  // reading at last, it learns how it was dropped
   for (int i = 0; i < 50; ++i) {
     for (auto& c : cachers) c->Poll();
     for (auto& o : roomOwners) o->Poll();
@@ -367,8 +374,8 @@ void AttackLoop(std::uint16_t port, std::atomic<bool>& stop) {
     std::this_thread::sleep_for(2ms);
   }
   if (connectFlood) enet_host_destroy(connectFlood);
-  std::printf("attacks: slow reader %s; random joins against 40 rooms of 200 properties: %d of %d answered\n",
-              slow.gone ? "dropped" : "still connected (its queue within the cap)", answered, asked);
+  std::printf("attacks: slow reader: %s; random joins against 40 rooms of 200 properties: %d of %d answered\n",
+              slow.gone.empty() ? "still connected (its queue within the cap)" : slow.gone.c_str(), answered, asked);
 }
 
 Options Parse(int argc, char** argv) {
