@@ -68,6 +68,7 @@ void BotAbilities::MeetHero(GameObject& hero) {
   fullHealth_ = 0.0f;
   tapping_ = false;
   flightStartedAt_ = -1.0;
+  backTappedAt_ = -1.0;
   nextFlightAt_ = world_.time().timeAsDouble + kFirstFlightAfter;
 }
 
@@ -138,8 +139,17 @@ bool BotAbilities::Fly(double now) {
   hands_.Move(t >= kCruiseFrom && t < droneFlight - 0.5 ? Vector2{0.0f, 1.0f} : Vector2{});
   if (t >= droneFlight && Usable(droneBack_) && !hands_.fingerDown()) {
     Tap(droneBack_, now);
+    backTappedAt_ = now;
+  }
+  // The back button tapped (or the flight never began): done; a flight still
+  // on a moment after the tap is ended with the desktop key.
+  if (t >= droneFlight && (!droneBack_ || !droneBack_->activeInHierarchy())) {
     flightStartedAt_ = -1.0;
+    backTappedAt_ = -1.0;
     nextFlightAt_ = now + droneInterval;
+  } else if (backTappedAt_ >= 0.0 && now - backTappedAt_ > 1.0) {
+    hands_.TapKey(KeyCode::F);
+    backTappedAt_ = now;
   }
   return true;
 }

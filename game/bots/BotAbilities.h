@@ -72,6 +72,7 @@ class BotAbilities {
   double lastWallAt_ = -1e9;
   double nextFlightAt_ = 0.0;
   double flightStartedAt_ = -1.0;
+  double backTappedAt_ = -1.0;
 };
 
 }  // namespace hw

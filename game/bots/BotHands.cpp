@@ -28,6 +28,10 @@ void BotHands::Commit() {
   input_.SetMouseButton(1, tapAim_);
   input_.SetKey(KeyCode::R, tapReload_);
   input_.SetKey(KeyCode::Space, tapJump_);
+  if (lastTapKey_ != KeyCode::None) input_.SetKey(lastTapKey_, false);
+  if (tapKey_ != KeyCode::None) input_.SetKey(tapKey_, true);
+  lastTapKey_ = tapKey_;
+  tapKey_ = KeyCode::None;
   tapAim_ = tapReload_ = tapJump_ = false;
 }
 

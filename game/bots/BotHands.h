@@ -26,6 +26,8 @@ class BotHands {
   void TapReload() { tapReload_ = true; }
   /// One press of Space this frame.
   void TapJump() { tapJump_ = true; }
+  /// One press of `key` this frame (an ability's desktop key).
+  void TapKey(KeyCode key) { tapKey_ = key; }
   /// A finger held at `screenPoint` (moved there if already down), or lifted.
   void HoldTouch(bool down, Vector2 screenPoint = {});
   /// Where the locked cursor rests: the middle of the screen.
@@ -44,6 +46,7 @@ class BotHands {
  private:
   Input& input_;
   bool tapAim_ = false, tapReload_ = false, tapJump_ = false;
+  KeyCode tapKey_ = KeyCode::None, lastTapKey_ = KeyCode::None;
   bool fingerDown_ = false;
   bool fireHeld_ = false;
 };
