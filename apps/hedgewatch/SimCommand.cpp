@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "content/garden/GardenContent.h"
+#include "content/garden/GardenProps.h"
 #include "content/heroes/DeathScreen.h"
 #include "content/heroes/HeroTemplates.h"
 #include "content/zombies/ZombieTemplates.h"
@@ -30,6 +31,7 @@ void RegisterSimContent(World& world, int waves) {
   RegisterGardenTemplate(world, tunables);
   RegisterGardenScene(world, tunables);
   RegisterHeroTemplates(world);
+  RegisterGardenPropTemplates(world, LoadGardenProps(DefaultGardenPropsPath(), world.log()));
 }
 
 std::vector<Vector3> HeroEntryPoints(World& world) {
@@ -48,12 +50,14 @@ BotMatchSettings GardenMatchSettings(const SimOptions& o, std::shared_ptr<TraceS
   s.clients = o.clients;
   s.scene = kGardenSceneName;
   s.heroTemplate = kDefaultHeroTemplate;
+  s.heroTemplates = o.heroes;
   const int waves = o.waves;
   s.registerContent = [waves](World& w) { RegisterSimContent(w, waves); };
   // Bots play at the desktop controls: keys, mouse and a finger for the
   // interface's buttons. Closing the death screen leads back to a new hero.
   s.prepareScene = [](World& w) {
     EnsureControlScheme(w, true);
+    if (!w.FindIncludingInactive("TombstoneSpawner")) BuildGardenProps(w, LoadGardenProps(DefaultGardenPropsPath(), w.log()));
     AddDeathScreen(w, [&w] { w.Local<BotHeroDriver>().spawner.LeadBack(); });
   };
   s.heroSpawnPoints = HeroEntryPoints;
@@ -107,6 +111,11 @@ SimReport RunSimMatch(const SimOptions& o) {
   const double startedAt = wall.RealtimeSeconds();
   BotMatch match(GardenMatchSettings(o, trace));
   if (!match.Begin(report.error)) return report;
+  for (const std::string& hero : o.heroes) {
+    if (match.world(0).HasTemplate(hero)) continue;
+    report.error = "there is no hero \"" + hero + "\"";
+    return report;
+  }
   report.ok = Play(match, o, report.error);
   report.wallSeconds = wall.RealtimeSeconds() - startedAt;
   report.gameSeconds = match.gameSeconds();
@@ -170,6 +179,9 @@ int ParseOptions(int argc, char** argv, SimOptions& o) {
       ->check(CLI::Range(1, BotMatchSettings::kMaxClients))
       ->capture_default_str();
   app.add_option("--waves", o.waves, "waves before the evacuation")->check(CLI::Range(1, 1000))->capture_default_str();
+  app.add_option("--heroes", o.heroes, "the hero each client plays, in client order (NAME,NAME,...); the rest play " +
+                                            std::string(kDefaultHeroTemplate))
+      ->delimiter(',');
   app.add_option("--trace", o.tracePath, "write the match trace (JSON lines) to this file");
   app.add_option("--until", until, "'evacuation' (a hero stands in the open zone) or a number of game seconds")
       ->capture_default_str();

@@ -20,6 +20,8 @@ struct SimOptions {
   std::string tracePath;      ///< The match trace as JSON lines; empty: none written.
   bool untilEvacuation = true;
   double untilSeconds = 0.0;  ///< Game seconds to play when not until the evacuation. [Limit: > 0]
+  /// Client i plays heroes[i]; clients past the list (or all, when it is empty) play the default hero.
+  std::vector<std::string> heroes;
 };
 
 /// How long a match may run while waiting for the evacuation before it counts as failed.
