@@ -6,6 +6,9 @@
 #include "engine/mesh/MeshFilter.h"
 #include "engine/mesh/MeshRenderer.h"
 #include "engine/mesh/PartMotion.h"
+#include "engine/fx/LineRenderer.h"
+#include "engine/fx/ParticleSystem.h"
+#include "engine/fx/TrailRenderer.h"
 
 namespace hw::render {
 
@@ -57,6 +60,104 @@ void DrawList::Build(const World& world, unsigned layerMask) {
     batches_[it->second].items.push_back({LocalToWorld(g->transform()), renderer->color, g});
   }
   std::stable_partition(batches_.begin(), batches_.end(), [](const DrawBatch& b) { return !b.transparent; });
+}
+
+namespace {
+
+/// A unit square in the xy plane facing +z, centred on the origin.
+std::shared_ptr<const Mesh> BillboardQuad() {
+  auto m = std::make_shared<Mesh>();
+  m->name = "Billboard";
+  m->vertices = {{-0.5f, -0.5f, 0.0f}, {0.5f, -0.5f, 0.0f}, {0.5f, 0.5f, 0.0f}, {-0.5f, 0.5f, 0.0f}};
+  m->normals.assign(4, Vector3::forward());
+  m->indices = {0, 1, 2, 0, 2, 3};
+  return m;
+}
+
+Matrix4x4 Columns(Vector3 x, Vector3 y, Vector3 z, Vector3 at) {
+  Matrix4x4 m = Matrix4x4::identity();
+  const Vector3 cols[4] = {x, y, z, at};
+  for (int c = 0; c < 4; ++c) {
+    m(0, c) = cols[c].x;
+    m(1, c) = cols[c].y;
+    m(2, c) = cols[c].z;
+  }
+  return m;
+}
+
+Color Mix(Color a, Color b, float t) {
+  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+
+bool Shown(const Component& c, unsigned layerMask) {
+  const GameObject* g = c.gameObject();
+  return c.enabled() && g->activeInHierarchy() && (layerMask & Layers::Mask(g->layer())) != 0;
+}
+
+}  // namespace
+
+void DrawList::AddStrip(const std::vector<Vector3>& points, float startWidth, float endWidth, Color startColor,
+                        Color endColor, Vector3 eye, std::vector<DrawItem>& out) const {
+  const size_t n = points.size();
+  for (size_t i = 0; i + 1 < n; ++i) {
+    const Vector3 a = points[i], b = points[i + 1];
+    const Vector3 along = b - a;
+    const float length = along.magnitude();
+    if (length < 1e-4f) continue;
+    const float t = (static_cast<float>(i) + 0.5f) / static_cast<float>(n - 1);
+    const Vector3 mid = (a + b) * 0.5f;
+    const Vector3 toEye = (eye - mid).normalized();
+    Vector3 side = Vector3::Cross(along, toEye);
+    if (side.sqrMagnitude() < 1e-8f) continue;
+    const float width = startWidth + (endWidth - startWidth) * t;
+    side = side.normalized() * std::max(width, 0.01f);
+    // The quad's y runs along the segment, its x across, facing the eye.
+    out.push_back({Columns(side, along, Vector3::Cross(side, along).normalized(), mid), Mix(startColor, endColor, t), nullptr});
+  }
+}
+
+void DrawList::AddEffects(const World& world, const Matrix4x4& view, unsigned layerMask) {
+  if (!quad_) quad_ = BillboardQuad();
+  const Matrix4x4 cameraToWorld = view.inverse();
+  const Vector3 right = cameraToWorld.MultiplyVector(Vector3::right()).normalized();
+  const Vector3 up = cameraToWorld.MultiplyVector(Vector3::up()).normalized();
+  const Vector3 back = cameraToWorld.MultiplyVector(Vector3::forward()).normalized();  // the camera looks down -z
+  const Vector3 eye = cameraToWorld.MultiplyPoint3x4(Vector3::zero());
+  DrawBatch batch{quad_, true, true, false, {}};
+  for (const ParticleSystem* ps : world.FindObjectsOfType<ParticleSystem>()) {
+    if (!Shown(*ps, layerMask)) continue;
+    for (int i = 0; i < ps->particleCount(); ++i) {
+      const ParticleView p = ps->GetParticle(i);
+      // Each particle swells in and shrinks and fades as its life runs out.
+      const float size = ps->main.startSize * (0.35f + 0.65f * p.lifeShare);
+      Color c = ps->main.startColor;
+      c.a *= std::min(1.0f, p.lifeShare * 1.6f);
+      batch.items.push_back({Columns(right * size, up * size, back, p.position), c, ps->gameObject()});
+    }
+  }
+  std::vector<Vector3> points;
+  for (const TrailRenderer* trail : world.FindObjectsOfType<TrailRenderer>()) {
+    if (!Shown(*trail, layerMask) || trail->positionCount() < 1) continue;
+    points.clear();
+    for (int i = 0; i < trail->positionCount(); ++i) points.push_back(trail->GetPosition(i));
+    // The head of the trail is the object itself; the oldest point is the thin, faded end.
+    points.push_back(trail->transform()->position());
+    std::reverse(points.begin(), points.end());
+    AddStrip(points, trail->startWidth * trail->widthMultiplier, trail->endWidth * trail->widthMultiplier,
+             trail->startColor, trail->endColor, eye, batch.items);
+  }
+  for (const LineRenderer* line : world.FindObjectsOfType<LineRenderer>()) {
+    if (!Shown(*line, layerMask) || line->positionCount() < 2) continue;
+    points = line->positions();
+    if (!line->useWorldSpace) {
+      const Matrix4x4 m = LocalToWorld(line->transform());
+      for (Vector3& p : points) p = m.MultiplyPoint3x4(p);
+    }
+    if (line->loop) points.push_back(points.front());
+    AddStrip(points, line->startWidth * line->widthMultiplier, line->endWidth * line->widthMultiplier, line->startColor,
+             line->endColor, eye, batch.items);
+  }
+  if (!batch.items.empty()) batches_.push_back(std::move(batch));
 }
 
 int DrawList::itemCount() const {

@@ -30,6 +30,9 @@ class DrawList {
  public:
   /// Collects the World's drawable objects on the layers in `layerMask`.
   void Build(const World& world, unsigned layerMask = Layers::AllMask);
+  /// Adds the World's particles, trails and lines on those layers as glowing
+  /// quads turned to the eye of `view` (world to camera), blended last.
+  void AddEffects(const World& world, const Matrix4x4& view, unsigned layerMask = Layers::AllMask);
   /// Opaque batches first, each group in the order its mesh was first met.
   const std::vector<DrawBatch>& batches() const { return batches_; }
   int itemCount() const;
@@ -40,7 +43,11 @@ class DrawList {
   static Matrix4x4 LocalToWorld(const Transform* t);
 
  private:
+  void AddStrip(const std::vector<Vector3>& points, float startWidth, float endWidth, Color startColor, Color endColor,
+                Vector3 eye, std::vector<DrawItem>& out) const;
+
   std::vector<DrawBatch> batches_;
+  std::shared_ptr<const Mesh> quad_;
 };
 
 }  // namespace hw::render

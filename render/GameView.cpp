@@ -143,6 +143,7 @@ FrameStats GameView::Draw(World& world) {
   scene_->ClearAll(views.front().background, sceneWidth, sceneHeight);
   for (const CameraView& view : views) {
     drawList_->Build(world, view.cullingMask);
+    drawList_->AddEffects(world, view.view, view.cullingMask);
     CameraView target = view;
     if (scaled) {
       target.viewportX = static_cast<int>(static_cast<float>(view.viewportX) * sx);

@@ -19,6 +19,7 @@ layout(location = 10) in vec4 aColor;
 layout(location = 11) in float iGlow;
 uniform mat4 uViewProjection;
 uniform mat4 uLightViewProjection;
+uniform float uNormalOffset;
 out vec3 vNormal;
 out vec4 vColor;
 out vec3 vWorld;
@@ -30,7 +31,10 @@ void main() {
   vWorld = world.xyz;
   vNormal = iNormalMatrix * aNormal;
   vColor = iColor * aColor;
-  vLight = uLightViewProjection * world;
+  // Looked up a little off the surface, so a face does not shadow itself.
+  float len = length(vNormal);
+  vec3 n = len > 1e-6 ? vNormal / len : vec3(0.0);
+  vLight = uLightViewProjection * vec4(world.xyz + n * uNormalOffset, 1.0);
   vGlow = iGlow;
 }
 )";
@@ -58,7 +62,7 @@ float Sunlit(float lambert) {
   vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   // Steeper faces need more bias against their own shadow.
-  float bias = uShadowTexel * (1.5 + 2.0 * (1.0 - lambert));
+  float bias = uShadowTexel * (1.0 + 2.0 * (1.0 - lambert));
   float lit = 0.0;
   for (int i = 0; i < 4; ++i) {
     vec2 o = vec2(float(i & 1) - 0.5, float(i >> 1) - 0.5) * uShadowTexel * 1.5;
@@ -189,6 +193,7 @@ bool SceneRenderer::Init(std::string& error) {
   if (!skyProgram_.Build(kSkyVertexShader, kSkyFragmentShader, error)) return false;
   u_.viewProjection = program_.Uniform("uViewProjection");
   u_.lightViewProjection = program_.Uniform("uLightViewProjection");
+  u_.normalOffset = program_.Uniform("uNormalOffset");
   u_.toLight = program_.Uniform("uToLight");
   u_.lightColor = program_.Uniform("uLightColor");
   u_.skyAmbient = program_.Uniform("uSkyAmbient");
@@ -238,7 +243,7 @@ bool SceneRenderer::BuildShadowTarget(int size, std::string& error) {
   return true;
 }
 
-Matrix4x4 SceneRenderer::FitLight(const CameraView& view) const {
+Matrix4x4 SceneRenderer::FitLight(const CameraView& view) {
   // A sphere over the first `shadowDistance` metres of the view holds every
   // receiver there; casters behind it along the light are kept by the depth range.
   const float reach = std::min(quality.shadowDistance, view.farClip);
@@ -249,6 +254,7 @@ Matrix4x4 SceneRenderer::FitLight(const CameraView& view) const {
   const Matrix4x4 lightView = LightView(light.direction, Vector3::zero());
   // Whole texels of light space: the map does not shimmer as the camera moves.
   const float texel = 2.0f * radius / static_cast<float>(std::max(shadowSize_, 1));
+  shadowTexelMetres_ = texel;
   Vector3 inLight = lightView.MultiplyPoint3x4(centre);
   inLight.x = std::floor(inLight.x / texel) * texel;
   inLight.y = std::floor(inLight.y / texel) * texel;
@@ -318,6 +324,7 @@ void SceneRenderer::SetUniforms(const CameraView& view, bool shadowed) {
   gl_.Uniform1f(u_.fogStart, sky.fogStart);
   gl_.Uniform1f(u_.fogDensity, view.sky ? sky.fogDensity : 0.0f);
   gl_.Uniform1i(u_.shadows, shadowed ? 1 : 0);
+  gl_.Uniform1f(u_.normalOffset, shadowTexelMetres_ * 1.5f);
   gl_.Uniform1f(u_.shadowTexel, 1.0f / static_cast<float>(std::max(shadowSize_, 1)));
   gl_.ActiveTexture(GL_TEXTURE0);
   gl_.BindTexture(GL_TEXTURE_2D, shadowTexture_);

@@ -79,7 +79,7 @@ class SceneRenderer {
   void Clear(const CameraView& view, bool partial);
   void DrawSky(const CameraView& view);
   void GatherInstances(const DrawList& list);
-  Matrix4x4 FitLight(const CameraView& view) const;
+  Matrix4x4 FitLight(const CameraView& view);
   void DrawShadows(SceneStats& stats);
   void DrawInstances(PendingDraw& pending, SceneStats& stats);
   void Upload(PendingDraw& pending);
@@ -91,7 +91,7 @@ class SceneRenderer {
   ShaderProgram skyProgram_;
   MeshCache meshes_;
   struct Uniforms {
-    GLint viewProjection = -1, lightViewProjection = -1, toLight = -1, lightColor = -1, skyAmbient = -1,
+    GLint viewProjection = -1, lightViewProjection = -1, normalOffset = -1, toLight = -1, lightColor = -1, skyAmbient = -1,
           groundAmbient = -1, eye = -1, fogColor = -1, fogStart = -1, fogDensity = -1, shadowMap = -1, shadows = -1,
           shadowTexel = -1;
   } u_;
@@ -100,6 +100,7 @@ class SceneRenderer {
   GLuint shadowFramebuffer_ = 0, shadowTexture_ = 0, emptyVertexArray_ = 0;
   int shadowSize_ = 0;
   Matrix4x4 lightViewProjection_;
+  float shadowTexelMetres_ = 0.02f;  ///< World size of one shadow-map texel in the last fit.
   std::vector<PendingDraw> pending_;  ///< Kept between frames to reuse their buffers.
   int framesSinceCollect_ = 0;
 };

@@ -5,6 +5,7 @@
 #include "content/common/InterfaceParts.h"
 #include "content/common/StateShownParts.h"
 #include "content/garden/GardenContent.h"
+#include "content/models/GardenModels.h"
 #include "content/plants/PlantContent.h"
 #include "content/plants/PlantTemplates.h"
 #include "content/plants/PlantingInterface.h"
@@ -82,11 +83,28 @@ GameObject* Shape(World& w, const std::string& name, PrimitiveType shape, Vector
   return g;
 }
 
+/// The model a block of the level is seen as: its box stays for the
+/// navigation mesh and the collider, the look is drawn in its place.
+std::shared_ptr<const Mesh> BlockLook(World& w, const Block& b) {
+  switch (b.name[0]) {
+    case 'H': return HedgeMesh(w);
+    case 'R': return RockMesh(w);
+    case 'F': return FenceMesh(w);
+    default: return ShedMesh(w);
+  }
+}
+
 /// Fixed level geometry: seen, collided with, and cut out of the navigation mesh.
 GameObject* StaticBlock(World& w, const Block& b, Color color) {
   GameObject* g = Shape(w, b.name, PrimitiveType::Box, b.position + Vector3{0.0f, b.size.y * 0.5f, 0.0f}, b.size, color);
   g->isStatic = true;
   g->AddComponent<BoxCollider>();
+  g->GetComponent<MeshRenderer>()->SetEnabled(false);
+  GameObject* look = w.CreateGameObject(std::string(b.name) + "Look");
+  look->transform()->SetPosition(b.position);
+  look->transform()->SetLocalScale(b.size);
+  look->AddComponent<MeshFilter>()->sharedMesh = BlockLook(w, b);
+  look->AddComponent<MeshRenderer>()->color = b.name[0] == 'H' || b.name[0] == 'R' ? color : Color::white();
   return g;
 }
 
@@ -97,6 +115,9 @@ GameObject* Ground(World& w) {
   auto* box = g->AddComponent<BoxCollider>();
   box->size = {10.0f, 1.0f, 10.0f};
   box->center = {0.0f, -0.5f, 0.0f};
+  // Seen as patchy grass in the same tint; the flat plane stays for the navigation mesh.
+  g->GetComponent<MeshRenderer>()->SetEnabled(false);
+  ModelPart(*g, "GrassLook", GrassMesh(w), {}, kGrass);
   return g;
 }
 
@@ -167,6 +188,8 @@ std::vector<GameObject*> BuildGardenPoints(World& w) {
   int n = 0;
   for (Vector3 p : kGardenPoints) {
     GameObject* g = Shape(w, "GardenPos" + std::to_string(n++), PrimitiveType::Cylinder, p, {2.5f, 0.02f, 2.5f}, kGardenPlot);
+    g->GetComponent<MeshFilter>()->sharedMesh = SoilPlotMesh(w);
+    g->GetComponent<MeshRenderer>()->color = Color::white();
     g->SetTag("GardenPos");
     points.push_back(g);
   }
@@ -204,7 +227,9 @@ void BuildDirectorInterface(World& w, ShambletZombieSpawn& d, Transform* parent)
   d.currentWaveObj = wavePanel->gameObject();
   wavePanel->gameObject()->SetActive(false);
   d.waveText = Label("WaveText", wavePanel->transform(), {0.5f, 0.5f}, {}, {400.0f, 60.0f}, "WAVE 1");
-  d.waveText->fontSize = 34.0f;
+  d.waveText->enableAutoSizing = true;  // "THE ZOMBIES ARE COMING" on one line
+  d.waveText->fontSizeMax = 34.0f;
+  d.waveText->enableWordWrapping = false;
 
   RectTransform* banner = UiRect(*canvas, "WaveBanner", {0.5f, 0.6f}, {}, {900.0f, 160.0f});
   d.waveAnimator = banner->gameObject()->AddComponent<Animator>(BannerController());
@@ -222,7 +247,8 @@ void BuildDirectorInterface(World& w, ShambletZombieSpawn& d, Transform* parent)
   perfectText->fontSize = 56.0f;
   d.perfectWaveObj = perfect->gameObject();
   d.evoUIHolderObj = UiRect(*canvas, "EvacuationUI", {0.5f, 0.78f}, {}, {500.0f, 80.0f})->gameObject();
-  Image* flash = UiImage(*canvas, "WaveStartFlash", {0.5f, 0.5f}, {}, {1920.0f, 1080.0f}, Color(0.6f, 0.0f, 0.0f, 0.25f));
+  // A faint warning wash: a heavier one turned the whole picture murky for the banner's seconds.
+  Image* flash = UiImage(*canvas, "WaveStartFlash", {0.5f, 0.5f}, {}, {1920.0f, 1080.0f}, Color(0.6f, 0.05f, 0.0f, 0.08f));
   flash->raycastTarget = false;
   d.startWaveObjs = {flash->gameObject()};
   canvas->AddComponent<StartRoundScript>();

@@ -2,6 +2,7 @@
 
 #include "content/common/ContentParts.h"
 #include "content/garden/GardenContent.h"
+#include "content/models/GardenModels.h"
 #include "content/presentation/PresentationContent.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
@@ -47,14 +48,13 @@ void RegisterGardenTemplate(World& world, const GardenTunables& tunables) {
     auto* bedCollider = root.AddComponent<BoxCollider>();
     bedCollider->size = {3.0f, 0.3f, 3.0f};
     bedCollider->center = {0.0f, 0.15f, 0.0f};
-    PrimitivePart(root, "Bed", PrimitiveType::Box, {0.0f, 0.15f, 0.0f}, {3.0f, 0.3f, 3.0f}, Color(0.42f, 0.27f, 0.14f));
+    World& w = root.world();
+    ModelPart(root, "Bed", GardenBedMesh(w));
 
     auto* health = root.AddComponent<GardenHealth>();
     health->maxHealth = maxHealth;
-    health->scareScrowObj = PrimitivePart(root, "ScareScrow", PrimitiveType::Capsule, {0.0f, 1.3f, 0.0f},
-                                          {0.3f, 1.0f, 0.3f}, Color(0.85f, 0.7f, 0.25f));
-    health->tombstoneObj = PrimitivePart(root, "Tombstone", PrimitiveType::Box, {0.0f, 0.9f, 0.0f},
-                                         {0.8f, 1.2f, 0.2f}, Color(0.5f, 0.5f, 0.52f));
+    health->scareScrowObj = ModelPart(root, "ScareScrow", ScarecrowMesh(w), {0.0f, 0.28f, 0.0f});
+    health->tombstoneObj = ModelPart(root, "Tombstone", TombstoneMesh(w), {0.0f, 0.28f, 0.0f});
     health->tombstoneObj->SetActive(false);
     health->particleSystem = Effect(root, "WitherEffect", false);
     health->animator = root.AddComponent<Animator>(GardenController());

@@ -54,7 +54,9 @@ void BuildProjectile(GameObject& root, const ProjectileDefinition& p) {
   body->useGravity = p.useGravity;
   body->collisionDetectionMode = CollisionDetectionMode::Continuous;
   root.AddComponent<MeshFilter>()->sharedMesh = Mesh::Primitive(PrimitiveType::Sphere);
-  root.AddComponent<MeshRenderer>()->color = p.color;
+  auto* look = root.AddComponent<MeshRenderer>();
+  look->color = p.color;
+  look->unlit = true;  // a shot glows, so it reads in flight against grass and sky
   auto* pea = root.AddComponent<PeaProjectile>();
   pea->hitEffect = kPeaSplashTemplate;
   pea->isSphereDamage = p.isSphereDamage;

@@ -6,6 +6,7 @@
 #include "engine/core/StateHasher.h"
 #include "engine/core/World.h"
 #include "engine/fx/FxSystem.h"
+#include "engine/math/Mathf.h"
 
 namespace hw {
 
@@ -51,7 +52,7 @@ void ParticleSystem::Pause(bool withChildren) {
 }
 
 void ParticleSystem::Clear(bool withChildren) {
-  ForSelfAndChildren(withChildren, [](ParticleSystem& ps) { ps.lives_.clear(); });
+  ForSelfAndChildren(withChildren, [](ParticleSystem& ps) { ps.ClearParticles(); });
 }
 
 void ParticleSystem::PlaySelf() {
@@ -71,7 +72,7 @@ void ParticleSystem::StopSelf(ParticleSystemStopBehavior behavior) {
   if (state_ == State::Stopped) return;
   stopEmitting_ = true;
   if (state_ == State::Paused) state_ = State::Playing;
-  if (behavior == ParticleSystemStopBehavior::StopEmittingAndClear) lives_.clear();
+  if (behavior == ParticleSystemStopBehavior::StopEmittingAndClear) ClearParticles();
   FinishIfDone();
 }
 
@@ -100,11 +101,42 @@ bool ParticleSystem::HasLiveParticles(bool withChildren) const {
 
 double ParticleSystem::Duration() const { return std::max<double>(main.duration, kMinDuration); }
 
+void ParticleSystem::ClearParticles() {
+  lives_.clear();
+  positions_.clear();
+  velocities_.clear();
+}
+
+ParticleView ParticleSystem::GetParticle(int i) const {
+  if (i < 0 || i >= particleCount()) return {};
+  const auto k = static_cast<size_t>(i);
+  const float start = std::max(main.startLifetime, 1e-6f);
+  return {positions_[k], velocities_[k], lives_[k], std::clamp(lives_[k] / start, 0.0f, 1.0f)};
+}
+
+Vector3 ParticleSystem::DirectionOf(long long number) const {
+  // Points of a golden-angle spiral over the cap of the cone: even, and the
+  // same for the same particle number in every run.
+  const double golden = 0.6180339887498949;
+  const double u = std::fmod(static_cast<double>(number) * golden + 0.5, 1.0);
+  const float cosCone = std::cos(std::clamp(main.coneAngle, 0.0f, 180.0f) * Mathf::Deg2Rad);
+  const float y = 1.0f - static_cast<float>(u) * (1.0f - cosCone);
+  const float r = std::sqrt(std::max(0.0f, 1.0f - y * y));
+  const float a = static_cast<float>(std::fmod(static_cast<double>(number) * 2.399963229728653, 2.0 * Mathf::PI));
+  const Vector3 local{r * std::cos(a), r * std::sin(a), y};  // around +z, the object's forward
+  return transform()->rotation() * local;
+}
+
 void ParticleSystem::Spawn(int count) {
   const int room = std::max(0, main.maxParticles - particleCount());
   const int n = std::min(count, room);
   const float life = std::max(0.0f, main.startLifetime);
   lives_.insert(lives_.end(), static_cast<size_t>(n), life);
+  const Vector3 origin = transform()->position();
+  for (int i = 0; i < n; ++i) {
+    positions_.push_back(origin);
+    velocities_.push_back(DirectionOf(emitted_ + i) * main.startSpeed);
+  }
   emitted_ += n;
 }
 
@@ -123,8 +155,7 @@ void ParticleSystem::Advance(float deltaTime) {
   if (state_ != State::Playing) return;
   const double dt = static_cast<double>(deltaTime) * std::max(0.0f, main.simulationSpeed);
   if (dt <= 0.0) return;
-  for (float& life : lives_) life -= static_cast<float>(dt);
-  lives_.erase(std::remove_if(lives_.begin(), lives_.end(), [](float life) { return life <= 0.0f; }), lives_.end());
+  MoveParticles(static_cast<float>(dt));
   double run = dt;
   if (delayLeft_ > 0.0) {
     const double waited = std::min(delayLeft_, run);
@@ -147,6 +178,22 @@ void ParticleSystem::Advance(float deltaTime) {
     time_ = 0.0;
   }
   FinishIfDone();
+}
+
+void ParticleSystem::MoveParticles(float dt) {
+  const Vector3 pull = Vector3::down() * (9.81f * main.gravityModifier * dt);
+  size_t kept = 0;
+  for (size_t i = 0; i < lives_.size(); ++i) {
+    const float life = lives_[i] - dt;
+    if (life <= 0.0f) continue;
+    lives_[kept] = life;
+    velocities_[kept] = velocities_[i] + pull;
+    positions_[kept] = positions_[i] + velocities_[kept] * dt;
+    ++kept;
+  }
+  lives_.resize(kept);
+  positions_.resize(kept);
+  velocities_.resize(kept);
 }
 
 void ParticleSystem::FinishIfDone() {

@@ -1,12 +1,15 @@
 #pragma once
 // A particle effect as state: whether it plays and emits, how long it has run,
-// and how many particles live. Particles are counted, not drawn: each carries
-// only its remaining life, which is enough for the window to scale an effect and
-// for game code to wait for it. The World's FxSystem advances it each frame.
+// and the particles that live, each with a position, a velocity and the life it
+// has left, for the window to draw as billboards and for game code to wait for.
+// Directions come from the particle's number, not from the World's generator,
+// so an effect never changes the match's random draws. The World's FxSystem
+// advances it each frame.
 #include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/math/Color.h"
+#include "engine/math/Vector3.h"
 
 namespace hw {
 
@@ -28,6 +31,17 @@ struct ParticleSystemMainModule {
   int maxParticles = 1000;      ///< [Limit: >= 0] emission past this is dropped.
   bool playOnAwake = true;      ///< Plays each time the system is enabled.
   ParticleSystemStopAction stopAction = ParticleSystemStopAction::None;
+  float gravityModifier = 0.0f; ///< Share of 9.81 m/s^2 pulling particles down.
+  /// Directions leave within this angle of the object's forward; 180: every way.
+  float coneAngle = 180.0f;     ///< Degrees. [Limit: 0..180]
+};
+
+/// One live particle as the window draws it.
+struct ParticleView {
+  Vector3 position;
+  Vector3 velocity;
+  float lifeLeft = 0.0f;   ///< Seconds.
+  float lifeShare = 0.0f;  ///< Life left over the start lifetime, 1 at birth.
 };
 
 struct ParticleSystemBurst {
@@ -61,6 +75,8 @@ class ParticleSystem : public Component {
   bool isPaused() const { return state_ == State::Paused; }
   bool isStopped() const { return state_ == State::Stopped; }
   int particleCount() const { return static_cast<int>(lives_.size()); }
+  /// The live particle `i` (0 .. particleCount - 1).
+  ParticleView GetParticle(int i) const;
   /// Every particle emitted since the system was made.
   long long emittedCount() const { return emitted_; }
   /// Seconds into the current cycle.
@@ -93,7 +109,12 @@ class ParticleSystem : public Component {
   double delayLeft_ = 0.0;
   double rateCarry_ = 0.0;  ///< Fraction of a particle owed by the rate emission.
   long long emitted_ = 0;
+  void ClearParticles();
+  void MoveParticles(float dt);
+  Vector3 DirectionOf(long long number) const;
+
   std::vector<float> lives_;  ///< Seconds each live particle has left.
+  std::vector<Vector3> positions_, velocities_;  ///< World space, beside lives_.
 };
 
 }  // namespace hw

@@ -1,0 +1,212 @@
+#include "content/models/GardenModels.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "engine/core/World.h"
+
+namespace hw {
+
+namespace {
+
+Color Grey(float v) { return {v, v, v, 1.0f}; }
+Color Scaled(Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
+
+/// A fixed pseudo-random value in 0..1 for integer cell coordinates: looks, not game state.
+float Hash(int x, int y, int salt = 0) {
+  std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u +
+                    static_cast<std::uint32_t>(salt) * 2246822519u;
+  h = (h ^ (h >> 13)) * 1274126177u;
+  return static_cast<float>((h ^ (h >> 16)) & 0xFFFFu) / 65535.0f;
+}
+
+/// Smooth value noise over cells of `cell` units.
+float Noise(float x, float y, float cell, int salt) {
+  const float fx = x / cell, fy = y / cell;
+  const int ix = static_cast<int>(std::floor(fx)), iy = static_cast<int>(std::floor(fy));
+  const float tx = fx - static_cast<float>(ix), ty = fy - static_cast<float>(iy);
+  const float sx = tx * tx * (3.0f - 2.0f * tx), sy = ty * ty * (3.0f - 2.0f * ty);
+  const float a = Hash(ix, iy, salt), b = Hash(ix + 1, iy, salt), c = Hash(ix, iy + 1, salt), d = Hash(ix + 1, iy + 1, salt);
+  return (a + (b - a) * sx) + ((c + (d - c) * sx) - (a + (b - a) * sx)) * sy;
+}
+
+/// A unit square facing +y, for flat patches.
+const Mesh& UnitQuad() {
+  static const Mesh quad = [] {
+    Mesh m;
+    m.vertices = {{-0.5f, 0.0f, -0.5f}, {0.5f, 0.0f, -0.5f}, {0.5f, 0.0f, 0.5f}, {-0.5f, 0.0f, 0.5f}};
+    m.indices = {0, 3, 1, 1, 3, 2};
+    return m;
+  }();
+  return quad;
+}
+
+std::shared_ptr<const Mesh> Cached(World& w, const char* key, const std::function<std::shared_ptr<const Mesh>()>& build) {
+  return w.Local<ModelMeshes>().Get(key, build);
+}
+
+}  // namespace
+
+std::shared_ptr<const Mesh> GrassMesh(World& w) {
+  return Cached(w, "Grass", [] {
+    MeshBuilder b;
+    constexpr int kCells = 48;
+    const float cell = 10.0f / kCells;
+    for (int z = 0; z < kCells; ++z) {
+      for (int x = 0; x < kCells; ++x) {
+        const float px = -5.0f + (static_cast<float>(x) + 0.5f) * cell, pz = -5.0f + (static_cast<float>(z) + 0.5f) * cell;
+        // Broad patches and fine speckle, as mown grass shows.
+        const float v = 0.82f + 0.22f * Noise(px, pz, 0.9f, 1) + 0.08f * Hash(x, z, 2);
+        b.Shape(UnitQuad(), {px, 0.0f, pz}, {cell, 1.0f, cell}, Quaternion::identity(), Grey(v));
+      }
+    }
+    for (int i = 0; i < 900; ++i) {
+      const float px = -5.0f + 10.0f * Hash(i, 7, 3), pz = -5.0f + 10.0f * Hash(i, 11, 4);
+      const float turn = 360.0f * Hash(i, 5, 5);
+      b.Tube({px, 0.012f, pz}, 0.03f, 0.0f, 0.024f, Grey(0.7f + 0.25f * Hash(i, 3, 6)), 3, Quaternion::Euler(0, turn, 0));
+    }
+    return b.Build("Grass");
+  });
+}
+
+std::shared_ptr<const Mesh> HedgeMesh(World& w) {
+  return Cached(w, "Hedge", [] {
+    MeshBuilder b;
+    b.Box({0.0f, 0.45f, 0.0f}, {0.96f, 0.9f, 0.94f}, Grey(0.85f));
+    // Leafy bumps along the top and sides; white-ish so the hedge's colour tints them.
+    for (int i = 0; i < 14; ++i) {
+      const float x = -0.45f + 0.9f * Hash(i, 1, 8), z = -0.4f + 0.8f * Hash(i, 2, 8);
+      b.Ball({x, 0.88f + 0.06f * Hash(i, 3, 8), z}, {0.34f, 0.3f, 0.34f}, Grey(0.9f + 0.2f * Hash(i, 4, 8)), 6);
+    }
+    for (int i = 0; i < 10; ++i) {
+      const float side = i % 2 ? 0.48f : -0.48f;
+      b.Ball({-0.4f + 0.8f * Hash(i, 5, 8), 0.2f + 0.6f * Hash(i, 6, 8), side}, {0.3f, 0.3f, 0.12f}, Grey(1.05f), 5);
+    }
+    return b.Build("Hedge");
+  });
+}
+
+std::shared_ptr<const Mesh> RockMesh(World& w) {
+  return Cached(w, "Rock", [] {
+    return MeshBuilder()
+        .Ball({0.0f, 0.45f, 0.0f}, {1.0f, 0.95f, 1.0f}, Grey(0.95f), 7, Quaternion::Euler(10.0f, 20.0f, 5.0f))
+        .Ball({0.25f, 0.25f, 0.2f}, {0.6f, 0.5f, 0.6f}, Grey(0.8f), 5, Quaternion::Euler(0, 40.0f, 12.0f))
+        .Ball({-0.28f, 0.2f, -0.25f}, {0.5f, 0.4f, 0.5f}, Grey(1.05f), 5)
+        .Ball({0.1f, 0.85f, -0.1f}, {0.4f, 0.18f, 0.35f}, Color(0.5f, 0.65f, 0.3f), 5)
+        .Build("Rock");
+  });
+}
+
+std::shared_ptr<const Mesh> FenceMesh(World& w) {
+  return Cached(w, "Fence", [] {
+    MeshBuilder b;
+    const Color post = Palette::kWood, rail = Scaled(Palette::kWood, 1.15f);
+    for (int i = 0; i <= 8; ++i) b.Box({-0.5f + static_cast<float>(i) / 8.0f, 0.5f, 0.0f}, {0.02f, 1.0f, 0.5f}, post);
+    b.Box({0.0f, 0.72f, 0.0f}, {1.0f, 0.1f, 0.3f}, rail).Box({0.0f, 0.32f, 0.0f}, {1.0f, 0.1f, 0.3f}, rail);
+    return b.Build("Fence");
+  });
+}
+
+std::shared_ptr<const Mesh> ShedMesh(World& w) {
+  return Cached(w, "Shed", [] {
+    MeshBuilder b;
+    const Color plank{0.55f, 0.38f, 0.24f}, roof{0.45f, 0.18f, 0.14f}, trim{0.85f, 0.82f, 0.72f};
+    b.Box({0.0f, 0.35f, 0.0f}, {0.96f, 0.7f, 0.96f}, plank);
+    for (int i = 0; i < 6; ++i) b.Box({0.0f, 0.06f + static_cast<float>(i) * 0.12f, 0.485f}, {0.97f, 0.02f, 0.02f}, Scaled(plank, 0.8f));
+    // A pitched roof of two slabs meeting over the middle.
+    for (float side : {-1.0f, 1.0f}) {
+      b.Box({side * 0.26f, 0.84f, 0.0f}, {0.6f, 0.05f, 1.08f}, roof, Quaternion::Euler(0, 0, -side * 32.0f));
+    }
+    b.Box({0.0f, 0.78f, 0.0f}, {0.9f, 0.16f, 0.9f}, plank);
+    b.Box({0.0f, 0.26f, 0.49f}, {0.26f, 0.5f, 0.02f}, Scaled(plank, 0.6f));
+    b.Box({0.3f, 0.45f, 0.49f}, {0.16f, 0.14f, 0.02f}, trim);
+    return b.Build("Shed");
+  });
+}
+
+std::shared_ptr<const Mesh> GardenBedMesh(World& w) {
+  return Cached(w, "GardenBed", [] {
+    MeshBuilder b;
+    b.Box({0.0f, 0.12f, 0.0f}, {3.0f, 0.24f, 3.0f}, Palette::kWood);
+    b.Box({0.0f, 0.25f, 0.0f}, {2.8f, 0.06f, 2.8f}, Palette::kSoil);
+    for (int row = 0; row < 4; ++row) {
+      const float z = -1.05f + static_cast<float>(row) * 0.7f;
+      b.Box({0.0f, 0.3f, z}, {2.6f, 0.08f, 0.3f}, Palette::kSoilDark);
+      for (int i = 0; i < 5; ++i) {
+        const float x = -1.05f + static_cast<float>(i) * 0.52f;
+        if (row % 2 == 0) {
+          // Cabbages: a pale heart in dark outer leaves.
+          b.Ball({x, 0.42f, z}, {0.36f, 0.26f, 0.36f}, Palette::kLeafDark, 6);
+          b.Ball({x, 0.48f, z}, {0.22f, 0.2f, 0.22f}, Color(0.62f, 0.82f, 0.4f), 6);
+        } else {
+          // Carrots: orange shoulders under feathery tops.
+          b.Tube({x, 0.37f, z}, 0.1f, 0.08f, 0.06f, Color(0.95f, 0.5f, 0.1f), 5);
+          for (int leaf = 0; leaf < 3; ++leaf) {
+            const Quaternion q = Quaternion::Euler(18.0f, static_cast<float>(leaf) * 120.0f, 0.0f);
+            b.Tube(Vector3{x, 0.5f, z} + q * Vector3{0.0f, 0.0f, 0.03f}, 0.05f, 0.0f, 0.26f, Palette::kLeaf, 3, q);
+          }
+        }
+      }
+    }
+    return b.Build("GardenBed");
+  });
+}
+
+std::shared_ptr<const Mesh> ScarecrowMesh(World& w) {
+  return Cached(w, "Scarecrow", [] {
+    MeshBuilder b;
+    const Color straw{0.9f, 0.76f, 0.35f}, shirt{0.7f, 0.18f, 0.14f}, sack{0.82f, 0.72f, 0.52f};
+    b.Tube({0.0f, 1.0f, 0.0f}, 0.08f, 0.07f, 2.0f, Palette::kWood, 5);
+    b.Box({0.0f, 1.55f, 0.0f}, {1.5f, 0.08f, 0.08f}, Palette::kWood);
+    b.Tube({0.0f, 1.35f, 0.0f}, 0.46f, 0.56f, 0.55f, shirt, 6);
+    for (float side : {-1.0f, 1.0f}) {
+      b.Tube({side * 0.45f, 1.55f, 0.0f}, 0.2f, 0.2f, 0.45f, shirt, 5, Quaternion::Euler(0, 0, 90.0f));
+      b.Tube({side * 0.78f, 1.5f, 0.0f}, 0.1f, 0.0f, 0.22f, straw, 4, Quaternion::Euler(0, 0, side * 120.0f));
+    }
+    b.Ball({0.0f, 1.95f, 0.0f}, {0.36f, 0.4f, 0.36f}, sack, 7);
+    b.Ball({-0.07f, 1.99f, 0.16f}, {0.06f, 0.06f, 0.03f}, Palette::kPupil, 4);
+    b.Ball({0.07f, 1.99f, 0.16f}, {0.06f, 0.06f, 0.03f}, Palette::kPupil, 4);
+    b.Tube({0.0f, 2.13f, 0.0f}, 0.7f, 0.7f, 0.04f, straw, 8);
+    b.Tube({0.0f, 2.24f, 0.0f}, 0.34f, 0.24f, 0.2f, straw, 8);
+    return b.Build("Scarecrow");
+  });
+}
+
+std::shared_ptr<const Mesh> TombstoneMesh(World& w) {
+  return Cached(w, "Tombstone", [] {
+    const Color stone = Palette::kStone;
+    return MeshBuilder()
+        .Box({0.0f, 0.08f, 0.0f}, {1.0f, 0.16f, 0.45f}, Scaled(stone, 0.85f))
+        .Box({0.0f, 0.6f, 0.0f}, {0.76f, 0.9f, 0.2f}, stone)
+        .Tube({0.0f, 1.05f, 0.0f}, 0.76f, 0.76f, 0.2f, stone, 10, Quaternion::Euler(90.0f, 0, 0))
+        .Box({0.0f, 0.8f, 0.105f}, {0.08f, 0.4f, 0.02f}, Scaled(stone, 0.6f))
+        .Box({0.0f, 0.88f, 0.105f}, {0.26f, 0.08f, 0.02f}, Scaled(stone, 0.6f))
+        .Ball({0.25f, 0.2f, 0.12f}, {0.25f, 0.12f, 0.15f}, Color(0.35f, 0.5f, 0.25f), 5)
+        .Build("Tombstone");
+  });
+}
+
+std::shared_ptr<const Mesh> SoilPlotMesh(World& w) {
+  return Cached(w, "SoilPlot", [] {
+    MeshBuilder b;
+    b.Tube({0.0f, 0.0f, 0.0f}, 1.0f, 0.96f, 1.0f, Palette::kSoil, 12);
+    for (int i = 0; i < 4; ++i) {
+      const float z = -0.3f + static_cast<float>(i) * 0.2f;
+      const float half = std::sqrt(std::max(0.0f, 0.22f - z * z));
+      b.Box({0.0f, 0.5f, z}, {half * 2.0f, 0.6f, 0.06f}, Palette::kSoilDark);
+    }
+    return b.Build("SoilPlot");
+  });
+}
+
+std::shared_ptr<const Mesh> PotMesh(World& w) {
+  return Cached(w, "Pot", [] {
+    return MeshBuilder()
+        .Tube({0.0f, 0.2f, 0.0f}, 0.42f, 0.56f, 0.4f, Palette::kTerracotta, 10)
+        .Tube({0.0f, 0.45f, 0.0f}, 0.62f, 0.62f, 0.1f, Scaled(Palette::kTerracotta, 1.1f), 10)
+        .Tube({0.0f, 0.49f, 0.0f}, 0.5f, 0.5f, 0.02f, Palette::kSoilDark, 10)
+        .Build("Pot");
+  });
+}
+
+}  // namespace hw

@@ -1,0 +1,174 @@
+// What the Garden's pictures must show a player, judged from offscreen frames:
+// each zombie kind in its own colours, a hero's shadow on the grass beside it,
+// and a shot drawn in flight between the hero and the zombie it flies at.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "content/common/DataFile.h"
+#include "content/garden/GardenContent.h"
+#include "content/heroes/HeroTemplates.h"
+#include "content/zombies/ZombieData.h"
+#include "content/zombies/ZombieTemplates.h"
+#include "engine/camera/Camera.h"
+#include "engine/mesh/MeshRenderer.h"
+#include "game/heroes/weapon/ShootController.h"
+#include "game/projectiles/PeaProjectile.h"
+#include "render/SceneRenderer.h"
+#include "tests/render/RenderTestSupport.h"
+#include "tests/support/WorldFixture.h"
+
+namespace hw::test {
+namespace {
+
+constexpr int kWidth = 640, kHeight = 360;
+
+/// The hue of `base` under any light: channel ratios to green within `tolerance`.
+bool HueOf(Color32 px, Color base, float tolerance) {
+  if (px.g < 12) return false;
+  const float rg = static_cast<float>(px.r) / px.g, bg = static_cast<float>(px.b) / px.g;
+  return std::fabs(rg - base.r / base.g) < tolerance && std::fabs(bg - base.b / base.g) < tolerance;
+}
+
+double Brightness(const render::Picture& img, PixelRect r) {
+  double sum = 0;
+  int n = 0;
+  for (int y = r.y0; y < r.y1; ++y)
+    for (int x = r.x0; x < r.x1; ++x) {
+      const Color32 c = img.At(x, y);
+      sum += (c.r + c.g + c.b) / 3.0;
+      ++n;
+    }
+  return n ? sum / n : 0.0;
+}
+
+class ScenePictureTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    world_ = MakeWorld(11, "pictures");
+    RegisterGardenContent(*world_);
+    RegisterHeroTemplates(*world_);
+    ASSERT_TRUE(world_->LoadSceneNow(kGardenSceneName));
+    EnsureControlScheme(*world_, true);
+    view_ = OpenTestView(kWidth, kHeight);
+    ASSERT_NE(view_, nullptr);
+  }
+
+  /// A camera over everything else, at `eye` looking at `target`.
+  void LookFrom(Vector3 eye, Vector3 target) {
+    GameObject* g = world_->CreateGameObject("TestCamera");
+    g->transform()->SetPosition(eye);
+    g->transform()->LookAt(target);
+    g->AddComponent<Camera>()->depth = 10.0f;
+  }
+
+  render::Picture Frame() {
+    view_->PollEvents(*world_);
+    world_->Step(kFrame);
+    view_->Draw(*world_);
+    render::Picture img = view_->Capture();
+    view_->Present();
+    return img;
+  }
+
+  std::pair<int, int> PixelOf(Vector3 p) const {
+    const Vector3 s = view_->lastView().WorldToScreenPoint(p, kWidth, kHeight);
+    return {static_cast<int>(s.x), kHeight - 1 - static_cast<int>(s.y)};
+  }
+
+  std::unique_ptr<World> world_;
+  std::unique_ptr<render::GameView> view_;
+};
+
+TEST_F(ScenePictureTest, EveryZombieKindShowsItsOwnColours) {
+  const std::vector<ZombieKindData> kinds = LoadZombieKinds(ContentDataPath("zombies/zombies.json"), world_->log());
+  std::vector<GameObject*> zombies;
+  for (size_t i = 0; i < kinds.size(); ++i) {
+    const Vector3 at{-6.0f + 3.0f * static_cast<float>(i), 0.0f, 20.0f};
+    zombies.push_back(world_->Instantiate(kinds[i].templateName, at, Quaternion::Euler(0, 180.0f, 0)));
+  }
+  LookFrom({0.0f, 2.2f, 12.5f}, {0.0f, 0.9f, 20.0f});
+  for (int i = 0; i < 3; ++i) Frame();
+  const render::Picture img = Frame();
+  for (size_t i = 0; i < kinds.size(); ++i) {
+    SCOPED_TRACE(kinds[i].templateName);
+    Transform* torso = zombies[i]->transform()->Find("Hips/Torso");
+    ASSERT_NE(torso, nullptr);
+    const float height = kinds[i].scale;
+    const auto [x, y] = PixelOf(torso->position() + Vector3{0.0f, 0.9f * height, 0.0f});
+    // Around the chest (beside the shirt and tie) the jacket shows its kind's
+    // colour and no other kind's; the door zombie shows its door there.
+    const PixelRect chest{x - 9, y - 4, x + 10, y + 5};
+    const Color own = kinds[i].shield ? kinds[i].shield->stageColors[0] : kinds[i].bodyColor;
+    EXPECT_GT(CountPixels(img, chest, [&](Color32 c) { return HueOf(c, own, 0.12f); }), 12) << "at " << x << "," << y;
+    for (size_t j = 0; j < kinds.size(); ++j) {
+      if (j == i) continue;
+      EXPECT_LT(CountPixels(img, chest, [&](Color32 c) { return HueOf(c, kinds[j].bodyColor, 0.05f); }), 12)
+          << "looks like " << kinds[j].templateName;
+    }
+  }
+  // The headgear and the flag stand out above the heads in their own colours.
+  auto orange = [](Color32 c) { return c.r > 150 && c.g > 50 && c.g < c.r - 50 && c.b < 60; };
+  auto red = [](Color32 c) { return c.r > 70 && c.r > 2.5 * c.g && c.r > 2.5 * c.b; };
+  const auto [cx, cy] = PixelOf(zombies[1]->transform()->position() + Vector3{0.0f, 2.0f, 0.0f});
+  EXPECT_GT(CountPixels(img, Around(cx, cy, 8), orange), 15) << "the cone";
+  const auto [bx, by] = PixelOf(zombies[0]->transform()->position() + Vector3{0.0f, 2.0f, 0.0f});
+  EXPECT_EQ(CountPixels(img, Around(bx, by, 8), orange), 0) << "the plain zombie wears none";
+  Transform* cloth = zombies[3]->transform()->Find("Hips/Flag/Cloth");
+  ASSERT_NE(cloth, nullptr);
+  const auto [fx, fy] = PixelOf(cloth->position());
+  EXPECT_GT(CountPixels(img, Around(fx, fy, 10), red), 15) << "the flag";
+}
+
+TEST_F(ScenePictureTest, AHerosShadowDarkensTheGroundOnTheFarSideFromTheSun) {
+  const Vector3 at{4.0f, 0.0f, 4.0f};
+  world_->Instantiate(kDefaultHeroTemplate, at, Quaternion::identity());
+  const Vector3 sun = render::DirectionalLight().direction.normalized();  // the way the light travels
+  // Where the light passing the hero's chest meets the ground, and the same distance towards the sun.
+  const Vector3 chest = at + Vector3{0.0f, 1.1f, 0.0f};
+  const Vector3 shade = chest + sun * (chest.y / -sun.y);
+  const Vector3 lit = at - (shade - at);
+  LookFrom(at + Vector3{0.0f, 9.0f, -7.0f}, at);
+  for (int i = 0; i < 3; ++i) Frame();
+  const render::Picture img = Frame();
+  const auto [sx, sy] = PixelOf(shade);
+  const auto [lx, ly] = PixelOf(lit);
+  const double dark = Brightness(img, Around(sx, sy, 2)), bright = Brightness(img, Around(lx, ly, 2));
+  EXPECT_LT(dark, bright * 0.8) << "shade at " << sx << "," << sy << " against sunlit grass at " << lx << "," << ly;
+}
+
+TEST_F(ScenePictureTest, AShotInFlightIsDrawnBetweenTheHeroAndTheZombie) {
+  GameObject* hero = world_->Instantiate(kDefaultHeroTemplate, {0.0f, 0.0f, -10.0f}, Quaternion::identity());
+  for (int i = 0; i < 5; ++i) Frame();
+  Camera* eye = hero->GetComponentInChildren<Camera>();
+  ASSERT_NE(eye, nullptr);
+  const Vector3 ahead = Vector3{eye->transform()->forward().x, 0.0f, eye->transform()->forward().z}.normalized();
+  GameObject* zombie = world_->Instantiate(ZombieSlotNames().front(), hero->transform()->position() + ahead * 16.0f,
+                                           Quaternion::identity());
+  ASSERT_NE(zombie, nullptr);
+  auto* weapon = hero->GetComponent<ShootController>();
+  ASSERT_NE(weapon, nullptr);
+  world_->input().cursorLockState = CursorLockMode::Locked;
+  world_->input().SetMouseButton(0, true);
+  // Step until a shot is well on its way, then look.
+  const PeaProjectile* shot = nullptr;
+  for (int i = 0; i < 120 && !shot; ++i) {
+    Frame();
+    for (const PeaProjectile* p : world_->FindObjectsOfType<PeaProjectile>()) {
+      const float travelled = Vector3::Distance(p->transform()->position(), weapon->firePoint->position());
+      if (travelled > 3.0f && travelled < 9.0f) shot = p;
+    }
+  }
+  world_->input().SetMouseButton(0, false);
+  ASSERT_NE(shot, nullptr) << "no shot flew";
+  view_->Draw(*world_);
+  const render::Picture img = view_->Capture();
+  view_->Present();
+  const auto [px, py] = PixelOf(shot->transform()->position());
+  const Color pea = shot->GetComponent<MeshRenderer>()->color;
+  auto glowing = [&](Color32 c) { return c.g > 200 && HueOf(c, pea, 0.15f); };
+  EXPECT_GT(CountPixels(img, Around(px, py, 12), glowing), 12) << "the pea and its trail at " << px << "," << py;
+}
+
+}  // namespace
+}  // namespace hw::test
