@@ -141,12 +141,11 @@ AnimatorState* AnimatorController::FindState(const std::string& n, int layer) {
 }
 
 std::shared_ptr<const AnimatorControllerIndex> AnimatorController::index(std::uint64_t pass) const {
-  const bool checked = checkedPass_ == pass;
-  if (!index_ || indexVersion_ != version_ || (!checked && !index_->MadeFrom(*this))) {
+  if (!index_ || indexVersion_ != version_ || index_->stale()) {
     index_ = std::make_shared<const AnimatorControllerIndex>(*this);
     indexVersion_ = version_;
   }
-  checkedPass_ = pass;
+  index_->BeginPass(pass);
   return index_;
 }
 

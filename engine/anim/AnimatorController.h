@@ -131,8 +131,9 @@ class AnimatorController {
   /// (Without the call an edit is still found, by the check at a reader's next pass.)
   void MarkChanged() { ++version_; }
   /// The names resolved to indices, kept while the controller stays the same. `pass` names a
-  /// reader's pass (unique in the process): at the first use in each pass the index is checked
-  /// against the names it was made from, so direct edits are followed from the next frame on.
+  /// reader's pass (unique in the process): at its first use in each pass a list of transitions is
+  /// checked against the names it was made from, so direct renames are followed from the next
+  /// frame on.
   /// Shared, so a reader in the middle of a pass keeps the one it started with when a handler
   /// changes the controller.
   std::shared_ptr<const AnimatorControllerIndex> index(std::uint64_t pass) const;
@@ -143,7 +144,6 @@ class AnimatorController {
   std::uint64_t version_ = 1;
   mutable std::uint64_t indexVersion_ = 0;
   mutable std::shared_ptr<const AnimatorControllerIndex> index_;
-  mutable std::uint64_t checkedPass_ = 0;
 };
 
 }  // namespace hw

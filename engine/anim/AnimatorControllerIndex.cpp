@@ -2,48 +2,15 @@
 
 namespace hw {
 
-template <class OnName, class OnCount>
-void AnimatorControllerIndex::Walk(const AnimatorController& controller, OnName&& name, OnCount&& count) {
-  const auto transitions = [&](const std::deque<AnimatorStateTransition>& list) {
-    count(list.size());
-    for (const AnimatorStateTransition& t : list) {
-      name(t.destinationState);
-      count(t.conditions.size());
-      for (const AnimatorCondition& c : t.conditions) name(c.parameter);
-    }
-  };
-  count(controller.parameters.size());
-  for (const AnimatorControllerParameter& p : controller.parameters) name(p.name);
-  count(controller.layers.size());
-  for (const AnimatorControllerLayer& layer : controller.layers) {
-    count(layer.states.size());
-    for (const AnimatorState& s : layer.states) name(s.name);
-    transitions(layer.anyStateTransitions);
-    for (const AnimatorState& s : layer.states) transitions(s.transitions);
-  }
-}
-
-bool AnimatorControllerIndex::MadeFrom(const AnimatorController& controller) const {
-  size_t nameAt = 0, countAt = 0;
-  bool same = true;
-  Walk(
-      controller,
-      [&](const std::string& n) { same = same && nameAt < names_.size() && names_[nameAt++] == n; },
-      [&](size_t c) { same = same && countAt < counts_.size() && counts_[countAt++] == c; });
-  return same && nameAt == names_.size() && countAt == counts_.size();
-}
-
 AnimatorControllerIndex::AnimatorControllerIndex(const AnimatorController& controller)
     : parameterCount_(controller.parameters.size()) {
-  Walk(
-      controller, [this](const std::string& n) { names_.push_back(n); }, [this](size_t c) { counts_.push_back(c); });
   layers_.reserve(controller.layers.size());
   for (const AnimatorControllerLayer& def : controller.layers) {
     Layer layer;
     layer.stateCount = def.states.size();
-    layer.anyState = Resolve(controller, def, def.anyStateTransitions);
-    layer.states.reserve(def.states.size());
-    for (const AnimatorState& s : def.states) layer.states.push_back(Resolve(controller, def, s.transitions));
+    layer.anyState.entries = Resolve(controller, def, def.anyStateTransitions);
+    layer.states.resize(def.states.size());
+    for (size_t i = 0; i < def.states.size(); ++i) layer.states[i].entries = Resolve(controller, def, def.states[i].transitions);
     layers_.push_back(std::move(layer));
   }
 }
@@ -68,6 +35,25 @@ bool AnimatorControllerIndex::Fits(const std::vector<Transition>& resolved,
   return resolved.size() == transitions.size();
 }
 
+bool AnimatorControllerIndex::StillNamed(const AnimatorController& controller, const AnimatorControllerLayer& layer,
+                                         const List& list, const std::deque<AnimatorStateTransition>& transitions) const {
+  if (list.checkedPass == pass_) return list.named;
+  list.checkedPass = pass_;
+  list.named = true;
+  // The counts were checked first, so every index here is in range.
+  for (size_t i = 0; list.named && i < list.entries.size(); ++i) {
+    const Transition& r = list.entries[i];
+    const AnimatorStateTransition& t = transitions[i];
+    if (r.destination >= 0 && layer.states[static_cast<size_t>(r.destination)].name != t.destinationState) list.named = false;
+    for (size_t k = 0; list.named && k < r.parameters.size() && k < t.conditions.size(); ++k) {
+      const int p = r.parameters[k];
+      if (p >= 0 && controller.parameters[static_cast<size_t>(p)].name != t.conditions[k].parameter) list.named = false;
+    }
+  }
+  if (!list.named) stale_ = true;
+  return list.named;
+}
+
 const std::vector<AnimatorControllerIndex::Transition>* AnimatorControllerIndex::AnyState(
     const AnimatorController& controller, int layer) const {
   if (layer < 0 || static_cast<size_t>(layer) >= layers_.size() || layers_.size() != controller.layers.size() ||
@@ -76,18 +62,23 @@ const std::vector<AnimatorControllerIndex::Transition>* AnimatorControllerIndex:
   }
   const Layer& l = layers_[static_cast<size_t>(layer)];
   const AnimatorControllerLayer& def = controller.layers[static_cast<size_t>(layer)];
-  if (l.stateCount != def.states.size() || !Fits(l.anyState, def.anyStateTransitions)) return nullptr;
-  return &l.anyState;
+  if (l.stateCount != def.states.size() || !Fits(l.anyState.entries, def.anyStateTransitions)) return nullptr;
+  return StillNamed(controller, def, l.anyState, def.anyStateTransitions) ? &l.anyState.entries : nullptr;
 }
 
 const std::vector<AnimatorControllerIndex::Transition>* AnimatorControllerIndex::From(
     const AnimatorController& controller, int layer, int state) const {
-  if (!AnyState(controller, layer)) return nullptr;
+  if (layer < 0 || static_cast<size_t>(layer) >= layers_.size() || layers_.size() != controller.layers.size() ||
+      parameterCount_ != controller.parameters.size()) {
+    return nullptr;
+  }
   const Layer& l = layers_[static_cast<size_t>(layer)];
-  if (state < 0 || static_cast<size_t>(state) >= l.states.size()) return nullptr;
-  const auto& resolved = l.states[static_cast<size_t>(state)];
-  const auto& def = controller.layers[static_cast<size_t>(layer)].states[static_cast<size_t>(state)];
-  return Fits(resolved, def.transitions) ? &resolved : nullptr;
+  const AnimatorControllerLayer& def = controller.layers[static_cast<size_t>(layer)];
+  if (l.stateCount != def.states.size() || state < 0 || static_cast<size_t>(state) >= l.states.size()) return nullptr;
+  const List& list = l.states[static_cast<size_t>(state)];
+  const auto& transitions = def.states[static_cast<size_t>(state)].transitions;
+  if (!Fits(list.entries, transitions)) return nullptr;
+  return StillNamed(controller, def, list, transitions) ? &list.entries : nullptr;
 }
 
 }  // namespace hw
