@@ -7,6 +7,8 @@
 #include "game/common/NetRole.h"
 #include "game/heroes/abilities/Mendbloom.h"
 #include "game/heroes/health/PlayerHealth.h"
+#include "game/trace/MatchTrace.h"
+#include "net/views/NetworkView.h"
 
 namespace hw {
 
@@ -40,7 +42,12 @@ void HealProjectile::Update() {
     const float before = hero->playerHealth;
     hero->playerHealth += healValue;
     hero->UpdateUI();
-    if (thrower) thrower->ReportHeal(*hero, hero->playerHealth - before);
+    const float amount = hero->playerHealth - before;
+    const NetworkView* heroView = hero->GetComponentInParent<NetworkView>(true);
+    world().Local<MatchTrace>().Record("heal", {{"view", heroView ? heroView->ViewID() : 0},
+                                                {"amount", amount},
+                                                {"health", hero->playerHealth}});
+    if (thrower) thrower->ReportHeal(*hero, amount);
     healed = true;
   }
   // Every hero found in this frame is healed; the sun goes at the end of it.

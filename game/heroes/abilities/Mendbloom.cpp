@@ -57,9 +57,9 @@ void Mendbloom::ThrowLocally() {
 
 void Mendbloom::ReportHeal(PlayerHealth& hero, float amount) {
   const NetworkView* heroView = hero.GetComponentInParent<NetworkView>(true);
-  const int heroId = heroView ? heroView->ViewID() : 0;
-  world().Local<MatchTrace>().Record("heal", {{"view", heroId}, {"amount", amount}, {"health", hero.playerHealth}});
-  if (RoleOf(world()) == NetRole::Master) HealedOp::Send(GetComponent<NetworkView>(), heroId, amount, hero.playerHealth);
+  if (RoleOf(world()) == NetRole::Master && heroView) {
+    HealedOp::Send(GetComponent<NetworkView>(), heroView->ViewID(), amount, hero.playerHealth);
+  }
 }
 
 void Mendbloom::Healed_RPC(int heroViewID, float amount, float health) {

@@ -42,7 +42,8 @@ class Mendbloom : public RemoteReceiver {
   void ThrowHealProjectiles_RPC();
   /// The master healed hero view `heroViewID` by `amount` to `health`.
   void Healed_RPC(int heroViewID, float amount, float health);
-  /// Called by this flower's suns when they heal `hero` on the client that decides heals.
+  /// Called by this flower's suns when they heal `hero` on the client that decides heals:
+  /// the master tells the others.
   void ReportHeal(PlayerHealth& hero, float amount);
 
   void Awake() override;
