@@ -10,8 +10,10 @@
 #include "content/garden/GardenProps.h"
 #include "content/heroes/DeathScreen.h"
 #include "content/heroes/HeroTemplates.h"
+#include "content/plants/PlantContent.h"
 #include "content/zombies/ZombieTemplates.h"
 #include "engine/core/Clock.h"
+#include "game/plants/PlantingTally.h"
 #include "engine/core/World.h"
 #include "game/bots/BotHeroDriver.h"
 #include "game/trace/MatchTrace.h"
@@ -31,6 +33,7 @@ void RegisterSimContent(World& world, int waves) {
   RegisterGardenTemplate(world, tunables);
   RegisterGardenScene(world, tunables);
   RegisterHeroTemplates(world);
+  RegisterPlantContent(world);
   RegisterGardenPropTemplates(world, LoadGardenProps(DefaultGardenPropsPath(), world.log()));
 }
 
@@ -121,6 +124,10 @@ SimReport RunSimMatch(const SimOptions& o) {
   report.gameSeconds = match.gameSeconds();
   report.speedUp = report.wallSeconds > 0.0 ? report.gameSeconds / report.wallSeconds : 0.0;
   for (int i = 0; i < match.clients(); ++i) report.clients.push_back(match.State(i));
+  for (int i = 0; i < match.clients(); ++i) {
+    const PlantingTally tally = match.world(i).Local<PlantingTally>();
+    report.plants.push_back({tally.plantings, tally.plantDeaths, SeedsLeft(match.world(i))});
+  }
   report.clientsAgree = ClientsAgree(report.clients);
   return report;
 }
@@ -154,6 +161,13 @@ std::string FormatSimReport(const SimOptions& o, const SimReport& r) {
                     c.zombiesOnScene, c.evacuationZone, c.wavesCleared);
       row(("client " + std::to_string(i)).c_str(), line);
     }
+  }
+  for (size_t i = 0; i < r.plants.size(); ++i) {
+    const SimReport::Plants& p = r.plants[i];
+    std::string seeds;
+    for (int n : p.seedsLeft) seeds += (seeds.empty() ? "" : "/") + std::to_string(n);
+    row(("plants, client " + std::to_string(i)).c_str(),
+        std::to_string(p.plantings) + " planted, " + std::to_string(p.plantDeaths) + " died, seeds left " + seeds);
   }
   std::snprintf(line, sizeof line, "%.1f s", r.gameSeconds);
   row("game time", line);

@@ -35,6 +35,13 @@ struct SimReport {
   double gameSeconds = 0.0;
   double wallSeconds = 0.0;
   double speedUp = 0.0;        ///< Game time over wall time.
+  /// Each client's potted plants: plantings it saw, plant deaths, its player's seeds left per kind.
+  struct Plants {
+    int plantings = 0;
+    int plantDeaths = 0;
+    std::vector<int> seedsLeft;
+  };
+  std::vector<Plants> plants;
 };
 
 /// The match the command plays: the "Garden" map with its waves set, a

@@ -1,6 +1,8 @@
 #include "game/plants/FretcapScript.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/anim/Animator.h"
 #include "engine/core/World.h"
@@ -68,24 +70,31 @@ void FretcapScript::HideFromNearZombies() {
 }
 
 void FretcapScript::Search() {
-  float best = 0.0f;
-  for (Collider* c : Physics::OverlapSphere(world(), transform()->position(), detectionRadius, zombieMask)) {
-    Transform* t = c->gameObject()->transform();
-    if (!c->gameObject()->CompareTag("Zombie") || !IsVisible(t)) continue;
-    const float d = Vector3::Distance(transform()->position(), t->position());
-    if (currentTarget && d >= best) {
-      canFire = false;
-      SetAnimatorBool(plantAnimator, "IsTurning", false);
-      continue;
-    }
-    best = d;
-    currentTarget = t;
+  // Nearest first, so only candidates that could still win cost a sight ray:
+  // the first visible one is the nearest, which the walk over every candidate
+  // in overlap order would also have ended on.
+  struct Candidate {
+    Transform* t;
+    float d;
+  };
+  std::vector<Candidate> candidates;
+  const Vector3 here = transform()->position();
+  for (Collider* c : Physics::OverlapSphere(world(), here, detectionRadius, zombieMask)) {
+    if (c->gameObject()->CompareTag("Zombie")) candidates.push_back({c->gameObject()->transform(), Vector3::Distance(here, c->transform()->position())});
+  }
+  std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) { return a.d < b.d; });
+  for (const Candidate& c : candidates) {
+    if (!IsVisible(c.t)) continue;
+    currentTarget = c.t;
     canFire = true;
     if (world().time().time >= nextFireTime) {
       SetAnimatorTrigger(plantAnimator, "Shoot");
       nextFireTime = world().time().time + fireRate;
     }
+    return;
   }
+  canFire = false;
+  SetAnimatorBool(plantAnimator, "IsTurning", false);
 }
 
 void FretcapScript::Aim(float dt) {

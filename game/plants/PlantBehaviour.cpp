@@ -127,19 +127,26 @@ void PlantBehaviour::FindClosestVisibleTarget() {
   }
   const Vector3 here = transform()->position();
   const Vector3 forward = transform()->forward();
-  Transform* best = nullptr;
-  float bestScore = -1.0f;
+  // Scored first and tried best first, so only the candidates that could win
+  // cost a sight ray; the stable order keeps the first listed of equal scores.
+  struct Candidate {
+    Transform* t;
+    float score;
+  };
+  std::vector<Candidate> candidates;
   for (Collider* c : Physics::OverlapSphere(world(), here, detectionRadius, zombieMask)) {
     GameObject* g = c->gameObject();
     if (!g->CompareTag(kZombieTag)) continue;
-    Transform* candidate = g->transform();
-    if (candidate == best || !IsTargetValid(candidate)) continue;
-    const Vector3 to = candidate->position() - here;
+    const Vector3 to = g->transform()->position() - here;
     const float angle = to.sqrMagnitude() > 0.0f ? Vector3::Angle(forward, to) : 0.0f;
-    const float score = TargetScore(angle, to.magnitude(), detectionRadius);
-    if (score > bestScore) {
-      bestScore = score;
-      best = candidate;
+    candidates.push_back({g->transform(), TargetScore(angle, to.magnitude(), detectionRadius)});
+  }
+  std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
+  Transform* best = nullptr;
+  for (const Candidate& c : candidates) {
+    if (IsTargetValid(c.t)) {
+      best = c.t;
+      break;
     }
   }
   if (!best) return;

@@ -10,6 +10,7 @@
 #include "game/common/Presentation.h"
 #include "game/damage/ViewIdOf.h"
 #include "game/plants/PlantingRecord.h"
+#include "game/plants/PlantingTally.h"
 #include "game/plants/VaporcapShootScript.h"
 #include "game/presentation/TakeDamageTextScript.h"
 #include "game/trace/MatchTrace.h"
@@ -167,6 +168,7 @@ void PlantHealth::DieOffline(int damageDealerID, bool isMineDealer) {
     SetAnimatorBool(animator, dieAnimString[world().random().Index(static_cast<int>(dieAnimString.size()))], true);
   }
   PlayRandomClip(audioSource, DeathSounds, world().random());
+  ++world().Local<PlantingTally>().plantDeaths;
   world().Local<MatchTrace>().Record("plant_death", {{"view", ViewIdOf(gameObject())}, {"coins", paid}, {"notice", notice}, {"dealer", damageDealerID}});
 }
 

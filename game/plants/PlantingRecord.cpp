@@ -4,6 +4,7 @@
 #include "game/common/IsMinePottedPlantReward.h"
 #include "game/common/MatchEvents.h"
 #include "game/damage/ViewIdOf.h"
+#include "game/plants/PlantingTally.h"
 #include "game/trace/MatchTrace.h"
 #include "net/views/NetworkView.h"
 
@@ -30,6 +31,7 @@ void AnnouncePlanting(GameObject& plant, const PlantingInfo& info, const std::st
   const std::string templateName = v && !v->templateName().empty() ? v->templateName() : plant.name();
   w.Local<MatchEvents>().Planted.Invoke(
       {.kind = templateName, .coins = kPlantingCoins, .notice = notice, .dealerId = info.dealer, .viewId = ViewIdOf(&plant), .place = info.pot});
+  ++w.Local<PlantingTally>().plantings;
   w.Local<MatchTrace>().Record("plant_planted", {{"pot", info.pot},
                                                  {"kind", info.kind},
                                                  {"template", templateName},

@@ -52,8 +52,9 @@ Routine GremletAttackScript::AttackRoutine() {
   }
   PlayRandomClip(audioSource, attackSounds, world().random());
   co_await WaitForSeconds(world().random().Range(kMinWindUp, kMaxWindUp));
-  // The blast itself (ExplosionScript.Explosion) arrives with the thrown
-  // abilities; it is sent on the object so the blast hears it once it exists.
+  // The blast is the zombie's ExplosionScript (game/damage), set off by this
+  // message so that the zombies need not include the blasts: alone it blasts
+  // here, in a room the master's copy spreads it and alone applies its damage.
   MessageArgument blast;
   blast.intParameter = isMyNPC() ? 1 : 0;
   gameObject()->SendMessage("Explosion", blast);
