@@ -154,31 +154,28 @@ void AddWallPlacer(HeroRig& rig, GameObject& canvas, const std::string& wallTemp
   c.cooldown->gameObject()->SetActive(false);
 }
 
-void AddBeanThrower(HeroRig& rig, GameObject& canvas, const BeanAbilityData& d) {
-  auto* s = rig.root->AddComponent<SpawnScorchpodScript>();
-  s->scorchpodPrefab = kBeanTemplate;
+/// A bean thrower of either kind: the bean, the hand, the throw and the wait between throws.
+template <class Thrower>
+Thrower* AddThrower(HeroRig& rig, GameObject& canvas, const BeanAbilityData& d, const char* bean, const char* caption) {
+  auto* s = rig.root->AddComponent<Thrower>();
+  s->scorchpodPrefab = bean;
   s->spawnPos = rig.firePoint;
   s->forceMagnitude = d.forceMagnitude;
-  s->torqueMagnitude = d.torqueMagnitude;
   s->maxCount = d.maxCount;
   s->cooldownDuration = d.cooldownDuration;
-  const AbilityControls c = BuildAbilityButton(canvas, kBeanButtonName, "BEAN", kAbilitySlot);
+  const AbilityControls c = BuildAbilityButton(canvas, kBeanButtonName, caption, kAbilitySlot);
   s->spawnButton = c.button;
   s->countText = c.count;
   s->cooldownImage = c.cooldown;
+  return s;
+}
+
+void AddBeanThrower(HeroRig& rig, GameObject& canvas, const BeanAbilityData& d) {
+  AddThrower<SpawnScorchpodScript>(rig, canvas, d, kBeanTemplate, "BEAN")->torqueMagnitude = d.torqueMagnitude;
 }
 
 void AddIceBeanThrower(HeroRig& rig, GameObject& canvas, const BeanAbilityData& d) {
-  auto* s = rig.root->AddComponent<SpawnScorchpodScriptAm>();
-  s->scorchpodPrefab = kIceBeanTemplate;
-  s->spawnPos = rig.firePoint;
-  s->forceMagnitude = d.forceMagnitude;
-  s->maxCount = d.maxCount;
-  s->cooldownDuration = d.cooldownDuration;
-  const AbilityControls c = BuildAbilityButton(canvas, kBeanButtonName, "FROST", kAbilitySlot);
-  s->spawnButton = c.button;
-  s->countText = c.count;
-  s->cooldownImage = c.cooldown;
+  AddThrower<SpawnScorchpodScriptAm>(rig, canvas, d, kIceBeanTemplate, "FROST");
 }
 
 JoystickController* BuildDroneStick(GameObject& canvas) {
