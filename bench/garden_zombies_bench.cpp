@@ -7,6 +7,7 @@
 // per frame from callgrind (see InstructionCounter.h), which repeat run to run:
 //   before: 4.9-8.0 ms, 29.3 M instructions (crowd 18.6 M, animators 5.4 M, physics 3.3 M, Update 2.0 M)
 //   after:  4.7-4.8 ms, 23.0 M instructions (crowd 15.0 M, animators 2.7 M, physics 3.4 M, Update 1.9 M)
+//   after the hit-test, physics-sync and animator-index round: 22.9 M (5.2-5.6 ms): the crowd decides here
 #include <benchmark/benchmark.h>
 
 #include <memory>

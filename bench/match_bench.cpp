@@ -3,13 +3,22 @@
 // BM_WholeMatchAlone: a 10-wave Garden match played by one bot hero, headless,
 // from the first frame to a hero standing in the open evacuation zone; the
 // counters give its game time, wall time and speed-up over real time (aim: at
-// least 500x on one core).
+// least 1,000x on one core, best of five; median 700x).
 //
 // BM_GardenFrameChasingHeroes: one frame of the Garden map with 10, 100 and
 // 1,000 live zombies chasing three heroes (no garden, so the heroes are what
 // they walk to), timed over 5 s of play after the zombies' spawn animations
 // (aim: 1,000 under 4 ms). peak_rss_mb is the process's peak resident memory
-// after the run (aim: under 256 MB).
+// after the run (aim: under 256 MB). The frames are counted by callgrind (see
+// InstructionCounter.h).
+//
+// Release, pinned to one core of a shared, loaded machine (load 30-45 on 15
+// cores); `hedgewatch sim --seed 1` instructions from callgrind:
+//   before the hit-test, physics-sync and animator-index round:
+//     13.18 G instructions a match (328 k a frame); seeds 1-5 x 5: best 598x, median 524x
+//   after: 8.80 G (219 k a frame); best 769x, median 709x
+//   1,000 zombies chasing: 26.3 M instructions a frame (before the physics sync) -> 22.8 M;
+//     5.2-5.6 ms, no change the clock can tell on this machine
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
