@@ -132,6 +132,8 @@ double ServerWritesPerSecond(int port, int clients, double seconds, int round) {
   for (const auto& s : sessions) {
     threads.emplace_back([&, s] {
       httplib::Client http("127.0.0.1", port);
+      http.set_keep_alive(true);  // as the game's client does
+      http.set_tcp_nodelay(true);
       httplib::Headers headers{{"Authorization", "Bearer " + s.token}};
       for (long i = 0; !stop; ++i) {
         const std::string body = "{\"path\":\"users/" + s.uid + "/coins\",\"value\":" + std::to_string(i) + "}";
@@ -184,6 +186,8 @@ double ServerSignInsPerSecond(int port, int clients, double seconds, int round) 
   for (int c = 0; c < clients; ++c) {
     threads.emplace_back([&] {
       httplib::Client http("127.0.0.1", port);
+      http.set_keep_alive(true);
+      http.set_tcp_nodelay(true);
       while (!stop) {
         auto r = http.Post("/v1/auth/signin", "{\"email\":\"" + email + "\",\"password\":\"secret-pass\"}", "application/json");
         if (r && r->status == 200) ++ok;

@@ -24,6 +24,7 @@ HttpTransport::HttpTransport(HttpTransportOptions options) : options_(std::move(
   client_->set_read_timeout(options_.readTimeoutMillis / 1000, (options_.readTimeoutMillis % 1000) * 1000);
   client_->set_write_timeout(10, 0);
   client_->set_keep_alive(true);
+  client_->set_tcp_nodelay(true);  // a request is headers and body in two sends; see the server
   if (!options_.caCertificate.empty()) client_->set_ca_cert_path(options_.caCertificate.c_str());
   client_->enable_server_certificate_verification(true);
 }

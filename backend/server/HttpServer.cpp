@@ -28,6 +28,9 @@ HttpServer::HttpServer(BackendService& service, HttpServerOptions options) : ser
   server_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
   const auto& limits = service_.settings().data;
   server_->set_payload_max_length(limits.maxBodyBytes);
+  // Replies go out as headers and body in two sends; without this, Nagle's wait for the
+  // peer's delayed ACK holds every reply on a kept-alive connection for ~40 ms.
+  server_->set_tcp_nodelay(true);
   server_->set_read_timeout(10, 0);
   server_->set_write_timeout(10, 0);
   // Long polls wait up to their limit; the idle keep-alive of a connection only a little longer.
