@@ -5,6 +5,7 @@
 #include "content/common/InterfaceParts.h"
 #include "content/common/StateShownParts.h"
 #include "content/garden/GardenContent.h"
+#include "content/garden/GardenProps.h"
 #include "content/models/GardenModels.h"
 #include "content/plants/PlantContent.h"
 #include "content/plants/PlantTemplates.h"
@@ -351,12 +352,14 @@ void RegisterGardenScene(World& world, const GardenTunables& tunables) {
     if (GameObject* heroCanvas = w.Find("HeroCanvas")) BuildPlantingPanel(*heroCanvas, plants);
     BuildPotSpawner(w, kPotPoints);
     EnsureSeedInventory(w, plants);
+    BuildGardenProps(w, LoadGardenProps(DefaultGardenPropsPath(), w.log()));
   });
 }
 
 void RegisterGardenContent(World& world, const std::string& dataPath) {
   const GardenTunables tunables = LoadGardenTunables(dataPath, world.log());
   RegisterZombieTemplates(world);
+  RegisterGardenPropTemplates(world, LoadGardenProps(DefaultGardenPropsPath(), world.log()));
   RegisterPlantContent(world);
   RegisterGardenTemplate(world, tunables);
   RegisterGardenScene(world, tunables);
