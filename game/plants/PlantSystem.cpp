@@ -172,6 +172,7 @@ void PlantSystem::OpenPlantingUI() {
   if (panelClose_) StopCoroutine(panelClose_);
   SetObjectActive(plantingPanel.get(), true);
   SetAnimatorBool(plantingPanelAnimator, "IsOpen", true);
+  isPanelOpen_ = true;
   ResetSelection();
   const PlantData* d = seeds();
   for (size_t i = 0; i < plantButtons.size(); ++i) {
@@ -189,7 +190,11 @@ void PlantSystem::ClosePlantingUI() {
     panelClose_ = StartCoroutine(ClosePanelAfterAnimation());
   }
   ResetSelection();
-  if (isPcControls) LockCursor();
+  // Closing the panel gives the look its cursor back; a frame without a pot
+  // and without an open panel leaves the cursor alone, or the cursor that the
+  // player freed (Escape, another screen's buttons) was taken again every frame.
+  if (isPcControls && isPanelOpen_) LockCursor();
+  isPanelOpen_ = false;
 }
 
 Routine PlantSystem::ClosePanelAfterAnimation() {

@@ -112,6 +112,7 @@ class PlantSystem : public RemoteReceiver, public PotController {
   NetworkView* view() const;
 
   bool ownHero_ = false;
+  bool isPanelOpen_ = false;
   RoutineHandle markerHide_;
   RoutineHandle panelClose_;
 };
