@@ -242,6 +242,7 @@ void BotHeroDriver::Play(GameObject& hero, double now) {
   const Vector3 heroPos = hero.transform()->position();
   mode_ = ChooseMode(heroPos);
   LookAround(hero, view, now);
+  if (mode_ == Mode::Defend && PlantBetweenWaves(hero, view, now)) return;
 
   const bool planting = mode_ == Mode::Plant && HoldPlantButton(heroPos);
   if (!planting && hands_.fingerDown()) hands_.HoldTouch(false);
@@ -391,6 +392,17 @@ void BotHeroDriver::ReloadWhenQuiet(double now) {
   if (!firedSinceReload_ || now - lastTargetAt_ < reloadPause) return;
   hands_.TapReload();
   firedSinceReload_ = false;
+}
+
+bool BotHeroDriver::PlantBetweenWaves(GameObject& hero, const View& view, double now) {
+  Vector3 walkTo;
+  if (!planting_.Step(hero, hands_, now, walkTo)) return false;
+  hands_.HoldFire(false);
+  const Vector3 to = Flat(walkTo - hero.transform()->position());
+  const Vector3 dir = to.magnitude() > 0.1f ? to.normalized() : Vector3{};
+  if (dir != Vector3{}) TurnTowards(view, dir);
+  Walk(view, dir);
+  return true;
 }
 
 bool BotHeroDriver::HoldPlantButton(Vector3 heroPos) {

@@ -30,6 +30,7 @@
 #include "engine/math/Vector3.h"
 #include "game/bots/BotAbilities.h"
 #include "game/bots/BotHands.h"
+#include "game/bots/BotPlanting.h"
 #include "game/bots/BotHeroSpawner.h"
 #include "game/bots/BotRoute.h"
 
@@ -125,12 +126,15 @@ class BotHeroDriver final : public WorldSystem {
   void ToggleAimFor(float targetDistance, double now);
   void ReloadWhenQuiet(double now);
   bool HoldPlantButton(Vector3 heroPos);
+  /// Between waves, a potted plant into a free pot (BotPlanting); true while that has the hands.
+  bool PlantBetweenWaves(GameObject& hero, const View& view, double now);
   void JumpWhenStuck(Vector3 heroPos, Vector3 moveDir, double now);
   void Walk(const View& view, Vector3 moveDir);
   void FightUpClose(GameObject& hero, const View& view, double now);
 
   World& world_;
   BotHands hands_;
+  BotPlanting planting_{world_};
   BotAbilities abilities_{world_, hands_};
   BotRoute route_;
   bool running_ = false;
