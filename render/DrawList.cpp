@@ -31,22 +31,44 @@ struct BatchKeyHash {
 }  // namespace
 
 namespace {
+Matrix4x4 LocalMatrix(const Transform* t) { return Matrix4x4::TRS(t->localPosition(), t->localRotation(), t->localScale()); }
 /// A transform's local matrix with the pose its PartMotion gives it now.
-Matrix4x4 PosedLocal(const Transform* t) {
-  const Matrix4x4 local = Matrix4x4::TRS(t->localPosition(), t->localRotation(), t->localScale());
+Matrix4x4 PosedLocalNow(const Transform* t) {
   const PartMotion* motion = t->gameObject()->GetComponent<PartMotion>();
-  return motion ? local * motion->Pose() : local;
+  return motion ? LocalMatrix(t) * motion->Pose() : LocalMatrix(t);
 }
 }  // namespace
 
 Matrix4x4 DrawList::LocalToWorld(const Transform* t) {
-  Matrix4x4 m = PosedLocal(t);
-  for (const Transform* p = t->parent(); p; p = p->parent()) m = PosedLocal(p) * m;
+  Matrix4x4 m = PosedLocalNow(t);
+  for (const Transform* p = t->parent(); p; p = p->parent()) m = PosedLocalNow(p) * m;
   return m;
+}
+
+Matrix4x4 DrawList::PosedLocal(const Transform* t) {
+  const PartMotion* motion = t->gameObject()->GetComponent<PartMotion>();
+  if (!motion || !motion->animator) return LocalMatrix(t);
+  const Animator* animator = motion->animator.get();
+  auto [it, added] = animatorStates_.try_emplace(animator);
+  if (added && animator->hasController()) {
+    it->second.count = std::min(animator->layerCount(), 4);
+    for (int l = 0; l < it->second.count; ++l) it->second.layers[l] = animator->GetCurrentAnimatorStateInfo(l);
+  }
+  return LocalMatrix(t) * motion->Pose(it->second.layers, it->second.count);
+}
+
+const Matrix4x4& DrawList::WorldMatrix(const Transform* t) {
+  auto found = worldMatrices_.find(t);
+  if (found != worldMatrices_.end()) return found->second;
+  Matrix4x4 m = PosedLocal(t);
+  if (const Transform* parent = t->parent()) m = WorldMatrix(parent) * m;
+  return worldMatrices_.emplace(t, m).first->second;
 }
 
 void DrawList::Build(const World& world, unsigned layerMask) {
   batches_.clear();
+  worldMatrices_.clear();
+  animatorStates_.clear();
   std::unordered_map<BatchKey, size_t, BatchKeyHash> index;
   for (const MeshRenderer* renderer : world.FindObjectsOfType<MeshRenderer>()) {
     const GameObject* g = renderer->gameObject();
@@ -57,7 +79,7 @@ void DrawList::Build(const World& world, unsigned layerMask) {
                        renderer->castShadows && !renderer->unlit};
     auto [it, added] = index.emplace(key, batches_.size());
     if (added) batches_.push_back({filter->sharedMesh, key.transparent, key.unlit, key.castShadows, {}});
-    batches_[it->second].items.push_back({LocalToWorld(g->transform()), renderer->color, g});
+    batches_[it->second].items.push_back({WorldMatrix(g->transform()), renderer->color, g});
   }
   std::stable_partition(batches_.begin(), batches_.end(), [](const DrawBatch& b) { return !b.transparent; });
 }
@@ -150,7 +172,7 @@ void DrawList::AddEffects(const World& world, const Matrix4x4& view, unsigned la
     if (!Shown(*line, layerMask) || line->positionCount() < 2) continue;
     points = line->positions();
     if (!line->useWorldSpace) {
-      const Matrix4x4 m = LocalToWorld(line->transform());
+      const Matrix4x4 m = WorldMatrix(line->transform());
       for (Vector3& p : points) p = m.MultiplyPoint3x4(p);
     }
     if (line->loop) points.push_back(points.front());

@@ -3,7 +3,10 @@
 // MeshRenderer, grouped by mesh so each group is one instanced draw. Built from
 // the World without touching it, and without GL, so it can be checked headless.
 #include <memory>
+#include <unordered_map>
 #include <vector>
+
+#include "engine/anim/Animator.h"
 
 #include "engine/core/World.h"
 #include "engine/math/Color.h"
@@ -46,8 +49,18 @@ class DrawList {
   void AddStrip(const std::vector<Vector3>& points, float startWidth, float endWidth, Color startColor, Color endColor,
                 Vector3 eye, std::vector<DrawItem>& out) const;
 
+  /// Local-to-world with part poses, each transform and each animator met once a build.
+  const Matrix4x4& WorldMatrix(const Transform* t);
+  Matrix4x4 PosedLocal(const Transform* t);
+
   std::vector<DrawBatch> batches_;
   std::shared_ptr<const Mesh> quad_;
+  std::unordered_map<const Transform*, Matrix4x4> worldMatrices_;
+  struct AnimatorStates {
+    AnimatorStateInfo layers[4];
+    int count = 0;
+  };
+  std::unordered_map<const Animator*, AnimatorStates> animatorStates_;
 };
 
 }  // namespace hw::render

@@ -7,6 +7,7 @@ namespace hw::render {
 bool FrameLoop::Finished() const { return view_.closeRequested() || world_.quitRequested(); }
 
 void FrameLoop::Step(const FrameLoopOptions& options, FrameLoopResult& result) {
+  if (options.paused && options.paused()) return;
   const double start = Now();
   if (options.beforeStep) options.beforeStep(world_);
   if (options.step) options.step();

@@ -19,6 +19,9 @@ struct FrameLoopOptions {
   /// One 1/60 s simulation step; empty: the World's own Step. A match of several
   /// Worlds (bots in one room) steps them all here.
   std::function<void()> step;
+  /// While true, frames are drawn but the match is not stepped: the Escape menu of
+  /// a player alone. Empty: never.
+  std::function<bool()> paused;
   /// The real time that paces a played (not fixed-count) loop; null: the World's clock.
   Clock* pacingClock = nullptr;
 };

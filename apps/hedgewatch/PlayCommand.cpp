@@ -11,6 +11,7 @@
 #include "apps/hedgewatch/Commands.h"
 #include "engine/core/World.h"
 #include "game/bots/BotMatch.h"
+#include "game/common/NetRole.h"
 
 #ifdef HW_WITH_SIM
 #include "apps/hedgewatch/SimCommand.h"
@@ -211,6 +212,8 @@ int Play(const PlayOptions& o) {
   loop.pacingClock = &wallClock;
   loop.beforeStep = [&](World&) { session->BeforeStep(); };
   loop.step = [&] { session->Step(); };
+  // Alone the Escape menu stops the match; a room goes on without the player.
+  loop.paused = [&] { return view->pauseMenu().isOpen() && IsAlone(world); };
   const render::FrameLoopResult result = render::FrameLoop(*view, world).Run(loop);
   if (!world.quitRequested()) world.Quit();
   if (!result.ok) {

@@ -69,7 +69,7 @@ void BuildProjectile(GameObject& root, const ProjectileDefinition& p) {
   trail->SetLayer(kProjectileLayer);
   auto* line = trail->AddComponent<TrailRenderer>();
   line->time = kTrailSeconds;
-  line->startWidth = p.radius * 1.5f;
+  line->startWidth = p.radius * 2.5f;
   line->startColor = p.color;
   line->endColor = Color(p.color.r, p.color.g, p.color.b, 0.0f);
   pea->isHaveTrailParent = true;
@@ -83,12 +83,13 @@ void BuildSplash(GameObject& root) {
   burst->main.loop = false;
   burst->main.duration = kSplashSeconds;
   burst->main.startLifetime = kSplashSeconds;
-  burst->main.startSpeed = 2.0f;
-  burst->main.startSize = 0.08f;
-  burst->main.startColor = Color(0.55f, 0.9f, 0.35f);
+  burst->main.startSpeed = 3.0f;
+  burst->main.startSize = 0.22f;  // big enough to read as a hit from across the garden
+  burst->main.gravityModifier = 0.6f;
+  burst->main.startColor = Color(0.7f, 1.0f, 0.45f);
   burst->main.stopAction = ParticleSystemStopAction::Destroy;
   burst->emission.rateOverTime = 0.0f;
-  burst->emission.bursts = {{0.0f, 6}};
+  burst->emission.bursts = {{0.0f, 12}};
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ std::shared_ptr<const Mesh> GrassMesh(World& w) {
         b.Shape(UnitQuad(), {px, 0.0f, pz}, {cell, 1.0f, cell}, Quaternion::identity(), Grey(v));
       }
     }
-    for (int i = 0; i < 900; ++i) {
+    for (int i = 0; i < 400; ++i) {
       const float px = -5.0f + 10.0f * Hash(i, 7, 3), pz = -5.0f + 10.0f * Hash(i, 11, 4);
       const float turn = 360.0f * Hash(i, 5, 5);
       b.Tube({px, 0.012f, pz}, 0.03f, 0.0f, 0.024f, Grey(0.7f + 0.25f * Hash(i, 3, 6)), 3, Quaternion::Euler(0, turn, 0));

@@ -40,15 +40,24 @@ Matrix4x4 PartMotion::Evaluate(const MotionRule& rule, float normalizedTime, flo
 }
 
 Matrix4x4 PartMotion::Pose() const {
+  if (!animator || !animator->hasController()) return Matrix4x4::identity();
+  constexpr int kMaxLayers = 4;
+  AnimatorStateInfo states[kMaxLayers];
+  const int layers = std::min(animator->layerCount(), kMaxLayers);
+  for (int l = 0; l < layers; ++l) states[l] = animator->GetCurrentAnimatorStateInfo(l);
+  return Pose(states, layers);
+}
+
+Matrix4x4 PartMotion::Pose(const AnimatorStateInfo* states, int layers) const {
   Matrix4x4 pose = Matrix4x4::identity();
-  if (!animator || !animator->hasController()) return pose;
-  int matchedLayers = 0;  // one bit per layer that a rule has already posed
+  if (!animator || !states) return pose;
+  unsigned matchedLayers = 0;  // one bit per layer that a rule has already posed
   for (const MotionRule& rule : rules) {
-    if (rule.layer < 0 || rule.layer >= animator->layerCount() || rule.layer >= 31) continue;
-    if (matchedLayers & (1 << rule.layer)) continue;
-    const AnimatorStateInfo info = animator->GetCurrentAnimatorStateInfo(rule.layer);
+    if (rule.layer < 0 || rule.layer >= layers || rule.layer >= 31) continue;
+    if (matchedLayers & (1u << rule.layer)) continue;
+    const AnimatorStateInfo& info = states[rule.layer];
     if (!rule.state.empty() && !info.IsName(rule.state)) continue;
-    matchedLayers |= 1 << rule.layer;
+    matchedLayers |= 1u << rule.layer;
     // Looping clips wave on; one-shot states hold their last pose.
     const float t = info.loop ? info.normalizedTime - std::floor(info.normalizedTime) : std::min(info.normalizedTime, 1.0f);
     float scale = 1.0f;

@@ -16,6 +16,7 @@
 namespace hw {
 
 class Animator;
+struct AnimatorStateInfo;
 
 enum class MotionShape {
   Swing,  ///< Rotation about `axis` by sin(2 pi (cycles t + phase)) x amplitude degrees.
@@ -44,6 +45,9 @@ class PartMotion final : public Component {
 
   /// The part's extra local transform for the animator's current states (identity without an animator).
   Matrix4x4 Pose() const;
+  /// The same from states already read: `states[layer]` for each of `layers` layers
+  /// (a drawer reads an animator once for all its parts).
+  Matrix4x4 Pose(const AnimatorStateInfo* states, int layers) const;
   /// One rule at `normalizedTime` of its state, with `scale` from its parameter.
   static Matrix4x4 Evaluate(const MotionRule& rule, float normalizedTime, float scale);
 };

@@ -42,6 +42,22 @@ TEST_F(FrameLoopTest, FixedCountRunsExactlyThatManySixtiethsOfASecond) {
   EXPECT_EQ(listener_->quits, 0) << "finishing the frames is not a quit";
 }
 
+TEST_F(FrameLoopTest, WhilePausedFramesAreDrawnButTheMatchStandsStill) {
+  render::FrameLoopOptions options;
+  options.frames = 30;
+  int frame = 0;
+  // Paused for the middle ten frames, as the Escape menu of a player alone would be.
+  options.step = [&] { world().Step(1.0f / 60.0f); };
+  options.beforeStep = [&](World&) { ++frame; };
+  int asked = 0;
+  options.paused = [&] { return ++asked > 10 && asked <= 20; };
+  const render::FrameLoopResult r = render::FrameLoop(*view_, world()).Run(options);
+  EXPECT_EQ(r.frames, 30);
+  EXPECT_EQ(r.steps, 20);
+  EXPECT_EQ(world().time().frameCount, 20);
+  EXPECT_EQ(frame, 20) << "nothing steps the match while paused, bots included";
+}
+
 TEST_F(FrameLoopTest, TheCloseButtonEndsThePlayedMatchAsAQuit) {
   render::FrameLoopOptions options;  // played until closed
   int frames = 0;

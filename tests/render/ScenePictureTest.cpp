@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 #include "content/common/DataFile.h"
 #include "content/garden/GardenContent.h"
@@ -40,6 +42,14 @@ double Brightness(const render::Picture& img, PixelRect r) {
       ++n;
     }
   return n ? sum / n : 0.0;
+}
+
+/// With HW_PICTURE_DIR set, a frame is kept there for people to look at.
+void KeepForReview(const render::Picture& img, const std::string& name) {
+  const char* dir = std::getenv("HW_PICTURE_DIR");
+  if (!dir || !*dir) return;
+  std::string error;
+  EXPECT_TRUE(img.SavePng(std::string(dir) + "/" + name, error)) << error;
 }
 
 class ScenePictureTest : public ::testing::Test {
@@ -90,6 +100,7 @@ TEST_F(ScenePictureTest, EveryZombieKindShowsItsOwnColours) {
   LookFrom({0.0f, 2.2f, 12.5f}, {0.0f, 0.9f, 20.0f});
   for (int i = 0; i < 3; ++i) Frame();
   const render::Picture img = Frame();
+  KeepForReview(img, "zombie-kinds.png");
   for (size_t i = 0; i < kinds.size(); ++i) {
     SCOPED_TRACE(kinds[i].templateName);
     Transform* torso = zombies[i]->transform()->Find("Hips/Torso");
@@ -168,6 +179,11 @@ TEST_F(ScenePictureTest, AShotInFlightIsDrawnBetweenTheHeroAndTheZombie) {
   const Color pea = shot->GetComponent<MeshRenderer>()->color;
   auto glowing = [&](Color32 c) { return c.g > 200 && HueOf(c, pea, 0.15f); };
   EXPECT_GT(CountPixels(img, Around(px, py, 12), glowing), 12) << "the pea and its trail at " << px << "," << py;
+  KeepForReview(img, "shot-in-flight.png");
+  // The hit: the pea bursts into a splash on the zombie.
+  const Ref<PeaProjectile> flying(const_cast<PeaProjectile*>(shot));
+  for (int i = 0; i < 60 && flying; ++i) Frame();
+  KeepForReview(Frame(), "hit.png");
 }
 
 }  // namespace
