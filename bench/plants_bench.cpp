@@ -4,6 +4,12 @@
 // the plants' target searches, shots, blasts and effects included; aim: under
 // 4 ms a frame on one core). A second run without plants gives the zombies'
 // own share of the same frame.
+//
+// Release, one core of a shared machine under a load average of 28 to 44
+// (figures wander with the load; per frame, CPU time):
+//   40 plants, 300 zombies, before the searches scored first: 2.75 ms
+//   after (sight rays only for candidates that could win):  1.2 to 3.5 ms over five runs
+//   no plants, the same 300 zombies:                        0.8 to 4.2 ms (the load's noise is this large)
 #include <benchmark/benchmark.h>
 
 #include <cmath>
