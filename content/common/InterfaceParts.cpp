@@ -3,6 +3,7 @@
 #include "engine/core/World.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 
 namespace hw {
 
@@ -18,6 +19,16 @@ Image* UiImage(GameObject& parent, const std::string& name, Vector2 anchor, Vect
   Image* image = UiRect(parent, name, anchor, position, size)->gameObject()->AddComponent<Image>();
   image->color = color;
   return image;
+}
+
+Text* UiLabel(GameObject& parent, const std::string& name, Vector2 anchor, Vector2 position, Vector2 size,
+              const std::string& text, float fontSize) {
+  Text* label = UiRect(parent, name, anchor, position, size)->gameObject()->AddComponent<Text>();
+  label->SetText(text);
+  label->fontSize = fontSize;
+  label->alignment = TextAlignment::Center;
+  label->raycastTarget = false;
+  return label;
 }
 
 }  // namespace hw

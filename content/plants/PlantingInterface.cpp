@@ -30,15 +30,6 @@ std::shared_ptr<AnimatorController> BoolController(const std::string& name, cons
   return c;
 }
 
-Text* Label(GameObject& parent, const std::string& name, Vector2 anchor, Vector2 position, Vector2 size, const std::string& text,
-            float fontSize) {
-  Text* label = UiRect(parent, name, anchor, position, size)->gameObject()->AddComponent<Text>();
-  label->SetText(text);
-  label->fontSize = fontSize;
-  label->alignment = TextAlignment::Center;
-  label->raycastTarget = false;
-  return label;
-}
 
 }  // namespace
 
@@ -46,7 +37,7 @@ void BuildPlantingPanel(GameObject& canvas, const PlantTunables& tunables) {
   Image* marker = UiImage(canvas, kPlantMarkerName, {0.5f, 0.5f}, {}, {110.0f, 110.0f}, Color(0.35f, 0.8f, 0.35f));
   marker->gameObject()->AddComponent<Button>();
   marker->gameObject()->AddComponent<Animator>(BoolController("PlantMarker", "IsVisible", 0.3f));
-  Label(*marker->gameObject(), "MarkerLabel", {0.5f, 0.5f}, {}, {100.0f, 40.0f}, "PLANT", 26.0f);
+  UiLabel(*marker->gameObject(), "MarkerLabel", {0.5f, 0.5f}, {}, {100.0f, 40.0f}, "PLANT", 26.0f);
   marker->gameObject()->SetActive(false);
 
   const int kinds = static_cast<int>(tunables.kinds.size());
@@ -64,18 +55,18 @@ void BuildPlantingPanel(GameObject& canvas, const PlantTunables& tunables) {
                           {kKindButtonSize, kKindButtonSize}, k.color);
     icon->gameObject()->AddComponent<Button>();
     icon->gameObject()->AddComponent<Animator>(BoolController("PlantIcon", "IsSelected", 0.2f));
-    Label(*icon->gameObject(), "Count", {0.5f, 0.5f}, {}, {kKindButtonSize, 50.0f}, "0", 40.0f);
-    Label(*icon->gameObject(), "Name", {0.5f, 0.0f}, {0.0f, -20.0f}, {kKindButtonSize + kKindGap, 30.0f}, k.name, 16.0f);
+    UiLabel(*icon->gameObject(), "Count", {0.5f, 0.5f}, {}, {kKindButtonSize, 50.0f}, "0", 40.0f);
+    UiLabel(*icon->gameObject(), "Name", {0.5f, 0.0f}, {0.0f, -20.0f}, {kKindButtonSize + kKindGap, 30.0f}, k.name, 16.0f);
   }
-  Label(*panel->gameObject(), "PlantNameText", {0.5f, 0.0f}, {0.0f, 110.0f}, {width - 40.0f, 40.0f}, PlantSystem::kNoNameText, 30.0f);
+  UiLabel(*panel->gameObject(), "PlantNameText", {0.5f, 0.0f}, {0.0f, 110.0f}, {width - 40.0f, 40.0f}, PlantSystem::kNoNameText, 30.0f);
   Image* confirm = UiImage(*panel->gameObject(), kSelectPlantButtonName, {0.5f, 0.0f}, {-110.0f, 50.0f}, {200.0f, 64.0f},
                            Color(0.3f, 0.7f, 0.3f));
   confirm->gameObject()->AddComponent<Button>();
-  Label(*confirm->gameObject(), "Label", {0.5f, 0.5f}, {}, {190.0f, 50.0f}, "Посадить", 28.0f);
+  UiLabel(*confirm->gameObject(), "Label", {0.5f, 0.5f}, {}, {190.0f, 50.0f}, "Посадить", 28.0f);
   Image* close = UiImage(*panel->gameObject(), kClosePlantingButtonName, {0.5f, 0.0f}, {110.0f, 50.0f}, {200.0f, 64.0f},
                          Color(0.6f, 0.25f, 0.2f));
   close->gameObject()->AddComponent<Button>();
-  Label(*close->gameObject(), "Label", {0.5f, 0.5f}, {}, {190.0f, 50.0f}, "Close", 28.0f);
+  UiLabel(*close->gameObject(), "Label", {0.5f, 0.5f}, {}, {190.0f, 50.0f}, "Close", 28.0f);
   panel->gameObject()->SetActive(false);
 }
 
