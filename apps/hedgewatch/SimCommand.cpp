@@ -75,6 +75,12 @@ BotMatchSettings GardenMatchSettings(const SimOptions& o, std::shared_ptr<TraceS
 namespace {
 
 bool Play(BotMatch& match, const SimOptions& o, std::string& error) {
+  if (o.untilEnd) {
+    if (match.StepUntil([&] { return match.MatchEnded(); }, kEvacuationTimeLimit + kMatchEndAllowance)) return true;
+    error = "the match did not end (no menu scene loaded) within " +
+            std::to_string(static_cast<int>(kEvacuationTimeLimit + kMatchEndAllowance)) + " s of game time";
+    return false;
+  }
   if (!o.untilEvacuation) {
     match.StepUntil([] { return false; }, o.untilSeconds);
     return true;
@@ -152,7 +158,13 @@ std::string FormatSimReport(const SimOptions& o, const SimReport& r) {
   bool reached = false;
   for (const BotClientState& c : r.clients) reached = reached || c.heroInEvacuation;
   row("evacuation", m.evacuationZone < 0 ? "not open" : "zone " + std::to_string(m.evacuationZone) +
-                                                         (reached ? ", reached" : ", open"));
+                                                         (reached || m.leftMap ? ", reached" : ", open"));
+  if (o.untilEnd) {
+    row("coins shown", m.coinsShown < 0 ? "none" : std::to_string(m.coinsShown));
+    bool allLeft = true;
+    for (const BotClientState& c : r.clients) allLeft = allLeft && c.leftMap;
+    row("match end", allLeft ? "menu scene loaded" : "still on the map");
+  }
   if (r.clients.size() > 1) row("clients agree", r.clientsAgree ? "yes (wave, zombie count, zone)" : "NO");
   if (!r.clientsAgree) {
     for (size_t i = 0; i < r.clients.size(); ++i) {
@@ -197,7 +209,8 @@ int ParseOptions(int argc, char** argv, SimOptions& o) {
                                             std::string(kDefaultHeroTemplate))
       ->delimiter(',');
   app.add_option("--trace", o.tracePath, "write the match trace (JSON lines) to this file");
-  app.add_option("--until", until, "'evacuation' (a hero stands in the open zone) or a number of game seconds")
+  app.add_option("--until", until, "'evacuation' (a hero stands in the open zone), 'end' (the summary is over and the menu "
+                 "scene loads) or a number of game seconds")
       ->capture_default_str();
   try {
     app.parse(argc, argv);
@@ -205,6 +218,10 @@ int ParseOptions(int argc, char** argv, SimOptions& o) {
     return app.exit(e);
   }
   if (until == "evacuation") return -1;
+  if (until == "end") {
+    o.untilEnd = true;
+    return -1;
+  }
   try {
     size_t used = 0;
     o.untilSeconds = std::stod(until, &used);
@@ -212,7 +229,7 @@ int ParseOptions(int argc, char** argv, SimOptions& o) {
     if (used == until.size() && o.untilSeconds > 0.0 && o.untilSeconds <= 1e6) return -1;
   } catch (const std::exception&) {
   }
-  std::fprintf(stderr, "hedgewatch sim: --until takes 'evacuation' or game seconds (0 to 1000000), not '%s'\n",
+  std::fprintf(stderr, "hedgewatch sim: --until takes 'evacuation', 'end' or game seconds (0 to 1000000), not '%s'\n",
                until.c_str());
   return 2;
 }

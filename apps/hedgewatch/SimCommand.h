@@ -19,6 +19,7 @@ struct SimOptions {
   int waves = 10;             ///< Waves before the evacuation. [Limit: >= 1]
   std::string tracePath;      ///< The match trace as JSON lines; empty: none written.
   bool untilEvacuation = true;
+  bool untilEnd = false;      ///< Play on to the end of the match: the summary and the menu scene's load.
   double untilSeconds = 0.0;  ///< Game seconds to play when not until the evacuation. [Limit: > 0]
   /// Client i plays heroes[i]; clients past the list (or all, when it is empty) play the default hero.
   std::vector<std::string> heroes;
@@ -26,6 +27,8 @@ struct SimOptions {
 
 /// How long a match may run while waiting for the evacuation before it counts as failed.
 inline constexpr double kEvacuationTimeLimit = 3600.0;
+/// Game seconds past that limit for the zone's arrival time, the departure and the summary.
+inline constexpr double kMatchEndAllowance = 120.0;
 
 struct SimReport {
   bool ok = false;             ///< The goal was reached (the evacuation, or the seconds played).

@@ -6,6 +6,8 @@
 #include "content/common/StateShownParts.h"
 #include "content/garden/GardenContent.h"
 #include "content/garden/GardenProps.h"
+#include "content/garden/MatchEndContent.h"
+#include "content/presentation/PresentationContent.h"
 #include "content/models/GardenModels.h"
 #include "content/plants/PlantContent.h"
 #include "content/plants/PlantTemplates.h"
@@ -213,7 +215,7 @@ std::vector<GameObject*> BuildEvacuationZones(World& w) {
 
 /// The director's own interface: countdown, wave labels, banners.
 void BuildDirectorInterface(World& w, ShambletZombieSpawn& d, Transform* parent) {
-  GameObject* canvas = ScreenCanvas(w, "HedgewatchCanvas", 10, parent);
+  GameObject* canvas = ScreenCanvas(w, kMatchInterfaceName, 10, parent);
   d.modeCanvas = canvas;
   canvas->SetActive(false);
 
@@ -353,7 +355,14 @@ void RegisterGardenScene(World& world, const GardenTunables& tunables) {
     BuildPotSpawner(w, kPotPoints);
     EnsureSeedInventory(w, plants);
     BuildGardenProps(w, LoadGardenProps(DefaultGardenPropsPath(), w.log()));
+    BuildMatchEnd(w, zones, w.FindIncludingInactive(kMatchInterfaceName));
+    BuildMatchCoins(w);
+    BuildPresentation(w);
   });
+  // What the scene's end, coins and markers are made from, and where the end leads.
+  RegisterMatchEndTemplates(world);
+  RegisterPresentationTemplates(world);
+  RegisterBareMenuScene(world);
 }
 
 void RegisterGardenContent(World& world, const std::string& dataPath) {

@@ -108,6 +108,7 @@ bool BotMatch::LoadMap(std::string& error) {
     }
     if (settings_.prepareScene) settings_.prepareScene(*w);
     directors_.emplace_back(w->FindObjectOfType<ShambletZombieSpawn>(true));
+    mapScenes_.push_back(w->sceneHandle());
   }
   return true;
 }
@@ -129,6 +130,19 @@ void BotMatch::StartBots() {
 void BotMatch::Step() {
   for (auto& w : worlds_) w->Step(kFrame);
   if (relay_) relay_->Advance(kFrame);
+  for (size_t i = 0; i < worlds_.size() && i < mapScenes_.size(); ++i) {
+    // The match is over for this client: there is no hero to play any more.
+    if (worlds_[i]->sceneHandle() == mapScenes_[i]) continue;
+    if (auto* bot = worlds_[i]->TryLocal<BotHeroDriver>(); bot && bot->running()) bot->Stop();
+  }
+}
+
+bool BotMatch::MatchEnded() const {
+  if (mapScenes_.size() != worlds_.size()) return false;
+  for (size_t i = 0; i < worlds_.size(); ++i) {
+    if (worlds_[i]->sceneHandle() == mapScenes_[i]) return false;
+  }
+  return true;
 }
 
 bool BotMatch::StepUntil(const std::function<bool()>& done, double maxSeconds) {
@@ -182,10 +196,20 @@ BotClientState BotMatch::State(int client) const {
     s.heroInEvacuation = HeroStandsIn(client, s.evacuationZone);
   }
   const MatchTrace& trace = w.Local<MatchTrace>();
+  const size_t i = static_cast<size_t>(client);
+  s.leftMap = i < mapScenes_.size() && w.sceneHandle() != mapScenes_[i];
+  if (s.leftMap) {
+    // The map and its director are gone; what it showed last is in the trace.
+    s.wave = static_cast<int>(trace.Named("wave_start").size());
+    if (const auto opened = trace.Named("evac_open"); !opened.empty()) s.evacuationZone = opened.back().value("zone", -1);
+    s.gardenPlanted = trace.Count("garden_planted") > 0;
+    if (const auto hits = trace.Named("garden_damage"); !hits.empty()) s.gardenHealth = hits.back().value("health", 0.0f);
+  }
+  if (const auto coins = trace.Named("match_coins"); !coins.empty()) s.coinsShown = coins.back().value("shown", -1);
   s.wavesCleared = trace.Count("wave_end");
   s.zombiesSpawned = trace.Count("spawn");
   s.zombiesKilled = trace.Count("death");
-  if (const GardenHealth* garden = w.FindObjectOfType<GardenHealth>()) {
+  if (const GardenHealth* garden = s.leftMap ? nullptr : w.FindObjectOfType<GardenHealth>()) {
     s.gardenPlanted = true;
     s.gardenHealth = garden->health();
   }

@@ -58,6 +58,8 @@ struct BotClientState {
   int heroesSpawned = 0;
   int heroDeaths = 0;
   bool heroInEvacuation = false;
+  bool leftMap = false;      ///< The match is over here: another scene has been loaded.
+  int coinsShown = -1;       ///< The end-of-match summary's total; -1 before it shows.
 };
 
 class BotMatch {
@@ -79,6 +81,8 @@ class BotMatch {
 
   /// Every client sees the same open evacuation zone and a bot's hero stands in it.
   bool EvacuationReached() const;
+  /// Every client has left the map for the next scene (the end of the match).
+  bool MatchEnded() const;
   BotClientState State(int client) const;
   double gameSeconds() const;
   int clients() const { return static_cast<int>(worlds_.size()); }
@@ -99,6 +103,8 @@ class BotMatch {
   std::vector<std::unique_ptr<World>> worlds_;
   /// Each client's wave director, found once the map is loaded (checked every frame).
   std::vector<Ref<ShambletZombieSpawn>> directors_;
+  /// Each client's map scene; a client whose World loads another one stops its bot.
+  std::vector<int> mapScenes_;
 };
 
 }  // namespace hw

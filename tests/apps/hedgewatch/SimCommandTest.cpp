@@ -1,9 +1,12 @@
 // `hedgewatch sim` in-process: whole matches alone and in a room of three
 // reach the evacuation after ten waves with every client agreeing, the same
 // seed writes the same trace byte for byte, and bad flags are refused.
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "apps/hedgewatch/SimCommand.h"
 #include "tests/support/WorldFixture.h"
@@ -45,6 +48,50 @@ TEST_P(SimToEvacuationTest, TenWavesEndInTheEvacuationWithEveryClientAgreeing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AloneAndInARoomOfThree, SimToEvacuationTest, ::testing::Values(1, 3),
+                         [](const auto& info) { return info.param == 1 ? "Alone" : "RoomOfThree"; });
+
+// `--until end`: past the evacuation to the coin summary and the menu scene,
+// the end's events in the order they happen on every client.
+class SimToEndTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(SimToEndTest, TheMatchEndsWithTheSummaryAndTheMenuSceneOnEveryClient) {
+  TempDir dir;
+  app::SimOptions options;
+  options.seed = 4;
+  options.waves = 2;
+  options.clients = GetParam();
+  options.untilEnd = true;
+  options.tracePath = dir.path() + "/end.jsonl";
+  const app::SimReport r = app::RunSimMatch(options);
+  ASSERT_TRUE(r.ok) << r.error;
+  for (const BotClientState& c : r.clients) {
+    EXPECT_TRUE(c.leftMap);
+    EXPECT_GE(c.coinsShown, 0);
+    EXPECT_EQ(c.wavesCleared, 2);
+  }
+  const std::vector<std::string> order = {"evac_open", "match_leave", "coins_credited", "match_coins", "scene_load"};
+  std::vector<std::vector<std::string>> seen(static_cast<size_t>(GetParam()));
+  std::istringstream lines(ReadFile(options.tracePath));
+  for (std::string line; std::getline(lines, line);) {
+    const auto event = nlohmann::json::parse(line);
+    const std::string name = event["event"];
+    if (std::find(order.begin(), order.end(), name) != order.end()) {
+      seen.at(event["client"].get<size_t>()).push_back(name);
+    }
+    if (name == "scene_load") {
+      EXPECT_EQ(event["name"], "MenuScene");
+    }
+  }
+  for (size_t i = 0; i < seen.size(); ++i) {
+    // A client whose player earned nothing has nothing to hand to the wallet.
+    std::vector<std::string> expected = order;
+    if (r.clients[i].coinsShown == 0) std::erase(expected, "coins_credited");
+    EXPECT_EQ(seen[i], expected) << "client " << i;
+  }
+  EXPECT_NE(app::FormatSimReport(options, r).find("menu scene loaded"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(AloneAndInARoomOfThree, SimToEndTest, ::testing::Values(1, 3),
                          [](const auto& info) { return info.param == 1 ? "Alone" : "RoomOfThree"; });
 
 TEST(SimWavesTest, TheWaveCountDecidesWhenTheEvacuationOpens) {
