@@ -162,7 +162,9 @@ void BotAbilities::Use(GameObject& hero, GameObject* target, Vector3 gardenAt, b
   const float targetDistance = target ? Vector3::Distance(target->transform()->position(), at) : 0.0f;
   const bool group = target && targetDistance <= throwReach &&
                      ZombiesNear(target->transform()->position(), groupRadius) >= groupSize;
-  if (group && Usable(mineButton_) && targetDistance <= groupRadius * 1.5f) return Tap(mineButton_, now);
+  // A mine lands a couple of steps ahead and arms a second later: worth it where
+  // zombies crowd close by (at the garden or the bot), not for one walking past.
+  if (group && Usable(mineButton_) && targetDistance <= mineFar) return Tap(mineButton_, now);
   if (group && Usable(beanButton_) && targetDistance >= 3.0f) return Tap(beanButton_, now);
   if (target && gardenKnown && Usable(wallButton_) && now - lastWallAt_ >= wallInterval &&
       Vector3::Distance(target->transform()->position(), gardenAt) <= wallGuardDistance && targetDistance > 4.0f) {

@@ -25,6 +25,7 @@ class BotAbilities {
   float groupRadius = 5.0f;         ///< Zombies this close together make a group worth a blast.
   int groupSize = 2;                ///< [Limit: >= 1]
   float throwReach = 12.0f;         ///< A group farther than this is out of throwing range.
+  float mineFar = 7.5f;             ///< A mine is thrown at a group at most this far off.
   float wallGuardDistance = 16.0f;  ///< A wall goes up when a zombie comes this near the garden.
   float wallInterval = 15.0f;       ///< Seconds between two walls.
   float hurtShare = 0.7f;           ///< A hero below this share of its health needs healing.
