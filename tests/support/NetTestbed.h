@@ -4,7 +4,9 @@
 // clock by the same time. Header-only, so only test programs that link the relay
 // client need it.
 #include <functional>
+#include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,14 +23,26 @@ class NetTestbed {
   /// A relay serving `config` instead of the in-process default.
   explicit NetTestbed(net::RoomServerConfig config, std::uint64_t seed = 1) : relay_(std::move(config), seed), seed_(seed) {}
 
-  /// A new World whose client reaches the relay over a link with `conditions`.
-  /// Its user id is `userId`, or "user<n>" when empty; its nickname "Player<n>".
-  World& AddWorld(const std::string& userId = "", net::LinkConditions conditions = {}) {
+  /// The link of every World added later without conditions of its own.
+  void SetLink(net::LinkConditions conditions) { link_ = conditions; }
+  const net::LinkConditions& link() const { return link_; }
+
+  /// A new World whose client reaches the relay over a link with `conditions`
+  /// (the testbed's link when none). Its user id is `userId`, or "user<n>" when
+  /// empty; its nickname "Player<n>".
+  World& AddWorld(const std::string& userId = "", std::optional<net::LinkConditions> linkConditions = std::nullopt) {
+    const net::LinkConditions conditions = linkConditions.value_or(link_);
     const int n = static_cast<int>(worlds_.size());
     worlds_.push_back(MakeWorld(seed_ + static_cast<std::uint64_t>(n), "client" + std::to_string(n)));
     World& w = *worlds_.back();
     RelayClient& c = w.Local<RelayClient>();
-    c.SetTransportFactory(relay_.ClientFactory(conditions));
+    links_.push_back(0);
+    // Each connection gets a new link; the newest is the one SetLinkOf changes.
+    c.SetTransportFactory([this, n, conditions] {
+      auto transport = relay_.CreateClient(conditions);
+      links_[static_cast<size_t>(n)] = relay_.network().lastLink();
+      return transport;
+    });
     c.settings.AppIdRealtime = "hedgewatch-test";
     c.AuthValues = AuthenticationValues{userId.empty() ? "user" + std::to_string(n) : userId, ""};
     c.SetNickName("Player" + std::to_string(n));
@@ -64,6 +78,21 @@ class NetTestbed {
     }
   }
   void StepSeconds(float seconds) { Step(static_cast<int>(seconds / kFrame + 0.5f)); }
+  /// Changes the link of World `i`'s current connection from now on, as when its
+  /// network slows down mid-match; messages already in flight keep their time.
+  void SetLinkOf(int i, net::LinkConditions conditions) {
+    relay_.network().SetConditions(links_.at(static_cast<size_t>(i)), conditions);
+  }
+
+  /// Frames a call needs, at the slowest, to reach the master through the relay
+  /// and the master's answer to reach everybody (four trips over the testbed's
+  /// link), plus a few for the calls each side makes on the next frame.
+  int SettleFrames() const {
+    const double trip = link_.latency + link_.jitter;
+    return 5 + static_cast<int>(std::ceil(4.0 * trip / kFrame));
+  }
+  /// Steps until whatever was sent has been answered everywhere.
+  void Settle() { Step(SettleFrames()); }
   /// Steps until `done` holds, at most `maxFrames` frames; true when it held.
   bool StepUntil(const std::function<bool()>& done, int maxFrames = 600) {
     for (int f = 0; f < maxFrames; ++f) {
@@ -117,6 +146,8 @@ class NetTestbed {
  private:
   net::InProcessRelay relay_;
   std::uint64_t seed_;
+  net::LinkConditions link_;
+  std::vector<net::ConnectionId> links_;  ///< Of each World's current connection.
   std::vector<std::unique_ptr<World>> worlds_;
   std::vector<std::pair<std::string, TemplateBuilder>> templates_;
   std::vector<std::pair<std::string, SceneBuilder>> scenes_;

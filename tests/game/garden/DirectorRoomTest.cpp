@@ -1,5 +1,7 @@
 // The wave director in a room: the master runs the match, the other clients
-// mirror it, and a new master carries it on.
+// mirror it, and a new master carries it on; over an instant link and over a
+// lagged one with jitter, where the master's calls reach the mirrors frames
+// after the mirrors' own clocks have moved on.
 #include <set>
 #include <tuple>
 
@@ -10,6 +12,7 @@
 #include "net/views/NetworkView.h"
 #include "tests/game/garden/GardenTestKit.h"
 #include "tests/support/NetTestbed.h"
+#include "tests/support/RoomLinks.h"
 
 namespace hw::test {
 namespace {
@@ -17,21 +20,35 @@ namespace {
 constexpr int kDirectorView = 1;
 constexpr int kGardenView = 2;
 
-class DirectorRoomTest : public ::testing::Test {
+class DirectorRoomTest : public ::testing::TestWithParam<RoomLink> {
  protected:
   void SetUp() override {
+    bed_.SetLink(GetParam().conditions);
     bed_.AddWorlds(3);
-    ASSERT_TRUE(bed_.AllInRoom());
-    for (int i = 0; i < bed_.size(); ++i) {
-      World& w = bed_.world(i);
-      rigs_.push_back(BuildDirector(w, kDirectorView));
-      GameObject* garden = w.CreateGameObject("Garden");
-      garden->SetTag("Garden");
-      garden->AddComponent<NetworkView>()->sceneViewId = kGardenView;
-      gardens_.push_back(garden->AddComponent<GardenHealth>());
-      endOfWaveBonuses_.push_back(0);
-      w.Local<RewardEvents>().OnGardenEndWave.Add([this, i](int, const std::string&, int) { ++endOfWaveBonuses_[static_cast<size_t>(i)]; });
-    }
+    ASSERT_TRUE(bed_.AllInRoom("room", roomOptions_));
+    for (int i = 0; i < bed_.size(); ++i) BuildScene(i);
+  }
+  /// The director and the garden on client `i`, as its garden scene loads.
+  void BuildScene(int i) {
+    World& w = bed_.world(i);
+    rigs_.push_back(BuildDirector(w, kDirectorView));
+    GameObject* garden = w.CreateGameObject("Garden");
+    garden->SetTag("Garden");
+    garden->AddComponent<NetworkView>()->sceneViewId = kGardenView;
+    gardens_.push_back(garden->AddComponent<GardenHealth>());
+    endOfWaveBonuses_.push_back(0);
+    w.Local<RewardEvents>().OnGardenEndWave.Add([this, i](int, const std::string&, int) { ++endOfWaveBonuses_[static_cast<size_t>(i)]; });
+  }
+  /// A client that joins the room now, its garden already planted; returns its index.
+  int JoinLater() {
+    RegisterTestZombies(bed_.AddWorld());  // Before the room's zombies arrive.
+    const int i = bed_.size() - 1;
+    EXPECT_TRUE(bed_.Connect(i));
+    EXPECT_TRUE(bed_.JoinRoom(i, "room"));
+    BuildScene(i);
+    rigs_.back().spawnZombies->SetActive(true);
+    bed_.Settle();
+    return i;
   }
 
   ShambletZombieSpawn& director(int i) { return *rigs_[static_cast<size_t>(i)].director; }
@@ -50,13 +67,23 @@ class DirectorRoomTest : public ::testing::Test {
   }
   int LiveZombies(int i) { return static_cast<int>(bed_.world(i).FindGameObjectsWithTag("Zombie").size()); }
 
+  /// The mirrors' spawn runs end 11 s before the master's: they see the empty
+  /// field long before the master's clock for the next countdown arrives.
+  void MirrorsSpawnFasterThanTheMaster() {
+    for (int i = 1; i < 3; ++i) director(i).minDelay = director(i).maxDelay = 0.5f;
+    director(0).minDelay = director(0).maxDelay = 1.5f;
+  }
+  double Now(int i) { return bed_.world(i).time().timeAsDouble; }
+
+  /// A lost player's seat is kept 30 s for its return.
+  RoomOptions roomOptions_{.PlayerTtl = 30000};
   NetTestbed bed_;
   std::vector<DirectorRig> rigs_;
   std::vector<GardenHealth*> gardens_;
   std::vector<int> endOfWaveBonuses_;
 };
 
-TEST_F(DirectorRoomTest, MirrorsFollowTheMastersWavesCountsAndZone) {
+TEST_P(DirectorRoomTest, MirrorsFollowTheMastersWavesCountsAndZone) {
   for (auto& rig : rigs_) rig.director->maxWave = 2;
   PlantEverywhere();
   ASSERT_TRUE(PlayUntil([&] { return director(1).isEvoState && director(2).isEvoState; }, 60 * 200));
@@ -83,11 +110,8 @@ TEST_F(DirectorRoomTest, MirrorsFollowTheMastersWavesCountsAndZone) {
   for (int i = 1; i < 3; ++i) EXPECT_EQ(spawns(i), spawns(0)) << "client " << i;
 }
 
-TEST_F(DirectorRoomTest, MirrorWhoseCountdownStartsBeforeTheMastersClockRaisesTheWaveEndOnce) {
-  // The mirror's spawn run ends 11 s before the master's: it sees the empty
-  // field long before the master's clock for the next countdown arrives.
-  for (int i = 1; i < 3; ++i) director(i).minDelay = director(i).maxDelay = 0.5f;
-  director(0).minDelay = director(0).maxDelay = 1.5f;
+TEST_P(DirectorRoomTest, MirrorWhoseCountdownStartsBeforeTheMastersClockRaisesTheWaveEndOnce) {
+  MirrorsSpawnFasterThanTheMaster();
   PlantEverywhere();
   ASSERT_TRUE(PlayUntil([&] { return director(1).isInCooldown && director(1).currentWave == 1; }));
   EXPECT_FALSE(director(0).isInCooldown);
@@ -102,7 +126,7 @@ TEST_F(DirectorRoomTest, MirrorWhoseCountdownStartsBeforeTheMastersClockRaisesTh
   }
 }
 
-TEST_F(DirectorRoomTest, NewMasterCarriesTheWaveOnAfterTheMasterLeavesMidSpawn) {
+TEST_P(DirectorRoomTest, NewMasterCarriesTheWaveOnAfterTheMasterLeavesMidSpawn) {
   PlantEverywhere();
   ASSERT_TRUE(bed_.StepUntil([&] { return trace(0).Count("spawn") == 4; }, 60 * 40));
   bed_.client(0).LeaveRoom(false);
@@ -117,30 +141,108 @@ TEST_F(DirectorRoomTest, NewMasterCarriesTheWaveOnAfterTheMasterLeavesMidSpawn) 
   EXPECT_EQ(trace(2).Count("wave_end"), 1);
   // Once the new master's spawns have settled, the mirror holds its count.
   ASSERT_TRUE(bed_.StepUntil([&] { return director(1).isCanEndWave; }, 60 * 30));
-  bed_.Step(2);
+  bed_.Settle();
   EXPECT_EQ(director(2).zombieOnSceneCount, director(1).zombieOnSceneCount);
 }
 
-TEST_F(DirectorRoomTest, NewMastersOwnCountdownStartsTheNextWaveWhenTheMasterLeavesDuringIt) {
+TEST_P(DirectorRoomTest, NewMastersOwnCountdownStartsTheNextWaveWhenTheMasterLeavesDuringIt) {
   PlantEverywhere();
   bed_.StepSeconds(8.0f);
   ASSERT_TRUE(director(1).isInCooldown);
   bed_.client(0).LeaveRoom(false);
   ASSERT_TRUE(bed_.StepUntil([&] { return director(1).currentWave == 1 && director(2).currentWave == 1; }, 60 * 30));
-  EXPECT_NEAR(bed_.world(1).time().timeAsDouble - EventTimes(bed_.world(1), "wave_start")[0], 0.0, 0.1);
+  // The clock the old master sent runs out on the new master as it would have
+  // on the old one: the wave starts its whole length after the clock began.
+  const auto& countdown = trace(1).Named("countdown");
+  ASSERT_EQ(countdown.size(), 1u);
+  const double clockEnds = countdown[0]["t"].get<double>() + countdown[0]["seconds"].get<double>();
+  EXPECT_NEAR(EventTimes(bed_.world(1), "wave_start")[0], clockEnds, 2 * kFrame);
   bed_.StepSeconds(1.0f);
   EXPECT_GT(trace(1).Count("spawn"), 0);
+  bed_.Settle();
   EXPECT_EQ(LiveZombies(2), LiveZombies(1));
 }
 
-TEST_F(DirectorRoomTest, CallsThatOnlyTheMasterMayMakeAreRefusedFromOtherClients) {
+TEST_P(DirectorRoomTest, NewMasterRunsItsOwnClockWhenTheMasterLeavesWhileItWaitsForIt) {
+  MirrorsSpawnFasterThanTheMaster();
+  PlantEverywhere();
+  ASSERT_TRUE(PlayUntil([&] { return director(1).isWaitingForMasterTimer() && director(2).isWaitingForMasterTimer(); }));
+  ASSERT_FALSE(director(0).isInCooldown);
+  bed_.client(0).LeaveRoom(false);
+  ASSERT_TRUE(bed_.StepUntil([&] { return bed_.client(1).IsMasterClient(); }));
+  const double handOver = Now(1);
+
+  ASSERT_TRUE(PlayUntil([&] { return director(1).currentWave == 2 && director(2).currentWave == 2; }, 60 * 40));
+  // The new master's countdown: the standing lead, then the whole clock for wave 2.
+  const double expected = handOver + 2.0 + (director(1).initialWaveCooldown - 0.5f);
+  EXPECT_NEAR(EventTimes(bed_.world(1), "wave_start").back(), expected, 0.2);
+  // The other mirror ran the new master's clock, not one of its own.
+  EXPECT_NEAR(EventTimes(bed_.world(2), "wave_start").back(), expected, 0.2 + bed_.SettleFrames() * kFrame);
+  for (int i = 1; i < 3; ++i) {
+    EXPECT_EQ(trace(i).Count("wave_end"), 1) << "client " << i;
+    EXPECT_EQ(endOfWaveBonuses_[static_cast<size_t>(i)], 1) << "client " << i;
+  }
+}
+
+TEST_P(DirectorRoomTest, MirrorWhoseClockRunsOutBeforeTheMastersStartEndsNoWaveOfItsOwn) {
+  // The mirror's link slows down once the master's clock has reached it: the
+  // master's start of wave 2 arrives half a second after the mirror's own
+  // copy of the clock ran out, with the field empty and no spawns running.
+  for (auto& rig : rigs_) rig.director->maxWave = 3;
+  PlantEverywhere();
+  ASSERT_TRUE(PlayUntil([&] { return director(1).currentWave == 1 && director(1).isInCooldown && !director(1).isWaitingForMasterTimer(); }));
+  bed_.Settle();
+  net::LinkConditions slow = bed_.link();
+  slow.latency += 0.5;
+  bed_.SetLinkOf(1, slow);
+  ASSERT_TRUE(PlayUntil([&] { return director(1).currentWave == 2; }, 60 * 40));
+  bed_.SetLinkOf(1, bed_.link());
+  ASSERT_TRUE(PlayUntil([&] { return director(1).currentWave == 3 && director(0).currentWave == 3; }, 60 * 60));
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(trace(i).Count("wave_end"), 2) << "client " << i;
+    EXPECT_EQ(trace(i).Count("countdown"), 3) << "client " << i;
+  }
+}
+
+TEST_P(DirectorRoomTest, MasterWhoseSeatIsKeptForItsReturnHandsTheMatchOn) {
+  // The master's connection is lost: the relay keeps its seat for a return,
+  // and the room must not wait for it.
+  PlantEverywhere();
+  bed_.StepSeconds(8.0f);
+  ASSERT_TRUE(director(1).isInCooldown);
+  bed_.relay().SeverUser("user0");
+  ASSERT_TRUE(bed_.StepUntil([&] { return bed_.client(1).IsMasterClient(); }, 60 * 5));
+  ASSERT_TRUE(PlayUntil([&] { return director(1).currentWave == 1 && director(2).currentWave == 1; }, 60 * 30));
+  bed_.StepSeconds(1.0f);
+  EXPECT_GT(trace(1).Count("spawn"), 0) << "the new master spawns the wave";
+  bed_.Settle();
+  EXPECT_EQ(LiveZombies(2), LiveZombies(1));
+}
+
+TEST_P(DirectorRoomTest, ALaterJoinerTakesTheZombieCountFromTheMastersDeaths) {
+  // Joined after the wave's spawns, it saw none of the counts that followed
+  // them: its own count of deaths has nothing to count down from.
+  for (auto& rig : rigs_) rig.director->minDelay = rig.director->maxDelay = 0.2f;
+  PlantEverywhere();
+  ASSERT_TRUE(bed_.StepUntil([&] { return director(0).currentWave == 1 && director(0).isCanEndWave; }, 60 * 40));
+  const int late = JoinLater();
+  ASSERT_TRUE(bed_.StepUntil([&] { return LiveZombies(late) == LiveZombies(0); }));
+  const int before = director(0).zombieOnSceneCount;
+  ASSERT_GE(before, 2);
+  bed_.world(0).FindGameObjectsWithTag("Zombie")[0]->GetComponent<StandInZombie>()->Kill();
+  bed_.Settle();
+  for (int i = 0; i <= late; ++i) EXPECT_EQ(director(i).zombieOnSceneCount, before - 1) << "client " << i;
+  EXPECT_EQ(director(0).currentWave, 1);
+}
+
+TEST_P(DirectorRoomTest, CallsThatOnlyTheMasterMayMakeAreRefusedFromOtherClients) {
   PlantEverywhere();
   bed_.StepSeconds(3.0f);
   NetworkView* mirrorView = rigs_[1].director->GetComponent<NetworkView>();
   mirrorView->RPC("RPC_StartNextWave", RpcTarget::Others);
   mirrorView->RPC("StartEvocuation_RPC", RpcTarget::Others, 1);
   mirrorView->RPC("RPCSyncZombiesOnScene", RpcTarget::Others, 50);
-  bed_.Step(5);
+  bed_.Settle();
   EXPECT_EQ(director(0).currentWave, 0);
   EXPECT_EQ(director(2).currentWave, 0);
   EXPECT_FALSE(director(2).isEvoState);
@@ -148,6 +250,8 @@ TEST_F(DirectorRoomTest, CallsThatOnlyTheMasterMayMakeAreRefusedFromOtherClients
   EXPECT_TRUE(bed_.world(0).log().Contains(LogLevel::Warning, "RPC_StartNextWave refused"));
   EXPECT_TRUE(bed_.world(2).log().Contains(LogLevel::Warning, "RPCSyncZombiesOnScene refused"));
 }
+
+HW_ROOM_LINKS(DirectorRoomTest);
 
 }  // namespace
 }  // namespace hw::test

@@ -4,6 +4,7 @@
 #include "game/trace/MatchTrace.h"
 #include "net/views/NetworkView.h"
 #include "tests/support/NetTestbed.h"
+#include "tests/support/RoomLinks.h"
 #include "tests/support/WorldFixture.h"
 
 namespace hw::test {
@@ -83,9 +84,10 @@ TEST_F(GardenHealthTest, PerfectWaveBonusIsPaidUntilTheFirstDamageAndNeverAgain)
 
 // ---------------------------------------------------------------- in a room
 
-class GardenRoomTest : public ::testing::Test {
+class GardenRoomTest : public ::testing::TestWithParam<RoomLink> {
  protected:
   void SetUp() override {
+    bed_.SetLink(GetParam().conditions);
     bed_.RegisterTemplate("TestGarden", BuildGarden);
     bed_.AddWorlds(3);
     ASSERT_TRUE(bed_.AllInRoom());
@@ -99,17 +101,17 @@ class GardenRoomTest : public ::testing::Test {
     const int i = bed_.size() - 1;
     EXPECT_TRUE(bed_.Connect(i));
     EXPECT_TRUE(bed_.JoinRoom(i, "room"));
-    bed_.Step(5);
+    bed_.Settle();
     return i;
   }
 
   NetTestbed bed_;
 };
 
-TEST_F(GardenRoomTest, AHitAppliedOnEveryClientCountsOnceEverywhere) {
+TEST_P(GardenRoomTest, AHitAppliedOnEveryClientCountsOnceEverywhere) {
   // Every client's copy of an attacking zombie reaches the garden's damage entry.
   for (int i = 0; i < 3; ++i) Garden(i)->TakeDamage(10.0f);
-  bed_.Step(5);
+  bed_.Settle();
   for (int i = 0; i < 3; ++i) {
     EXPECT_FLOAT_EQ(Garden(i)->health(), 990.0f) << "client " << i;
     EXPECT_FALSE(Garden(i)->isPerfectWave) << "client " << i;
@@ -121,9 +123,9 @@ TEST_F(GardenRoomTest, AHitAppliedOnEveryClientCountsOnceEverywhere) {
   EXPECT_EQ(room.at("sPerfectWaveKey"), NetValue(false));
 }
 
-TEST_F(GardenRoomTest, LaterJoinerTakesHealthAndLostBonusFromTheRoom) {
+TEST_P(GardenRoomTest, LaterJoinerTakesHealthAndLostBonusFromTheRoom) {
   Garden(0)->TakeDamage(250.0f);
-  bed_.Step(5);
+  bed_.Settle();
   const int late = JoinLater();
   GardenHealth* g = Garden(late);
   ASSERT_NE(g, nullptr);
@@ -134,13 +136,13 @@ TEST_F(GardenRoomTest, LaterJoinerTakesHealthAndLostBonusFromTheRoom) {
   EXPECT_TRUE(bonuses->empty());
 
   Garden(0)->TakeDamage(50.0f);
-  bed_.Step(5);
+  bed_.Settle();
   EXPECT_FLOAT_EQ(g->health(), 700.0f);
 }
 
-TEST_F(GardenRoomTest, DeadGardenStaysDeadForALaterJoinerEvenAfterItsMasterLeft) {
+TEST_P(GardenRoomTest, DeadGardenStaysDeadForALaterJoinerEvenAfterItsMasterLeft) {
   Garden(0)->TakeDamage(1000.0f);
-  bed_.Step(5);
+  bed_.Settle();
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(Garden(i)->isDie) << "client " << i;
   bed_.client(0).LeaveRoom(false);
   ASSERT_TRUE(bed_.StepUntil([&] { return bed_.client(1).IsMasterClient(); }));
@@ -153,12 +155,12 @@ TEST_F(GardenRoomTest, DeadGardenStaysDeadForALaterJoinerEvenAfterItsMasterLeft)
   EXPECT_TRUE(g->tombstoneObj->activeSelf());
 }
 
-TEST_F(GardenRoomTest, OnlyTheMasterMayApplyOrDeclareDamage) {
+TEST_P(GardenRoomTest, OnlyTheMasterMayApplyOrDeclareDamage) {
   NetworkView* view = Garden(1)->GetComponent<NetworkView>();
   view->RPC("TakeDamage_Rpc", RpcTarget::All, 500.0f);
   view->RPC("Die_RPC", RpcTarget::All);
   Garden(1)->TakeDamage(10.0f);  // Sends nothing from a client that is not the master.
-  bed_.Step(5);
+  bed_.Settle();
   for (int i = 0; i < 3; ++i) {
     EXPECT_FLOAT_EQ(Garden(i)->health(), 1000.0f) << "client " << i;
     EXPECT_FALSE(Garden(i)->isDie) << "client " << i;
@@ -166,10 +168,12 @@ TEST_F(GardenRoomTest, OnlyTheMasterMayApplyOrDeclareDamage) {
   EXPECT_TRUE(bed_.world(0).log().Contains(LogLevel::Warning, "TakeDamage_Rpc refused"));
 
   bed_.client(0).CurrentRoom()->SetCustomProperties({{"GardenHP", NetValue(std::string("lots"))}});
-  bed_.Step(5);
+  bed_.Settle();
   EXPECT_FLOAT_EQ(Garden(2)->health(), 1000.0f);
   EXPECT_TRUE(bed_.world(2).log().Contains(LogLevel::Warning, "GardenHP is not a number"));
 }
+
+HW_ROOM_LINKS(GardenRoomTest);
 
 }  // namespace
 }  // namespace hw::test

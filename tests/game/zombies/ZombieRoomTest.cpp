@@ -11,13 +11,15 @@
 #include "net/views/NetworkView.h"
 #include "tests/game/zombies/ZombieTestKit.h"
 #include "tests/support/NetTestbed.h"
+#include "tests/support/RoomLinks.h"
 
 namespace hw::test {
 namespace {
 
-class ZombieRoomTest : public ::testing::Test {
+class ZombieRoomTest : public ::testing::TestWithParam<RoomLink> {
  protected:
   void SetUp() override {
+    bed_.SetLink(GetParam().conditions);
     bed_.AddWorlds(3);
     ASSERT_TRUE(bed_.AllInRoom());
     for (int i = 0; i < bed_.size(); ++i) {
@@ -53,17 +55,17 @@ class ZombieRoomTest : public ::testing::Test {
   int gone_ = -1;
 };
 
-TEST_F(ZombieRoomTest, DamageFromAnyClientIsAppliedOnceByTheMasterAndMirrored) {
+TEST_P(ZombieRoomTest, DamageFromAnyClientIsAppliedOnceByTheMasterAndMirrored) {
   const int id = SpawnForRoom({ZombieKind::HealthOnly});
   Rig(0, id).health->SetState(ZombieHealth::State::pottedPlant);
-  bed_.Step(5);
+  bed_.Settle();
   Rig(2, id).health->TakeDamage(20.0f, Vector3::zero(), 501);
   Rig(1, id).health->TakeDamage(10.0f, Vector3::zero(), 501);
-  bed_.Step(10);
+  bed_.Settle();
   for (int i = 0; i < 3; ++i) EXPECT_EQ(Rig(i, id).health->currentHealth, 20.0f) << "client " << i;
 
   Rig(1, id).health->TakeDamage(20.0f, Vector3::zero(), 777);
-  bed_.Step(10);
+  bed_.Settle();
   for (int i = 0; i < 3; ++i) {
     ASSERT_EQ(trace(i).Count("death"), 1) << "client " << i;
     const auto death = trace(i).Named("death")[0];
@@ -79,11 +81,11 @@ TEST_F(ZombieRoomTest, DamageFromAnyClientIsAppliedOnceByTheMasterAndMirrored) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(bed_.client(i).GetView(id), nullptr) << "client " << i;
 }
 
-TEST_F(ZombieRoomTest, OnlyTheMastersMirroredHealthAndDeathsAreTaken) {
+TEST_P(ZombieRoomTest, OnlyTheMastersMirroredHealthAndDeathsAreTaken) {
   const int id = SpawnForRoom({ZombieKind::HealthOnly});
   bed_.client(1).GetView(id)->RPC("SyncHealthRPC", RpcTarget::Others, 1.0f);
   bed_.client(1).GetView(id)->RPC("Die_RPC", RpcTarget::Others, 3);
-  bed_.Step(10);
+  bed_.Settle();
   for (int i : {0, 2}) {
     EXPECT_EQ(Rig(i, id).health->currentHealth, 50.0f) << "client " << i;
     EXPECT_TRUE(Rig(i, id).health->isAlive);
@@ -92,7 +94,7 @@ TEST_F(ZombieRoomTest, OnlyTheMastersMirroredHealthAndDeathsAreTaken) {
   }
 }
 
-TEST_F(ZombieRoomTest, WaveZombiesHitOnceThroughTheMasterAndSummonedOnesUnderTheirSummoner) {
+TEST_P(ZombieRoomTest, WaveZombiesHitOnceThroughTheMasterAndSummonedOnesUnderTheirSummoner) {
   struct Case {
     bool summoned;
     int dealer;
@@ -112,7 +114,7 @@ TEST_F(ZombieRoomTest, WaveZombiesHitOnceThroughTheMasterAndSummonedOnesUnderThe
   }
 }
 
-TEST_F(ZombieRoomTest, BehaviourRunsOnlyOnTheMasterAndTheNewMasterRecoversTheZombie) {
+TEST_P(ZombieRoomTest, BehaviourRunsOnlyOnTheMasterAndTheNewMasterRecoversTheZombie) {
   for (int i = 0; i < 3; ++i) AddTarget(bed_.world(i), "Garden", {0, 0, 30});
   const int id = SpawnForRoom({ZombieKind::Melee, {0, 0, 0}});
   EXPECT_TRUE(Rig(0, id).behaviour->enabled());
@@ -134,7 +136,7 @@ TEST_F(ZombieRoomTest, BehaviourRunsOnlyOnTheMasterAndTheNewMasterRecoversTheZom
   EXPECT_FALSE(Rig(2, id).behaviour->enabled());
 }
 
-TEST_F(ZombieRoomTest, RecoveryThatFindsNothingInItsTriesTakesAnyTargetByForce) {
+TEST_P(ZombieRoomTest, RecoveryThatFindsNothingInItsTriesTakesAnyTargetByForce) {
   const int id = SpawnForRoom({ZombieKind::Melee, {0, 0, 0}});
   std::vector<HitRecorder*> heroes;
   for (int i = 0; i < 3; ++i) heroes.push_back(AddTarget(bed_.world(i), "Player", {0, 0, 50}));  // beyond 45: never chosen
@@ -150,14 +152,14 @@ TEST_F(ZombieRoomTest, RecoveryThatFindsNothingInItsTriesTakesAnyTargetByForce) 
   EXPECT_EQ(z.behaviour->target.get(), heroes[1]->gameObject());
 }
 
-TEST_F(ZombieRoomTest, ADyingZombieIsNotRecoveredOrSwitchedOnAgain) {
+TEST_P(ZombieRoomTest, ADyingZombieIsNotRecoveredOrSwitchedOnAgain) {
   for (int i = 0; i < 3; ++i) AddTarget(bed_.world(i), "Garden", {0, 0, 30});
   ZombieSetup setup{ZombieKind::Melee, {0, 0, 0}};
   setup.withActivator = true;
   const int id = SpawnForRoom(setup);
   bed_.StepSeconds(0.5f);
   Rig(2, id).health->TakeDamage(50.0f, Vector3::zero(), -1);
-  bed_.Step(5);
+  bed_.Settle();
   bed_.client(0).LeaveRoom(false);
   gone_ = 0;
   ASSERT_TRUE(bed_.StepUntil([&] { return bed_.client(1).IsMasterClient(); }));
@@ -171,7 +173,7 @@ TEST_F(ZombieRoomTest, ADyingZombieIsNotRecoveredOrSwitchedOnAgain) {
   EXPECT_TRUE(bed_.world(1).log().Contains("Смена мастера! IsMaster: True"));
 }
 
-TEST_F(ZombieRoomTest, AnExplodingZombieKilledDuringItsWindUpDiesOnceOnEveryClient) {
+TEST_P(ZombieRoomTest, AnExplodingZombieKilledDuringItsWindUpDiesOnceOnEveryClient) {
   for (int i = 0; i < 3; ++i) AddTarget(bed_.world(i), "Garden", {0, 0, 1.0f});
   const int id = SpawnForRoom({ZombieKind::Gremlet, {0, 0, 0}});
   ASSERT_TRUE(bed_.StepUntil([&] { return Rig(2, id).gremlet && Rig(2, id).gremlet->isAttacking; }, 30));
@@ -183,14 +185,14 @@ TEST_F(ZombieRoomTest, AnExplodingZombieKilledDuringItsWindUpDiesOnceOnEveryClie
   }
 }
 
-TEST_F(ZombieRoomTest, ALaterJoinerLosesTheNewspaperAndThePartsThatCameLooseBeforeItJoined) {
+TEST_P(ZombieRoomTest, ALaterJoinerLosesTheNewspaperAndThePartsThatCameLooseBeforeItJoined) {
   ZombieSetup setup{ZombieKind::HealthOnly};
   setup.withLoosePart = true;
   setup.withNewspaper = true;
   const int id = SpawnForRoom(setup);
   Rig(1, id).root->GetComponentInChildren<ScreenDoorScript>()->TakeDamage(150.0f);
   Rig(0, id).root->transform()->Find("Holder")->SetParent(nullptr);
-  bed_.Step(10);
+  bed_.Settle();
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(Rig(i, id).root->GetComponentInChildren<ScreenDoorScript>(true), nullptr) << "client " << i;
   }
@@ -208,6 +210,8 @@ TEST_F(ZombieRoomTest, ALaterJoinerLosesTheNewspaperAndThePartsThatCameLooseBefo
   bed_.StepSeconds(3.2f);
   EXPECT_EQ(z.root->transform()->Find("Holder"), nullptr) << "the loose part went for the joiner too";
 }
+
+HW_ROOM_LINKS(ZombieRoomTest);
 
 }  // namespace
 }  // namespace hw::test

@@ -121,11 +121,16 @@ void BuildMoverWithLog(GameObject& root) {
   root.AddComponent<TransformView>();
 }
 
+struct RoughNetwork {
+  std::uint64_t seed = 11;  ///< Of the relay's draws of delay and loss, and of the Worlds.
+  double loss = 0.2;
+};
+
 /// A short rough-network match; the state hash of every World at its end.
-std::vector<std::uint64_t> PlayRoughMatch() {
-  NetTestbed bed(11);
+std::vector<std::uint64_t> PlayRoughMatch(RoughNetwork network = {}) {
+  NetTestbed bed(network.seed);
   bed.RegisterTemplate("Mover", BuildMoverWithLog);
-  for (int i = 0; i < 3; ++i) bed.AddWorld("", net::LinkConditions{0.03 * (i + 1), 0.02, 0.2});
+  for (int i = 0; i < 3; ++i) bed.AddWorld("", net::LinkConditions{0.03 * (i + 1), 0.02, network.loss});
   EXPECT_TRUE(bed.AllInRoom());
   std::vector<GameObject*> movers;
   for (int i = 0; i < 3; ++i) movers.push_back(bed.client(i).Instantiate("Mover", {0, 0, static_cast<float>(i)}, Quaternion::identity()));
@@ -143,7 +148,17 @@ std::vector<std::uint64_t> PlayRoughMatch() {
 }
 
 TEST(SameScenarioTest, TheSameSeedAndInputsGiveTheSameStatesOverARoughNetwork) {
-  EXPECT_EQ(PlayRoughMatch(), PlayRoughMatch());
+  const std::vector<std::uint64_t> first = PlayRoughMatch();
+  EXPECT_EQ(first, PlayRoughMatch());
+  // The control: the hashes see what the network did, so another seed, or the
+  // same seed over a link that loses nothing, ends elsewhere.
+  struct Case {
+    const char* what;
+    RoughNetwork network;
+  };
+  for (const Case& c : {Case{"another seed", {.seed = 12}}, Case{"no loss", {.loss = 0.0}}}) {
+    EXPECT_NE(PlayRoughMatch(c.network), first) << c.what;
+  }
 }
 
 }  // namespace

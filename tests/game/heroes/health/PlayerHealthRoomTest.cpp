@@ -12,6 +12,7 @@
 #include "net/views/NetworkView.h"
 #include "tests/game/heroes/weapon/CombatTestKit.h"
 #include "tests/support/NetTestbed.h"
+#include "tests/support/RoomLinks.h"
 
 namespace hw::test {
 namespace {
@@ -20,9 +21,10 @@ constexpr int kMaster = 0;
 constexpr int kOwner = 1;
 constexpr int kOther = 2;
 
-class PlayerHealthRoomTest : public ::testing::Test {
+class PlayerHealthRoomTest : public ::testing::TestWithParam<RoomLink> {
  protected:
   void SetUp() override {
+    bed_.SetLink(GetParam().conditions);
     bed_.AddWorlds(3);
     for (int i = 0; i < bed_.size(); ++i) {
       World& w = bed_.world(i);
@@ -67,7 +69,7 @@ class PlayerHealthRoomTest : public ::testing::Test {
   std::vector<std::vector<Reward>> rewards_;
 };
 
-TEST_F(PlayerHealthRoomTest, DamageFromAnyClientIsAppliedOnceByTheMasterAndMirroredWithTheScoreboard) {
+TEST_P(PlayerHealthRoomTest, DamageFromAnyClientIsAppliedOnceByTheMasterAndMirroredWithTheScoreboard) {
   for (int i = 0; i < bed_.size(); ++i) {
     const Properties& p = OwnerProperties(i);
     ASSERT_TRUE(p.count("Team") && p.count("Char") && p.count("HP") && p.count("MaxHP")) << "client " << i;
@@ -78,7 +80,7 @@ TEST_F(PlayerHealthRoomTest, DamageFromAnyClientIsAppliedOnceByTheMasterAndMirro
 
   Health(kOther)->TakeDamage(30.0f, 5);
   Health(kOwner)->TakeDamage(15.0f, 5);
-  bed_.Step(10);
+  bed_.Settle();
   for (int i = 0; i < bed_.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(Health(i)->playerHealth, 55.0f);
@@ -89,13 +91,13 @@ TEST_F(PlayerHealthRoomTest, DamageFromAnyClientIsAppliedOnceByTheMasterAndMirro
   EXPECT_EQ(Count(kOwner, "hero_damage") + Count(kOther, "hero_damage"), 0);
 }
 
-TEST_F(PlayerHealthRoomTest, OnlyTheMasterAppliesAndOnlyTheMastersHealthAndDeathAreTaken) {
+TEST_P(PlayerHealthRoomTest, OnlyTheMasterAppliesAndOnlyTheMastersHealthAndDeathAreTaken) {
   NetworkView* fromOther = Health(kOther)->gameObject()->GetComponent<NetworkView>();
   fromOther->RPC("TakeDamage_Rpc", RpcTarget::Others, 40.0f, 5);
   fromOther->RPC("SyncDamageAndHealth_RPC", RpcTarget::Others, 1.0f);
   fromOther->RPC("Die_RPC", RpcTarget::Others, 5);
   fromOther->RPC("DestroyObject_RPC", RpcTarget::Others);
-  bed_.Step(10);
+  bed_.Settle();
   EXPECT_EQ(Health(kMaster)->playerHealth, 60.0f) << "the master applies a request from anybody";
   EXPECT_EQ(Health(kOwner)->playerHealth, 60.0f) << "and mirrors it; the owner's own copy applied nothing";
   for (int i : {kMaster, kOwner}) {
@@ -108,13 +110,15 @@ TEST_F(PlayerHealthRoomTest, OnlyTheMasterAppliesAndOnlyTheMastersHealthAndDeath
   EXPECT_TRUE(rewards_[kOwner].empty());
 }
 
-TEST_F(PlayerHealthRoomTest, ALethalHitKillsOnEveryClientOnceAndTheOwnerRemovesTheHeroEverywhere) {
+TEST_P(PlayerHealthRoomTest, ALethalHitKillsOnEveryClientOnceAndTheOwnerRemovesTheHeroEverywhere) {
   Health(kOther)->SetState(PlayerHealth::State::player);
-  bed_.Step(5);
+  bed_.Settle();
   // Two lethal hits from two clients reach the master before it has answered either.
   Health(kOther)->TakeDamage(150.0f, 808);
   Health(kMaster)->TakeDamage(150.0f, 909);
-  bed_.Step(20);
+  // The death reaches the owner, whose removal then reaches everybody.
+  bed_.Settle();
+  bed_.Settle();
   for (int i = 0; i < bed_.size(); ++i) {
     SCOPED_TRACE(i);
     ASSERT_EQ(rewards_[static_cast<size_t>(i)].size(), 1u) << "each client runs the death once";
@@ -133,17 +137,19 @@ TEST_F(PlayerHealthRoomTest, ALethalHitKillsOnEveryClientOnceAndTheOwnerRemovesT
   EXPECT_TRUE(LogOf(kOther).Contains("Объект TestHero НЕ может быть удалён, т.к. Player2 не владелец (владелец: Player1)"));
 }
 
-TEST_F(PlayerHealthRoomTest, AnyClientSetsTheAttackerKindForEveryone) {
+TEST_P(PlayerHealthRoomTest, AnyClientSetsTheAttackerKindForEveryone) {
   Health(kOther)->SetState(PlayerHealth::State::potted);
-  bed_.Step(5);
+  bed_.Settle();
   for (int i = 0; i < bed_.size(); ++i) EXPECT_EQ(Health(i)->currentState, PlayerHealth::State::potted) << "client " << i;
   Health(kOwner)->gameObject()->GetComponent<NetworkView>()->RPC("SetState_RPC", RpcTarget::All, 7);
-  bed_.Step(5);
+  bed_.Settle();
   for (int i = 0; i < bed_.size(); ++i) {
     EXPECT_EQ(Health(i)->currentState, PlayerHealth::State::potted) << "an unknown kind is refused";
     EXPECT_TRUE(LogOf(i).Contains(LogLevel::Warning, "SetState_RPC refused"));
   }
 }
+
+HW_ROOM_LINKS(PlayerHealthRoomTest);
 
 }  // namespace
 }  // namespace hw::test
