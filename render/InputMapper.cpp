@@ -41,6 +41,12 @@ Vector2 InputMapper::ToEngine(int x, int y, const PointerSpace& space) {
   return {px, static_cast<float>(space.heightPixels) - py};
 }
 
+void InputMapper::ToggleCursorHold(Input& input) {
+  const bool held = input.cursorLockState == CursorLockMode::Locked;
+  input.cursorLockState = held ? CursorLockMode::None : CursorLockMode::Locked;
+  input.cursorVisible = held;
+}
+
 void InputMapper::Handle(const SDL_Event& e, Input& input, const PointerSpace& space) {
   switch (e.type) {
     case SDL_KEYDOWN:
@@ -53,6 +59,10 @@ void InputMapper::Handle(const SDL_Event& e, Input& input, const PointerSpace& s
         input.cursorLockState = CursorLockMode::None;
         input.cursorVisible = true;
       }
+      // Escape also opens the menu, which pauses a match played alone; Tab frees
+      // the cursor for the interface (PLANT, the planting panel) while the match
+      // goes on, and holds it again for mouse look.
+      if (down && k == KeyCode::Tab && !e.key.repeat) ToggleCursorHold(input);
       return;
     }
     case SDL_MOUSEBUTTONDOWN:

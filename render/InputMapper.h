@@ -22,7 +22,8 @@ class InputMapper {
  public:
   ControlScheme scheme = ControlScheme::Desktop;
 
-  /// Applies one window event to `input`. Escape also frees a locked cursor.
+  /// Applies one window event to `input`. Escape also frees a locked cursor;
+  /// Tab frees it, or holds it again, without the menu.
   void Handle(const SDL_Event& event, Input& input, const PointerSpace& space);
   /// Lets go of every key, button and finger (focus lost, a menu opened).
   void ReleaseAll(Input& input);
@@ -37,6 +38,7 @@ class InputMapper {
  private:
   void OnButton(const SDL_MouseButtonEvent& b, Input& input, const PointerSpace& space);
   void OnMotion(const SDL_MouseMotionEvent& m, Input& input, const PointerSpace& space);
+  static void ToggleCursorHold(Input& input);
 
   bool fingerDown_ = false;
   bool relativeMode_ = false;

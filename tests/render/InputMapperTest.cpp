@@ -148,5 +148,19 @@ TEST_F(InputMapperTest, EscapeFreesALockedCursor) {
   EXPECT_TRUE(input.cursorVisible);
 }
 
+TEST_F(InputMapperTest, TabFreesTheCursorAndHoldsItAgain) {
+  input.cursorLockState = CursorLockMode::Locked;
+  input.cursorVisible = false;
+  Send(Key(SDL_SCANCODE_TAB, true));
+  Send(Key(SDL_SCANCODE_TAB, false));
+  Latch();
+  EXPECT_EQ(input.cursorLockState, CursorLockMode::None);
+  EXPECT_TRUE(input.cursorVisible);
+  Send(Key(SDL_SCANCODE_TAB, true));
+  Latch();
+  EXPECT_EQ(input.cursorLockState, CursorLockMode::Locked);
+  EXPECT_FALSE(input.cursorVisible);
+}
+
 }  // namespace
 }  // namespace hw::render
