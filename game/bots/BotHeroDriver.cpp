@@ -124,6 +124,7 @@ void BotHeroDriver::RememberMapObjects() {
   mapScene_ = world_.sceneHandle();
   plantButton_ = world_.FindIncludingInactive(plantButtonName);
   deathPanel_ = world_.FindIncludingInactive(deathPanelName);
+  markers_ = world_.FindIncludingInactive(markersContainerName);
   zones_.clear();
   const std::string& prefix = evacuationZonePrefix;
   world_.ForEachObject([&](GameObject* g) {
@@ -177,7 +178,6 @@ void BotHeroDriver::LookAround(GameObject& hero, const View& view, double now) {
   // A target stays chosen between looks while it is still a zombie.
   if (target_ && (!target_->activeInHierarchy() || !IsFoe(*target_))) target_ = nullptr;
   if (nearest_ && !IsFoe(*nearest_)) nearest_ = nullptr;
-  if (nearestAnywhere_ && !IsFoe(*nearestAnywhere_)) nearestAnywhere_ = nullptr;
   if (now < nextLookAt_) return;
   nextLookAt_ = now + scanInterval;
 
@@ -187,8 +187,6 @@ void BotHeroDriver::LookAround(GameObject& hero, const View& view, double now) {
     GameObject* zombie;
   };
   std::vector<Seen> around;
-  nearestAnywhere_ = nullptr;
-  float nearestAnywhere = 0.0f;
   GameObject* tombstone = nullptr;
   std::vector<GameObject*> foes = world_.FindGameObjectsWithTag(kZombieTag);
   for (GameObject* g : world_.FindGameObjectsWithTag(kBreakableTag)) {
@@ -198,7 +196,6 @@ void BotHeroDriver::LookAround(GameObject& hero, const View& view, double now) {
     if (g->transform()->parent()) continue;  // Tagged parts of a zombie, not zombies.
     const float d = Vector3::Distance(g->transform()->position(), at);
     if (d <= engageRange) around.push_back({d, g});
-    if (!nearestAnywhere_ || d < nearestAnywhere) nearestAnywhere_ = g, nearestAnywhere = d;
     if (!g->CompareTag(kZombieTag)) tombstone = g;
   }
   const size_t checked = std::min(around.size(), static_cast<size_t>(std::max(maxSightRays, 1)));
@@ -246,7 +243,7 @@ void BotHeroDriver::Play(GameObject& hero, double now) {
 
   const bool planting = mode_ == Mode::Plant && HoldPlantButton(heroPos);
   if (!planting && hands_.fingerDown()) hands_.HoldTouch(false);
-  const Vector3 moveDir = planting ? Vector3{} : ChooseMoveDirection(hero, now);
+  const Vector3 moveDir = planting ? Vector3{} : ChooseMoveDirection(hero, view, now);
   if (!planting && mode_ == Mode::Defend) abilities_.Use(hero, target_.get(), gardenPosition_, gardenKnown_, now);
   if (!planting && mode_ == Mode::Defend && abilities_.melee() && nearest_) return FightUpClose(hero, view, now);
   if (target_) {
@@ -258,8 +255,9 @@ void BotHeroDriver::Play(GameObject& hero, double now) {
     hands_.HoldFire(false);
     ToggleAimFor(0.0f, now);
     ReloadWhenQuiet(now);
-    // Without a target, look where the hero walks.
-    if (moveDir != Vector3{}) TurnTowards(view, moveDir);
+    // Without a target, look where the hero walks, or look round for a marker.
+    if (lookingRound_) TurnTowards(view, view.flatRight);
+    else if (moveDir != Vector3{}) TurnTowards(view, moveDir);
   }
   Walk(view, moveDir);
   JumpWhenStuck(heroPos, moveDir, now);
@@ -283,8 +281,39 @@ Vector3 BotHeroDriver::GuardSpot() const {
   return gardenPosition_ + Vector3{std::cos(angle), 0.0f, std::sin(angle)} * guardRadius;
 }
 
-Vector3 BotHeroDriver::ChooseMoveDirection(GameObject& hero, double now) {
+bool BotHeroDriver::ZombieMarkerBearing(const View& view, Vector3& bearing, bool& anyMarker) const {
+  anyMarker = false;
+  const GameObject* container = markers_.get();
+  if (!container || !container->activeInHierarchy() || !view.camera) return false;
+  const Screen& screen = world_.Local<Screen>();
+  const float half = static_cast<float>(screen.width) * 0.5f;
+  bool found = false;
+  float best = 0.0f;
+  for (const Transform* child : container->transform()->children()) {
+    const GameObject* marker = child->gameObject();
+    if (marker->name().rfind(zombieMarkerPrefix, 0) != 0) continue;
+    anyMarker = true;
+    if (!marker->activeInHierarchy()) continue;
+    const auto* rect = marker->GetComponent<RectTransform>();
+    if (!rect) continue;
+    const float offset = (rect->LocalToScreen(rect->rect().center()).x - half) / half;
+    if (found && std::fabs(offset) >= std::fabs(best)) continue;
+    found = true;
+    best = offset;
+  }
+  if (!found) return false;
+  // A marker pinned to the edge says only "that way"; turning brings it inwards, where it says exactly.
+  const float tanHalfWidth = std::tan(view.camera->fieldOfView() * 0.5f * Mathf::Deg2Rad) * view.camera->aspect();
+  const float yaw = std::atan(best * tanHalfWidth);
+  bearing = view.flatForward * std::cos(yaw) + view.flatRight * std::sin(yaw);
+  return true;
+}
+
+Vector3 BotHeroDriver::ChooseMoveDirection(GameObject& hero, const View& view, double now) {
   const Vector3 at = hero.transform()->position();
+  lookingRound_ = false;
+  Vector3 bearing;
+  bool anyMarker = false;
   NavMeshSystem& nav = world_.Local<NavMeshSystem>();
   switch (mode_) {
     case Mode::Plant: {
@@ -304,8 +333,17 @@ Vector3 BotHeroDriver::ChooseMoveDirection(GameObject& hero, double now) {
       // A wave that will not end has zombies somewhere out of sight: go and find them.
       if (tombstone_ && tombstoneSince_ >= 0.0 && now - tombstoneSince_ >= huntAfter * 2.0) {
         route_.SetDestination(tombstone_->transform()->position());
-      } else if (!target_ && nearestAnywhere_ && now - lastTargetAt_ >= huntAfter) {
-        route_.SetDestination(nearestAnywhere_->transform()->position());
+      } else if (!target_ && now - lastTargetAt_ >= huntAfter && ZombieMarkerBearing(view, bearing, anyMarker)) {
+        // Zombies out of sight: go where their screen-edge markers point,
+        // turning round while none shows.
+        Vector3 goal = at + bearing * huntStride;
+        NavMeshHit edge;
+        if (nav.Raycast(at, goal, &edge)) goal = edge.position;
+        route_.SetDestination(goal);
+      } else if (!target_ && now - lastTargetAt_ >= huntAfter && anyMarker) {
+        lookingRound_ = true;
+        route_.Clear();
+        return {};
       } else {
         route_.SetDestination(GuardSpot());
       }

@@ -65,12 +65,15 @@ class BotHeroDriver final : public WorldSystem {
   float reloadPause = 1.0f;         ///< Seconds without a target before reloading. [Limit: >= 0]
   float aimToggleCooldown = 0.5f;   ///< Seconds between two aim toggles. [Limit: >= 0]
   float huntAfter = 6.0f;           ///< Seconds without a target before the bot goes looking for zombies. [Limit: >= 0]
+  float huntStride = 10.0f;         ///< How far ahead a hunting bot walks towards a marker before it looks again. [Limit: > 0]
   float plantReach = 2.0f;          ///< From this near a garden point the bot holds the button. [Limit: > 0]
   float stuckSeconds = 1.0f;        ///< Walking this long without getting anywhere means a jump. [Limit: > 0]
   /// What the bot recognises on the map, by name.
   std::string plantButtonName = "PlantGardenButton";
   std::string evacuationZonePrefix = "EvacuationZone";
   std::string deathPanelName = "DeathPanel";
+  std::string markersContainerName = "MarkersContainer";  ///< Holds the screen-edge markers.
+  std::string zombieMarkerPrefix = "ZombieMarker";        ///< The zombies' markers among them.
   std::string deathCloseButtonName = "DeathCloseButton";  ///< Under the death panel.
   float deathScreenSeconds = 3.0f;  ///< How long the bot looks at the death screen before closing it. [Limit: >= 0]
 
@@ -118,7 +121,10 @@ class BotHeroDriver final : public WorldSystem {
   void TrackTarget(double now);
 
   // Hands.
-  Vector3 ChooseMoveDirection(GameObject& hero, double now);
+  Vector3 ChooseMoveDirection(GameObject& hero, const View& view, double now);
+  /// The flat direction of the zombie marker nearest the middle of the screen; false when none shows.
+  /// `anyMarker` tells whether zombies have markers at all (shown or hidden behind the view).
+  bool ZombieMarkerBearing(const View& view, Vector3& bearing, bool& anyMarker) const;
   Vector3 BackAwayDirection(Vector3 heroPos, Vector3 from) const;
   Vector3 GuardSpot() const;
   void TurnTowards(const View& view, Vector3 direction);
@@ -144,7 +150,6 @@ class BotHeroDriver final : public WorldSystem {
 
   Ref<GameObject> target_;
   Ref<GameObject> nearest_;      ///< The nearest zombie in range at the last look, seen or not.
-  Ref<GameObject> nearestAnywhere_;  ///< The nearest zombie at any distance at the last look.
   Ref<GameObject> tombstone_;        ///< A standing tombstone seen at the last look.
   double tombstoneSince_ = -1.0;     ///< When it was first seen; -1 while none stands.
   Ref<GameObject> tracked_;      ///< The target whose walk is being watched.
@@ -163,6 +168,8 @@ class BotHeroDriver final : public WorldSystem {
   std::vector<Ref<GameObject>> zones_;
   Ref<GameObject> plantButton_;
   Ref<GameObject> deathPanel_;
+  Ref<GameObject> markers_;
+  bool lookingRound_ = false;      ///< Hunting with no zombie marker on screen: turning on the spot until one shows.
   double deathPanelSince_ = -1.0;  ///< When the shown death screen was first seen; -1 while none is.
 
   Vector3 stuckFrom_;
