@@ -111,17 +111,19 @@ void ShootController::Shoot() {
 void ShootController::BurstFireVoid() { StartCoroutine(BurstRoutine()); }
 
 Routine ShootController::BurstRoutine() {
-  // A burst fires only the rounds the magazine holds: a burst of 3 with one
-  // round left is one shot, and the count never goes below an empty magazine.
-  const int shots = std::min(burstsCount, std::max(currentAmmo, 0));
-  for (int i = 0; i < shots; ++i) {
+  // The magazine is looked at once, by the request: a burst started with fewer
+  // rounds left than it fires runs the count below zero, and the request
+  // after it reloads.
+  for (int i = 0; i < burstsCount; ++i) {
     SetAnimatorTrigger(animator.get(), "Shoot");
     co_await WaitForSeconds(timeToBurst);
   }
 }
 
 void ShootController::CanShoot() {
-  if (!firePoint || currentAmmo <= 0) return;
+  // No test of the magazine here: the request that started the animation
+  // made it, and a burst's later shots fire past an empty magazine.
+  if (!firePoint) return;
   if (InRoom()) {
     NetworkView* v = view();
     if (!v->IsMine()) return;
@@ -337,8 +339,7 @@ void ShootController::Launch(PeaProjectile& projectile, Vector3 direction) {
 }
 
 void ShootController::SpendRound() {
-  // Never below an empty magazine: the counter and the label stay in range.
-  currentAmmo = std::max(currentAmmo - 1, 0);
+  currentAmmo -= 1;
   ShowAmmo();
   const NetworkView* v = view();
   world().Local<MatchTrace>().Record("shot", {{"view", v ? v->ViewID() : 0}});

@@ -113,7 +113,7 @@ class ShootController : public RemoteReceiver {
   std::vector<const AudioClip*> reloadAudioClipVO;
 
   // ---- Run-time state ----
-  int currentAmmo = 0;                 ///< [Limit: 0..magazineSize]
+  int currentAmmo = 0;                 ///< [Limit: <= magazineSize] below 0 after a burst past the magazine
   float nextFireTime = 0.0f;           ///< Game time of the next accepted request.
   bool aim = false;
   bool isRecharging = false;
