@@ -3,6 +3,8 @@
 // countdown shows, then the first wave's zombies are drawn where they walk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "content/garden/GardenContent.h"
 #include "content/heroes/HeroTemplates.h"
 #include "engine/mesh/MeshRenderer.h"
@@ -121,11 +123,17 @@ TEST_F(GardenRenderTest, AMatchShowsGroundCountdownAndZombies) {
                           kHeight - static_cast<int>(label.yMin())};
   EXPECT_GT(CountPixels(img, labelPx, [](Color32 c) { return c.r > 200 && c.g > 200 && c.b > 200; }), 30)
       << "the countdown's white glyphs at " << label.x << "," << label.y;
-  const Vector3 groundAhead = hero_->transform()->position() + hero_->transform()->forward() * 12.0f;
-  const auto [gx, gy] = PixelOf(groundAhead);
+  // The planted bed's scarecrow stands straight ahead of the garden point, so
+  // the grass is looked for a little to either side of it as well.
   const Color grass{0.33f, 0.55f, 0.25f};
-  EXPECT_GT(CountPixels(img, Around(gx, gy, 3), [&](Color32 c) { return ShadedLike(c, grass); }), 40)
-      << "grass ahead of the hero at " << gx << "," << gy;
+  int mostGrass = 0;
+  for (float side : {0.0f, -6.0f, 6.0f}) {
+    const Vector3 groundAhead = hero_->transform()->position() + hero_->transform()->forward() * 12.0f +
+                                hero_->transform()->right() * side;
+    const auto [gx, gy] = PixelOf(groundAhead);
+    mostGrass = std::max(mostGrass, CountPixels(img, Around(gx, gy, 3), [&](Color32 c) { return ShadedLike(c, grass); }));
+  }
+  EXPECT_GT(mostGrass, 40) << "grass on the ground ahead of the hero";
 
   // The first wave walks in; at least one zombie is drawn where it stands.
   ASSERT_TRUE(FramesUntil([&] { return director->currentWave == 1 && director->zombieOnSceneCount >= 3; }, 60 * 30));
