@@ -41,6 +41,7 @@ void AudioSource::Play() {
   paused_ = false;
   time_ = 0.0;
   delay_ = 0.0;
+  ++playSerial_;
   startedFrame_ = world().time().frameCount;
 }
 
@@ -56,7 +57,7 @@ void AudioSource::PlayOneShot(const AudioClip* c, float volumeScale) {
   }
   if (!CanPlay("PlayOneShot")) return;
   if (static_cast<int>(oneShots_.size()) >= kMaxOneShots) oneShots_.erase(oneShots_.begin());
-  oneShots_.push_back({c, Mathf::Clamp01(volumeScale), 0.0});
+  oneShots_.push_back({c, Mathf::Clamp01(volumeScale), 0.0, ++playSerial_});
   startedFrame_ = world().time().frameCount;
 }
 
@@ -125,6 +126,17 @@ float AudioSource::effectiveVolume() const {
   const float blend = Mathf::Clamp01(spatialBlend);
   if (blend > 0.0f) v *= Mathf::Lerp(1.0f, DistanceGain(), blend);
   return v;
+}
+
+float AudioSource::effectivePan() const {
+  const float flat = Mathf::Clamp(panStereo, -1.0f, 1.0f);
+  const float blend = Mathf::Clamp01(spatialBlend);
+  const AudioListener* listener = blend > 0.0f ? AudioListener::main(world()) : nullptr;
+  if (!listener) return flat;
+  const Vector3 offset = transform()->position() - listener->transform()->position();
+  const float distance = offset.magnitude();
+  const float side = distance > 1e-4f ? Vector3::Dot(offset / distance, listener->transform()->right()) : 0.0f;
+  return Mathf::Clamp(Mathf::Lerp(flat, side, blend), -1.0f, 1.0f);
 }
 
 AudioSource* AudioSource::PlayClipAtPoint(World& world, const AudioClip* c, Vector3 position, float volume) {

@@ -1,8 +1,9 @@
 #pragma once
-// Plays clips in game time. Nothing reaches a loudspeaker here: a source knows
-// what plays, how far it has got and how loud it would be, and stops when a
-// clip that does not loop has run its length. The World's AudioSystem advances
-// every source at the start of each frame.
+// Plays clips in game time. A source knows what plays, how far it has got and
+// how loud it would be, and stops when a clip that does not loop has run its
+// length. The World's AudioSystem advances every source at the start of each
+// frame; the AudioGraph turns what plays into sound.
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -26,6 +27,7 @@ class AudioSource : public Component {
     const AudioClip* clip = nullptr;
     float volumeScale = 1.0f;
     double elapsed = 0.0;
+    std::uint32_t serial = 0;  ///< Tells one play from the next for the audio graph.
   };
 
   const AudioClip* clip = nullptr;
@@ -34,6 +36,7 @@ class AudioSource : public Component {
   bool loop = false;
   bool playOnAwake = true;    ///< Plays the clip each time the source is enabled.
   bool mute = false;
+  float panStereo = 0.0f;     ///< -1: left only, 1: right only, for the flat part of the sound. [Limit: -1..1]
   float spatialBlend = 0.0f;  ///< 0: flat, 1: fully by distance to the listener. [Limit: 0..1]
   float minDistance = 1.0f;   ///< Full volume within this. [Limit: > 0]
   float maxDistance = 500.0f; ///< No further fall-off past this.
@@ -60,6 +63,14 @@ class AudioSource : public Component {
 
   /// How loud it would come out: volume, mute, mixer groups, the listener's volume and distance.
   float effectiveVolume() const;
+  /// Where it sits between the ears, -1 (left) to 1 (right): panStereo blended towards the
+  /// side the source is on as the listener faces.
+  float effectivePan() const;
+  /// The clip itself is sounding: played, not paused and past any PlayDelayed wait.
+  bool clipSounding() const { return playing_ && !paused_ && delay_ <= 0.0 && clip; }
+  /// Changes on every Play, so the graph starts the clip afresh.
+  std::uint32_t playSerial() const { return playSerial_; }
+  double playbackRate() const { return Rate(); }
 
   /// Plays `c` at `position` on a temporary object that is destroyed when the clip is over.
   static AudioSource* PlayClipAtPoint(World& world, const AudioClip* c, Vector3 position, float volume = 1.0f);
@@ -85,6 +96,7 @@ class AudioSource : public Component {
   double delay_ = 0.0;
   int startedFrame_ = -1;  ///< Frame of the last Play or PlayOneShot: that frame's time is not counted.
   bool warnedNoClip_ = false;
+  std::uint32_t playSerial_ = 0;
   std::vector<OneShot> oneShots_;
 };
 

@@ -22,6 +22,9 @@ class AudioSystem final : public WorldSystem {
   void Register(AudioSource* s) { sources_.Add(s); }
   void Unregister(AudioSource* s) { sources_.Remove(s); }
   int sourceCount() const { return sources_.count(); }
+  template <class F> void ForEachSource(F&& f) const {
+    for (const auto& ref : sources_.items()) if (const AudioSource* s = ref.get()) f(*s);
+  }
 
   void OnFrameStart(float deltaTime) override;
   void HashState(StateHasher& h) const override;
