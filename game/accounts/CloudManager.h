@@ -48,6 +48,8 @@ class CloudManager : public Component, public CoinWallet {
   bool TrySpendCoins(int amount);
   void ForceSaveCoins();
   bool CanWriteCoins() const override;
+  /// The signed-in user: match coins kept for the wallet wait under this id.
+  std::string OwnerId() const override { return SignedInUid(); }
   /// The uid whose balance is held, empty while none is.
   const std::string& userId() const { return uid_; }
 

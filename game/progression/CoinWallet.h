@@ -8,6 +8,8 @@
 // write (its balance not loaded, a later load replacing it), so match coins are
 // handed over only while CanWriteCoins() holds; until then they wait in the
 // preference store (PendingMatchCoins).
+#include <string>
+
 namespace hw {
 
 class World;
@@ -20,6 +22,9 @@ class CoinWallet {
   virtual bool CanWriteCoins() const = 0;
   /// Adds `amount` coins; false when refused.
   virtual bool TryAddCoins(int amount) = 0;
+  /// The account whose coins this wallet holds (the signed-in user), empty for
+  /// none. Match coins wait under their earner's id and go to that account only.
+  virtual std::string OwnerId() const { return {}; }
 };
 
 class CoinMultiplierSource {

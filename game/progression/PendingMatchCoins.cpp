@@ -11,44 +11,65 @@ namespace hw {
 
 PendingMatchCoins::PendingMatchCoins(World& world) : world_(world) {}
 
-int PendingMatchCoins::Pending() const {
-  const int stored = world_.prefs().GetInt(kPrefsKey, 0);
+std::string PendingMatchCoins::KeyFor(const std::string& owner) {
+  return owner.empty() ? std::string(kPrefsKey) : std::string(kPrefsKey) + "_" + owner;
+}
+
+std::string PendingMatchCoins::LinkedOwner() const {
+  const CoinWallet* wallet = world_.Local<WalletLink>().wallet;
+  return wallet ? wallet->OwnerId() : std::string();
+}
+
+int PendingMatchCoins::Pending() const { return PendingUnder(KeyFor(LinkedOwner())); }
+
+int PendingMatchCoins::PendingUnder(const std::string& key) const {
+  const int stored = world_.prefs().GetInt(key, 0);
   if (stored < 0) {
-    world_.log().Error(std::string("Сохранённые монеты матча (") + kPrefsKey + ") не число монет: " +
-                       std::to_string(stored) + ", не начисляются");
+    world_.log().Error("Сохранённые монеты матча (" + key + ") не число монет: " + std::to_string(stored) +
+                       ", не начисляются");
     return 0;
   }
   return stored;
 }
 
-void PendingMatchCoins::Store(int amount) {
+void PendingMatchCoins::Store(const std::string& key, int amount) {
   PreferenceStore& prefs = world_.prefs();
-  if (amount > 0) prefs.SetInt(kPrefsKey, amount);
-  else prefs.DeleteKey(kPrefsKey);
+  if (amount > 0) prefs.SetInt(key, amount);
+  else prefs.DeleteKey(key);
   if (!prefs.Save()) world_.log().Error("Монеты матча не записаны в хранилище настроек");
 }
 
 bool PendingMatchCoins::Keep(int amount) {
   if (amount <= 0) return false;
-  const int before = Pending();
+  // The coins are the signed-in player's: another account signing in later must not receive them.
+  const std::string key = KeyFor(LinkedOwner());
+  const int before = PendingUnder(key);
   // Saturates rather than wraps: an absurd total must not turn into a debt.
   const int total = before > INT_MAX - amount ? INT_MAX : before + amount;
-  Store(total);
+  Store(key, total);
   const bool taken = CreditNow();
   if (!taken) world_.Local<MatchTrace>().Record("coins_credited", {{"amount", amount}, {"accepted", false}});
   return taken;
 }
 
 bool PendingMatchCoins::CreditNow() {
+  const std::string owner = LinkedOwner();
+  // Coins earned with nobody signed in go to the first account that can take them.
+  const bool unowned = CreditFrom(KeyFor(""));
+  const bool owned = !owner.empty() && CreditFrom(KeyFor(owner));
+  return unowned || owned;
+}
+
+bool PendingMatchCoins::CreditFrom(const std::string& key) {
   CoinWallet* wallet = world_.Local<WalletLink>().wallet;
-  const int amount = Pending();
+  const int amount = PendingUnder(key);
   if (!wallet || amount <= 0 || !wallet->CanWriteCoins()) return false;
   if (!wallet->TryAddCoins(amount)) {
     world_.log().Warning("Кошелёк не принял монеты матча (" + std::to_string(amount) + "), они ждут следующей попытки");
     return false;
   }
   // Cleared in the same step as the wallet took them, so they are credited once.
-  Store(0);
+  Store(key, 0);
   world_.Local<MatchTrace>().Record("coins_credited", {{"amount", amount}, {"accepted", true}});
   world_.log().Info("Монеты матча начислены: " + std::to_string(amount));
   return true;

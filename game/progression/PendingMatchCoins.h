@@ -8,6 +8,8 @@
 //
 // Reached as world.Local<PendingMatchCoins>(); while coins wait and a wallet
 // is linked it retries every `retryInterval` seconds of real time.
+#include <string>
+
 #include "engine/core/WorldSystem.h"
 
 namespace hw {
@@ -23,7 +25,9 @@ class PendingMatchCoins final : public WorldSystem {
 
   float retryInterval = 1.0f;  ///< [Limit: > 0]
 
-  /// Coins waiting in the store (0 when none or the stored value is unusable).
+  /// Coins waiting in the store for the linked wallet's owner (those earned
+  /// with nobody signed in under kPrefsKey, a user's under kPrefsKey + "_" + uid;
+  /// 0 when none or the stored value is unusable).
   int Pending() const;
   /// Adds `amount` to the waiting coins and flushes the store, then offers
   /// them to the wallet. Returns true when the wallet took them at once.
@@ -34,7 +38,11 @@ class PendingMatchCoins final : public WorldSystem {
   void OnEndOfFrame() override;
 
  private:
-  void Store(int amount);
+  static std::string KeyFor(const std::string& owner);
+  std::string LinkedOwner() const;
+  int PendingUnder(const std::string& key) const;
+  void Store(const std::string& key, int amount);
+  bool CreditFrom(const std::string& key);
 
   World& world_;
   double nextTryAt_ = 0.0;

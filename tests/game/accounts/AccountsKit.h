@@ -42,9 +42,14 @@ class AccountsFixture : public ::testing::Test {
     return world;
   }
   /// Registers (and so signs in) `email`; returns the uid.
-  std::string SignUp(World& world, const std::string& email) {
+  std::string SignUp(World& world, const std::string& email) { return Authenticate(world, email, true); }
+  std::string SignIn(World& world, const std::string& email) { return Authenticate(world, email, false); }
+  std::string Authenticate(World& world, const std::string& email, bool create) {
     std::optional<backend::AuthResult> result;
-    world.Local<backend::BackendClient>().CreateUserWithEmailAndPassword(email, "secret1", [&](const backend::AuthResult& r) { result = r; });
+    auto& client = world.Local<backend::BackendClient>();
+    auto done = [&](const backend::AuthResult& r) { result = r; };
+    if (create) client.CreateUserWithEmailAndPassword(email, "secret1", done);
+    else client.SignInWithEmailAndPassword(email, "secret1", done);
     EXPECT_TRUE(StepUntil(world, [&] { return result.has_value(); }));
     EXPECT_TRUE(result && result->ok()) << (result ? result->message : "no answer");
     return result ? result->user.uid : "";
