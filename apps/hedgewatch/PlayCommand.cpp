@@ -19,9 +19,11 @@
 #ifdef HW_WITH_RENDER
 #include "content/garden/GardenContent.h"
 #include "content/heroes/HeroTemplates.h"
+#include "content/sounds/ClipSynth.h"
 #include "game/bots/BotHeroDriver.h"
 #include "game/bots/BotHeroSpawner.h"
 #include "game/heroes/movement/IsPCControls.h"
+#include "render/AudioOutput.h"
 #include "render/DemoScene.h"
 #include "render/FrameLoop.h"
 #include "render/GameView.h"
@@ -203,6 +205,9 @@ int Play(const PlayOptions& o) {
   }
   world.log().Info("play: " + view->Describe() + (view->offscreen() ? " (offscreen)" : ""));
   if (!view->warnings().empty()) world.log().Warning("play: " + view->warnings());
+  // A played match sounds on the speakers; a fixed-count run steps faster than real time, so it mixes headless.
+  ClipSynth::Install(world);
+  const render::AudioOutput audio(world, o.frames < 0);
 
   // The window is paced by the machine's clock; the match keeps its own.
   SystemClock wallClock;
