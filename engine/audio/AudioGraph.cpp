@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/World.h"
@@ -49,12 +50,13 @@ std::vector<AudioGraph::Voice> AudioGraph::CollectVoices() {
   // A clip played before the frame that counted its time is already a frame in by the
   // graph's first look; it is heard from that much earlier, so no attack is lost.
   const double frameTime = world_.time().deltaTime;
+  const AudioListener* listener = AudioListener::main(world_);
   system->ForEachSource([&](const AudioSource& s) {
     if (!s.isActiveAndEnabled() || s.isPaused()) return;
     const bool clipSounding = s.clipSounding();
     if (!clipSounding && s.oneShots().empty()) return;
-    const float gain = s.effectiveVolume();
-    const float pan = s.effectivePan();
+    const float gain = s.effectiveVolume(listener);
+    const float pan = s.effectivePan(listener);
     auto add = [&](const AudioClip* clip, std::uint32_t serial, double cursor, bool loop, float scale) {
       library.EnsureSamples(clip);
       Voice v;

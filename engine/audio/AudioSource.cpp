@@ -108,8 +108,7 @@ void AudioSource::Advance(float deltaTime) {
   }
 }
 
-float AudioSource::DistanceGain() const {
-  const AudioListener* listener = AudioListener::main(world());
+float AudioSource::DistanceGain(const AudioListener* listener) const {
   if (!listener) return 1.0f;
   const float near = std::max(minDistance, 0.0001f);
   const float far = std::max(maxDistance, near);
@@ -118,21 +117,20 @@ float AudioSource::DistanceGain() const {
   return near / d;
 }
 
-float AudioSource::effectiveVolume() const {
+float AudioSource::effectiveVolume(const AudioListener* listener) const {
   if (mute) return 0.0f;
   float v = Mathf::Clamp01(volume);
   if (outputAudioMixerGroup) v *= outputAudioMixerGroup->EffectiveVolumeLinear();
   if (const auto* system = world().TryLocal<AudioSystem>()) v *= Mathf::Clamp01(system->listenerVolume);
   const float blend = Mathf::Clamp01(spatialBlend);
-  if (blend > 0.0f) v *= Mathf::Lerp(1.0f, DistanceGain(), blend);
+  if (blend > 0.0f) v *= Mathf::Lerp(1.0f, DistanceGain(listener), blend);
   return v;
 }
 
-float AudioSource::effectivePan() const {
+float AudioSource::effectivePan(const AudioListener* listener) const {
   const float flat = Mathf::Clamp(panStereo, -1.0f, 1.0f);
   const float blend = Mathf::Clamp01(spatialBlend);
-  const AudioListener* listener = blend > 0.0f ? AudioListener::main(world()) : nullptr;
-  if (!listener) return flat;
+  if (!listener || blend <= 0.0f) return flat;
   const Vector3 offset = transform()->position() - listener->transform()->position();
   const float distance = offset.magnitude();
   const float side = distance > 1e-4f ? Vector3::Dot(offset / distance, listener->transform()->right()) : 0.0f;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/audio/AudioListener.h"
 #include "engine/core/Component.h"
 #include "engine/math/Vector3.h"
 
@@ -62,10 +63,13 @@ class AudioSource : public Component {
   const std::vector<OneShot>& oneShots() const { return oneShots_; }
 
   /// How loud it would come out: volume, mute, mixer groups, the listener's volume and distance.
-  float effectiveVolume() const;
+  float effectiveVolume() const { return effectiveVolume(AudioListener::main(world())); }
+  /// The same, heard by `listener` (none: no fall-off); the graph finds the listener once a frame.
+  float effectiveVolume(const AudioListener* listener) const;
   /// Where it sits between the ears, -1 (left) to 1 (right): panStereo blended towards the
   /// side the source is on as the listener faces.
-  float effectivePan() const;
+  float effectivePan() const { return effectivePan(AudioListener::main(world())); }
+  float effectivePan(const AudioListener* listener) const;
   /// The clip itself is sounding: played, not paused and past any PlayDelayed wait.
   bool clipSounding() const { return playing_ && !paused_ && delay_ <= 0.0 && clip; }
   /// Changes on every Play, so the graph starts the clip afresh.
@@ -87,7 +91,7 @@ class AudioSource : public Component {
 
  private:
   bool CanPlay(const char* op);
-  float DistanceGain() const;
+  float DistanceGain(const AudioListener* listener) const;
   double Rate() const;
 
   bool playing_ = false;
