@@ -2,8 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "backend/client/BackendClient.h"
 #include "engine/core/World.h"
+#include "game/accounts/BackendSeedCloud.h"
 #include "game/accounts/SeedCloud.h"
+#include "game/trace/MatchTrace.h"
 
 namespace hw {
 
@@ -60,6 +63,8 @@ void PlantData::Awake() {
     return;
   }
   plantCounts = StarterCounts(std::move(plantCounts), plantPrefabs.size());
+  starterPlants_ = plantCounts;
+  starterZombies_ = zombieCounts;
 }
 
 void PlantData::Start() {
@@ -67,12 +72,38 @@ void PlantData::Start() {
 }
 
 Routine PlantData::WaitForCloud() {
-  while (!cloud() || !cloud()->IsAvailable()) co_await WaitForSeconds(kCloudPollSeconds);
+  while (true) {
+    LinkBackendIfThere();
+    if (cloud() && cloud()->IsAvailable()) break;
+    co_await WaitForSeconds(kCloudPollSeconds);
+  }
   cloud()->EnableOfflinePersistence();
   isCloudReady = true;
   log().Info("PlantData: база данных готова, офлайн-режим включён");
   userId = GetCurrentUserId();
+  watchedUid_ = userId;
   if (userId != kTestPlayerId) LoadFromCloud();
+}
+
+void PlantData::LinkBackendIfThere() {
+  auto& link = world().Local<SeedCloudLink>();
+  const auto* client = world().TryLocal<backend::BackendClient>();
+  if (!link.cloud && client && client->configured()) link.cloud = &world().Local<BackendSeedCloud>();
+}
+
+void PlantData::Update() {
+  if (isDuplicate_ || !isCloudReady) return;
+  const std::string current = GetCurrentUserId();
+  if (current == watchedUid_) return;
+  if (watchedUid_ != kTestPlayerId) ResetToStarter();
+  watchedUid_ = current;
+  loadedFor_.clear();
+  if (current != kTestPlayerId) LoadFromCloud();
+}
+
+void PlantData::ResetToStarter() {
+  plantCounts = starterPlants_;
+  zombieCounts = starterZombies_;
 }
 
 SeedCloud* PlantData::cloud() const {
@@ -96,37 +127,43 @@ void PlantData::LoadFromCloud() {
   userId = GetCurrentUserId();
   if (!CanUseCloud(userId)) return;
   Ref<PlantData> self(this);
-  cloud()->ReadOnce(SeedsPath(userId), [self](SeedCloud::ReadResult r) {
-    if (!self) return;
+  const std::string uid = userId;
+  cloud()->ReadOnce(SeedsPath(uid), [self, uid](SeedCloud::ReadResult r) {
+    if (!self || self->GetCurrentUserId() != uid) return;  // another user signed in meanwhile
     if (!r.ok) {
       self->log().Error("Ошибка загрузки семян: " + r.error);
       return;
     }
     if (!r.json) {
       self->log().Info("Запись семян отсутствует в БД. Будет создан новый профиль при сохранении.");
+    } else if (!self->ApplyLoaded(*r.json)) {
       return;
     }
-    self->ApplyLoaded(*r.json);
+    self->loadedFor_ = uid;
+    self->world().Local<MatchTrace>().Record("seeds_loaded", {{"found", r.json.has_value()}, {"plants", self->plantCounts}});
   });
 }
 
-void PlantData::ApplyLoaded(const std::string& seedsJson) {
+bool PlantData::ApplyLoaded(const std::string& seedsJson) {
   const nlohmann::json seeds = nlohmann::json::parse(seedsJson, nullptr, false);
   if (seeds.is_discarded() || !seeds.is_object()) {
     log().Error("Ошибка загрузки семян: the stored seeds are not an object");
-    return;
+    return false;
   }
+  bool whole = true;
   for (auto [key, counts] : {std::pair<const char*, std::vector<int>*>{"plants", &plantCounts}, {"zombies", &zombieCounts}}) {
     if (!seeds.contains(key)) continue;
     std::vector<int> stored;
     std::string error;
     if (!UnwrapValues(seeds[key].dump(), stored, error)) {
       log().Error(std::string("Ошибка загрузки семян (") + key + "): " + error);
+      whole = false;
       continue;
     }
     CopyOver(stored, *counts);
   }
-  log().Info("Данные семян успешно загружены.");
+  if (whole) log().Info("Данные семян успешно загружены.");
+  return whole;
 }
 
 void PlantData::SaveToCloud() {
@@ -135,12 +172,19 @@ void PlantData::SaveToCloud() {
     log().Warning("Сохранение семян отменено: база данных не готова или пользователь не вошёл");
     return;
   }
+  if (loadedFor_ != userId) {
+    // Writing counts never read for this user would replace the seeds they own.
+    log().Warning("Сохранение семян отменено: семена игрока ещё не загружены из облака");
+    LoadFromCloud();
+    return;
+  }
   // Copies taken now: later changes belong to the next save.
   const std::string plants = WrapValues(plantCounts);
   const std::string zombies = WrapValues(zombieCounts);
   const std::string base = SeedsPath(userId);
   Ref<PlantData> self(this);
-  cloud()->SetRawJson(base + "/plants", plants, [self, base, zombies](bool ok, const std::string& error) {
+  const std::vector<int> savedPlants = plantCounts, savedZombies = zombieCounts;
+  cloud()->SetRawJson(base + "/plants", plants, [self, base, zombies, savedPlants, savedZombies](bool ok, const std::string& error) {
     if (!self) return;
     if (!ok) {
       self->log().Error("Ошибка сохранения семян: " + error);
@@ -148,10 +192,14 @@ void PlantData::SaveToCloud() {
     }
     SeedCloud* c = self->cloud();
     if (!c) return;
-    c->SetRawJson(base + "/zombies", zombies, [self](bool ok2, const std::string& error2) {
+    c->SetRawJson(base + "/zombies", zombies, [self, savedPlants, savedZombies](bool ok2, const std::string& error2) {
       if (!self) return;
-      if (ok2) self->log().Info("Семена сохранены.");
-      else self->log().Error("Ошибка сохранения семян: " + error2);
+      if (!ok2) {
+        self->log().Error("Ошибка сохранения семян: " + error2);
+        return;
+      }
+      self->log().Info("Семена сохранены.");
+      self->world().Local<MatchTrace>().Record("seeds_saved", {{"plants", savedPlants}, {"zombies", savedZombies}});
     });
   });
 }

@@ -3,8 +3,14 @@
 // kind) the player owns. One scene-independent instance per World (the first
 // one wins, later ones destroy themselves), reached as PlantData::Instance(w).
 // It starts with the starter set, loads the signed-in player's counts from
-// users/<uid>/seeds once the cloud is there, and saves them when asked. The
-// index into the arrays is the plant kind everywhere.
+// users/<uid>/seeds once the cloud is there (the World's backend client unless
+// a SeedCloudLink names another), and saves them when asked. The index into
+// the arrays is the plant kind everywhere.
+//
+// The counts held belong to one account: a save goes only to the user whose
+// stored counts were read (or found absent), so a failed or refused read never
+// leads to the stored seeds being overwritten, and when another user signs in
+// the counts go back to the starter set and that user's own are loaded.
 #include <string>
 #include <vector>
 
@@ -32,6 +38,8 @@ class PlantData : public Component {
 
   void Awake() override;
   void Start() override;
+  /// Watches the signed-in user: another account gets its own counts, never the last one's.
+  void Update() override;
 
   void LoadFromCloud();
   void SaveToCloud();
@@ -48,9 +56,15 @@ class PlantData : public Component {
   Routine WaitForCloud();
   SeedCloud* cloud() const;
   bool CanUseCloud(const std::string& id) const;
-  void ApplyLoaded(const std::string& seedsJson);
+  /// True when every stored branch was read in its shape.
+  bool ApplyLoaded(const std::string& seedsJson);
+  void LinkBackendIfThere();
+  void ResetToStarter();
 
   bool isDuplicate_ = false;
+  std::vector<int> starterPlants_, starterZombies_;
+  std::string watchedUid_;  ///< The user the last automatic load was for.
+  std::string loadedFor_;   ///< The user whose stored counts are held; saves go only to them.
 };
 
 }  // namespace hw
