@@ -283,13 +283,17 @@ SceneStats SceneRenderer::Draw(const DrawList& list, const CameraView& view, int
   gl_.Disable(GL_CULL_FACE);
   gl_.Disable(GL_BLEND);
   Clear(view, partial);
-  if (view.sky && view.clear == ClearMode::ColorAndDepth) DrawSky(view);
   program_.Use();
   SetUniforms(view, shadowed);
 
+  // The sky goes behind the opaque surfaces, where the depth is still the
+  // cleared far plane: drawn after them, it is shaded only where it shows.
+  bool skyPending = view.sky && view.clear == ClearMode::ColorAndDepth;
   bool blending = false;
   for (auto& pending : pending_) {
     if (pending.transparent && !blending) {
+      if (skyPending) DrawSky(view);
+      skyPending = false;
       // Blended surfaces after the opaque ones, tested against but not writing depth.
       gl_.Enable(GL_BLEND);
       gl_.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -298,6 +302,7 @@ SceneStats SceneRenderer::Draw(const DrawList& list, const CameraView& view, int
     }
     DrawInstances(pending, stats);
   }
+  if (skyPending) DrawSky(view);
   gl_.DepthMask(GL_TRUE);
   gl_.Disable(GL_BLEND);
   gl_.BindVertexArray(0);
@@ -332,8 +337,9 @@ void SceneRenderer::SetUniforms(const CameraView& view, bool shadowed) {
 }
 
 void SceneRenderer::DrawSky(const CameraView& view) {
+  // The triangle lies on the far plane: it passes only where nothing was drawn.
   gl_.DepthMask(GL_FALSE);
-  gl_.Disable(GL_DEPTH_TEST);
+  gl_.DepthFunc(GL_LEQUAL);
   skyProgram_.Use();
   const Matrix4x4 inverse = view.viewProjection().inverse();
   gl_.UniformMatrix4fv(skyInverse_, 1, GL_FALSE, inverse.m);
@@ -343,8 +349,8 @@ void SceneRenderer::DrawSky(const CameraView& view) {
   SetVector(gl_, skyToLight_, (-light.direction).normalized());
   gl_.BindVertexArray(emptyVertexArray_);
   gl_.DrawArrays(GL_TRIANGLES, 0, 3);
-  gl_.Enable(GL_DEPTH_TEST);
-  gl_.DepthMask(GL_TRUE);
+  gl_.DepthFunc(GL_LESS);
+  program_.Use();
 }
 
 void SceneRenderer::DrawShadows(SceneStats& stats) {
