@@ -7,6 +7,7 @@
 #include "content/common/InterfaceParts.h"
 #include "content/heroes/AbilityData.h"
 #include "content/heroes/ProjectileTemplates.h"
+#include "content/sounds/WorldSound.h"
 #include "content/zombies/ZombieTemplates.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioClip.h"
@@ -324,8 +325,7 @@ BulwixHealth* BuildPlacedPlant(GameObject& root, float maxHealth, Vector3 size, 
   health->plantCollider = box;
   health->isMinePottedPlantReward = root.AddComponent<IsMinePottedPlantReward>();
   health->isMinePottedPlantReward->isMyNPC = true;
-  auto* voice = root.AddComponent<AudioSource>();
-  voice->playOnAwake = false;
+  auto* voice = AddWorldSound(root);
   health->audioSourceVO = voice;
   health->destroyAudioSource = voice;
   health->spawnSounds = {Clip(w, "WallSpawn", 0.8f)};
@@ -384,8 +384,7 @@ void BuildBean(GameObject& root, const BeanAbilityData& d, bool freezing) {
   body->mass = 1.0f;
   root.SetLayer(kProjectileLayer);
   auto* reward = root.AddComponent<IsMinePottedPlantReward>();
-  auto* voice = root.AddComponent<AudioSource>();
-  voice->playOnAwake = false;
+  auto* voice = AddWorldSound(root);
   auto* bean = root.AddComponent<ScorchpodScript>();
   bean->audioSource = voice;
   bean->attackSounds = {Clip(w, "BeanFizz", 1.0f)};
@@ -429,8 +428,7 @@ void BuildBean(GameObject& root, const BeanAbilityData& d, bool freezing) {
 void BuildBlastEffect(GameObject& root, Color color, const std::string& sound) {
   World& w = root.world();
   ParticleBurst(root, color, 0.6f, 30, 6.0f, 0.5f);
-  auto* source = root.AddComponent<AudioSource>();
-  source->playOnAwake = false;
+  auto* source = AddWorldSound(root);
   auto* sounds = root.AddComponent<RandomExplodeSound>();
   sounds->far = source;
   sounds->explosionSoundsFar = {Clip(w, sound, 1.5f)};

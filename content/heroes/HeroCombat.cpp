@@ -3,6 +3,7 @@
 #include "content/heroes/HeroCombatData.h"
 #include "content/common/InterfaceParts.h"
 #include "content/models/Icons.h"
+#include "content/sounds/WorldSound.h"
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
@@ -128,8 +129,7 @@ void AddChargeGlow(GameObject& muzzle, ShootController& s, const HeroDefinition&
   glow->AddComponent<MeshFilter>()->sharedMesh = Mesh::Primitive(PrimitiveType::Sphere);
   glow->AddComponent<MeshRenderer>()->color = Color(hero.look.accentColor.r, hero.look.accentColor.g, hero.look.accentColor.b, 0.7f);
   s.chargePlasmaEffect = glow->transform();
-  auto* hum = glow->AddComponent<AudioSource>();
-  hum->playOnAwake = false;
+  auto* hum = AddWorldSound(*glow);
   s.plasmaShootAudioSource = hum;
   s.plasmaEffectAudioClip = muzzle.world().Local<AudioClipLibrary>().Add(hero.templateName + "ChargeHum", 1.0f);
 }
@@ -157,8 +157,7 @@ ShootController* AddWeapon(HeroRig& rig, const HeroDefinition& hero, const HeroW
   particles->emission.rateOverTime = 0.0f;
   particles->emission.bursts = {{0.0f, 4}};
   s->shootEffect = particles;
-  auto* shot = flash->AddComponent<AudioSource>();
-  shot->playOnAwake = false;
+  auto* shot = AddWorldSound(*flash);
   AddWeaponSounds(w, hero.templateName, *s, *shot, *rig.audioSource);
   if (data.isArcshot) AddChargeGlow(*rig.firePoint->gameObject(), *s, hero);
   return s;

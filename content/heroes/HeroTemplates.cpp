@@ -13,6 +13,7 @@
 #include "content/common/InterfaceParts.h"
 #include "content/heroes/ProjectileTemplates.h"
 #include "content/models/HeroModels.h"
+#include "content/sounds/WorldSound.h"
 #include "content/zombies/ZombieTemplates.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioClip.h"
@@ -323,8 +324,7 @@ HeroRig BuildHero(GameObject& root, const HeroDefinition& hero) {
   rig.animator = root.AddComponent<Animator>(MakeHeroController(hero.templateName, hero.animation));
   auto* animation = root.AddComponent<AnimatorView>();
   animation->synchronizedParameters = HeroAnimatorParameters();
-  rig.audioSource = root.AddComponent<AudioSource>();
-  rig.audioSource->playOnAwake = false;
+  rig.audioSource = AddWorldSound(root);
 
   const float probeHeight = std::max(hero.movement.groundDistance - kGroundProbeReach, 0.0f);
   GameObject* feet = Child(root, "GroundCheck", {0.0f, probeHeight, 0.0f});

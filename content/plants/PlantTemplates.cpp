@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "content/common/ContentParts.h"
+#include "content/sounds/WorldSound.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/audio/AudioClip.h"
@@ -103,9 +104,7 @@ std::shared_ptr<AnimatorController> PlantController(const PlantKindData& k) {
 
 AudioSource* Source(GameObject& parent, const std::string& name) {
   GameObject* g = parent.world().CreateGameObject(name, parent.transform());
-  auto* s = g->AddComponent<AudioSource>();
-  s->playOnAwake = false;
-  return s;
+  return AddWorldSound(*g);
 }
 
 // ---------------------------------------------------------------- the parts every plant has
@@ -132,8 +131,7 @@ PlantParts BuildBody(GameObject& root, const PlantKindData& k, const PlantTunabl
   body->radius = 0.45f;
   body->center = {0.0f, 0.5f, 0.0f};
   p.animator = root.AddComponent<Animator>(PlantController(k));
-  p.voice = root.AddComponent<AudioSource>();
-  p.voice->playOnAwake = false;
+  p.voice = AddWorldSound(root);
   PrimitivePart(root, "Pot", PrimitiveType::Cylinder, {0, 0.2f, 0}, {0.6f, 0.2f, 0.6f}, kPotColor);
   PrimitivePart(root, "Stem", PrimitiveType::Cylinder, {0, 0.55f, 0}, {0.12f, 0.25f, 0.12f}, kStemColor);
   GameObject* head = w.CreateGameObject("Head", root.transform());
