@@ -12,6 +12,7 @@
 #include "content/plants/PlantContent.h"
 #include "content/plants/PlantTemplates.h"
 #include "content/plants/PlantingInterface.h"
+#include "content/sounds/GameMixer.h"
 #include "content/zombies/ZombieTemplates.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
@@ -267,6 +268,9 @@ void BuildDirectorSounds(World& w, ShambletZombieSpawn& d, Transform* parent) {
   d.melodySourse = Sound(w, "MusicSource", parent, d.melodyClips.front());
   d.melodySourse->loop = true;
   d.melodySourse->volume = 0.0f;
+  d.melodySourse->outputAudioMixerGroup = GameMixer::Music(w);
+  d.waveSource->outputAudioMixerGroup = GameMixer::Effects(w);
+  d.tickSource->outputAudioMixerGroup = GameMixer::Effects(w);
 }
 
 /// The wave director and everything it drives, off until the garden is planted.
@@ -279,6 +283,7 @@ void BuildDirector(World& w, const DirectorTunables& t, const std::vector<GameOb
   auto* deathSound = manager->AddComponent<AudioSource>();
   deathSound->playOnAwake = false;
   deathSound->clip = w.Local<AudioClipLibrary>().Add("ZombieDeath", 1.2f);
+  deathSound->outputAudioMixerGroup = GameMixer::Effects(w);
 
   auto* d = manager->AddComponent<ShambletZombieSpawn>();
   d->initialSpawnCount = t.initialSpawnCount;

@@ -1,7 +1,9 @@
 #include "content/sounds/WorldSound.h"
 
+#include "content/sounds/GameMixer.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/World.h"
 
 namespace hw {
 
@@ -12,6 +14,7 @@ AudioSource* AddWorldSound(GameObject& g) {
   source->rolloffMode = AudioRolloffMode::Logarithmic;
   source->minDistance = kWorldSoundNear;
   source->maxDistance = kWorldSoundFar;
+  source->outputAudioMixerGroup = GameMixer::Effects(g.world());
   return source;
 }
 

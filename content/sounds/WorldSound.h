@@ -12,7 +12,8 @@ class GameObject;
 inline constexpr float kWorldSoundNear = 4.0f;
 inline constexpr float kWorldSoundFar = 80.0f;
 
-/// A new source on `g` that does not play on enable, placed in the world as above.
+/// A new source on `g` that does not play on enable, placed in the world as above, in the
+/// game mixer's Effects group.
 AudioSource* AddWorldSound(GameObject& g);
 
 }  // namespace hw
