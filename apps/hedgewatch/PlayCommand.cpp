@@ -10,6 +10,7 @@
 
 #include "apps/hedgewatch/Commands.h"
 #include "engine/core/World.h"
+#include "game/accounts/AccountServices.h"
 #include "game/bots/BotMatch.h"
 #include "game/common/NetRole.h"
 
@@ -42,6 +43,7 @@ struct PlayOptions {
   int frames = -1;
   std::string screenshot;
   bool touch = false;
+  std::string backend;  ///< hedgewatch-backend address; empty for the embedded backend.
 };
 
 /// -1 to go on, otherwise the exit code (help printed, or bad flags).
@@ -67,6 +69,9 @@ int ParseOptions(int argc, char** argv, PlayOptions& o) {
           },
           "FILE.png"));
   app.add_flag("--touch", o.touch, "touch controls, the mouse's left button as the finger");
+  app.add_option("--backend", o.backend,
+                 "hedgewatch-backend address (http:// or https://) for accounts, coins and seeds; "
+                 "without it the embedded backend in the user's data folder");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -84,6 +89,16 @@ std::string UserDataDir() {
   const char* home = std::getenv("HOME");
   if (home && *home) return std::string(home) + "/.local/share/hedgewatch";
   return "";
+}
+
+/// The player's accounts, coins and seeds; a --frames run touches no user files
+/// unless it was given a backend to use (and then keeps its sign-in in memory).
+void StartAccounts(World& w, const PlayOptions& o) {
+  if (o.frames >= 0 && o.backend.empty()) return;
+  backend::BackendOptions options;
+  options.serverUrl = o.backend;
+  if (o.frames < 0) options.stateDir = UserDataDir();
+  StartAccountServices(w, std::move(options));
 }
 
 /// What the window shows and steps: a match on a map, where the player's hero
@@ -147,6 +162,7 @@ bool PlaySession::StartMatch(const PlayOptions& o) {
   heroes_ = std::make_unique<BotHeroSpawner>(w);
   heroes_->heroTemplate = settings.heroTemplate;
   heroes_->spawnPoints = settings.heroSpawnPoints(w);
+  StartAccounts(w, o);
   return true;
 }
 #endif
