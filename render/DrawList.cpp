@@ -65,12 +65,14 @@ const Matrix4x4& DrawList::WorldMatrix(const Transform* t) {
   return worldMatrices_.emplace(t, m).first->second;
 }
 
-void DrawList::Build(const World& world, unsigned layerMask) {
+void DrawList::Build(const World& world, unsigned layerMask) { Build(SceneObjects::Of(world), layerMask); }
+
+void DrawList::Build(const SceneObjects& objects, unsigned layerMask) {
   batches_.clear();
   worldMatrices_.clear();
   animatorStates_.clear();
   std::unordered_map<BatchKey, size_t, BatchKeyHash> index;
-  for (const MeshRenderer* renderer : world.FindObjectsOfType<MeshRenderer>()) {
+  for (const MeshRenderer* renderer : objects.meshRenderers) {
     const GameObject* g = renderer->gameObject();
     if (!renderer->enabled() || !g->activeInHierarchy() || (layerMask & Layers::Mask(g->layer())) == 0) continue;
     const MeshFilter* filter = g->GetComponent<MeshFilter>();
@@ -139,6 +141,10 @@ void DrawList::AddStrip(const std::vector<Vector3>& points, float startWidth, fl
 }
 
 void DrawList::AddEffects(const World& world, const Matrix4x4& view, unsigned layerMask) {
+  AddEffects(SceneObjects::Of(world), view, layerMask);
+}
+
+void DrawList::AddEffects(const SceneObjects& objects, const Matrix4x4& view, unsigned layerMask) {
   if (!quad_) quad_ = BillboardQuad();
   const Matrix4x4 cameraToWorld = view.inverse();
   const Vector3 right = cameraToWorld.MultiplyVector(Vector3::right()).normalized();
@@ -146,7 +152,7 @@ void DrawList::AddEffects(const World& world, const Matrix4x4& view, unsigned la
   const Vector3 back = cameraToWorld.MultiplyVector(Vector3::forward()).normalized();  // the camera looks down -z
   const Vector3 eye = cameraToWorld.MultiplyPoint3x4(Vector3::zero());
   DrawBatch batch{quad_, true, true, false, {}};
-  for (const ParticleSystem* ps : world.FindObjectsOfType<ParticleSystem>()) {
+  for (const ParticleSystem* ps : objects.particleSystems) {
     if (!Shown(*ps, layerMask)) continue;
     for (int i = 0; i < ps->particleCount(); ++i) {
       const ParticleView p = ps->GetParticle(i);
@@ -158,7 +164,7 @@ void DrawList::AddEffects(const World& world, const Matrix4x4& view, unsigned la
     }
   }
   std::vector<Vector3> points;
-  for (const TrailRenderer* trail : world.FindObjectsOfType<TrailRenderer>()) {
+  for (const TrailRenderer* trail : objects.trails) {
     if (!Shown(*trail, layerMask) || trail->positionCount() < 1) continue;
     points.clear();
     for (int i = 0; i < trail->positionCount(); ++i) points.push_back(trail->GetPosition(i));
@@ -168,7 +174,7 @@ void DrawList::AddEffects(const World& world, const Matrix4x4& view, unsigned la
     AddStrip(points, trail->startWidth * trail->widthMultiplier, trail->endWidth * trail->widthMultiplier,
              trail->startColor, trail->endColor, eye, batch.items);
   }
-  for (const LineRenderer* line : world.FindObjectsOfType<LineRenderer>()) {
+  for (const LineRenderer* line : objects.lines) {
     if (!Shown(*line, layerMask) || line->positionCount() < 2) continue;
     points = line->positions();
     if (!line->useWorldSpace) {

@@ -12,6 +12,7 @@
 #include "engine/math/Color.h"
 #include "engine/math/Matrix4x4.h"
 #include "engine/mesh/Mesh.h"
+#include "render/SceneObjects.h"
 
 namespace hw::render {
 
@@ -33,9 +34,12 @@ class DrawList {
  public:
   /// Collects the World's drawable objects on the layers in `layerMask`.
   void Build(const World& world, unsigned layerMask = Layers::AllMask);
+  /// The same from the frame's objects, found once for every camera and the interface.
+  void Build(const SceneObjects& objects, unsigned layerMask = Layers::AllMask);
   /// Adds the World's particles, trails and lines on those layers as glowing
   /// quads turned to the eye of `view` (world to camera), blended last.
   void AddEffects(const World& world, const Matrix4x4& view, unsigned layerMask = Layers::AllMask);
+  void AddEffects(const SceneObjects& objects, const Matrix4x4& view, unsigned layerMask = Layers::AllMask);
   /// Opaque batches first, each group in the order its mesh was first met.
   const std::vector<DrawBatch>& batches() const { return batches_; }
   int itemCount() const;

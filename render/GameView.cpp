@@ -130,9 +130,10 @@ FrameStats GameView::Draw(World& world) {
   FrameStats stats;
   UpdateScreen(world);
   std::vector<CameraView> views = CameraView::ForWorld(world);
+  const SceneObjects objects = SceneObjects::Of(world);
   if (views.empty()) {
     // No camera: frame everything, so a scene built in code still shows.
-    drawList_->Build(world);
+    drawList_->Build(objects);
     views.push_back(CameraView::Framing(*drawList_, Aspect(window_->width(), window_->height())));
   }
   scene_->quality = quality;
@@ -142,8 +143,8 @@ FrameStats GameView::Draw(World& world) {
   const float sy = static_cast<float>(sceneHeight) / static_cast<float>(std::max(window_->height(), 1));
   scene_->ClearAll(views.front().background, sceneWidth, sceneHeight);
   for (const CameraView& view : views) {
-    drawList_->Build(world, view.cullingMask);
-    drawList_->AddEffects(world, view.view, view.cullingMask);
+    drawList_->Build(objects, view.cullingMask);
+    drawList_->AddEffects(objects, view.view, view.cullingMask);
     CameraView target = view;
     if (scaled) {
       target.viewportX = static_cast<int>(static_cast<float>(view.viewportX) * sx);
@@ -166,7 +167,7 @@ FrameStats GameView::Draw(World& world) {
 
   imgui_->BeginFrame(world.time().unscaledDeltaTime, {pointerPoints_.x, pointerPoints_.y});
   const PointerSpace space = Pointer();
-  const UiStats ui = ui_->Draw(world, window_->width(), window_->height(), {1.0f / space.scaleX, 1.0f / space.scaleY});
+  const UiStats ui = ui_->Draw(world, objects, window_->width(), window_->height(), {1.0f / space.scaleX, 1.0f / space.scaleY});
   stats.uiImages = ui.images;
   stats.uiLabels = ui.labels;
   switch (menu_.Draw()) {

@@ -43,6 +43,8 @@ struct UiRenderer::Frame {
   std::unordered_map<const Text*, Vector2> textEnd;  ///< Where a caret after the label's text goes, pixels.
   std::vector<const InputField*> focused;
   UiStats stats;
+  const Camera* mainCamera = nullptr;  ///< Looked up at the first world-space canvas without its own camera.
+  bool mainCameraFound = false;
 
   ImVec2 ToIm(Vector2 px) const {
     return {px.x * pointsPerPixel.x, (static_cast<float>(height) - px.y) * pointsPerPixel.y};
@@ -81,17 +83,17 @@ Color UiRenderer::Tinted(const Graphic& g, Frame& f) const {
   return {c.r * t.r, c.g * t.g, c.b * t.b, c.a * t.a};
 }
 
-UiStats UiRenderer::Draw(World& world, int /*width*/, int height, Vector2 pointsPerPixel) {
+UiStats UiRenderer::Draw(World& world, const SceneObjects& objects, int /*width*/, int height, Vector2 pointsPerPixel) {
   Frame f;
   f.world = &world;
   f.draw = ImGui::GetBackgroundDrawList();
   f.height = height;
   f.pointsPerPixel = pointsPerPixel;
-  for (Selectable* s : world.FindObjectsOfType<Selectable>()) {
+  for (Selectable* s : objects.selectables) {
     if (s->targetGraphic) f.controlOf[s->targetGraphic] = s;
   }
   std::vector<Canvas*> roots;
-  for (Canvas* c : world.FindObjectsOfType<Canvas>()) {
+  for (Canvas* c : objects.canvases) {
     if (c->enabled() && c->isRootCanvas()) roots.push_back(c);
   }
   // Canvases in the scene first, then those over the screen; each group by sorting order.
@@ -115,7 +117,11 @@ UiStats UiRenderer::Draw(World& world, int /*width*/, int height, Vector2 points
 void UiRenderer::DrawCanvas(Canvas& canvas, Frame& f) {
   if (canvas.renderMode == RenderMode::WorldSpace) {
     // A world-space canvas behind the camera is not seen.
-    const Camera* cam = canvas.worldCamera ? canvas.worldCamera : Camera::main(*f.world);
+    if (!canvas.worldCamera && !f.mainCameraFound) {
+      f.mainCamera = Camera::main(*f.world);
+      f.mainCameraFound = true;
+    }
+    const Camera* cam = canvas.worldCamera ? canvas.worldCamera : f.mainCamera;
     if (!cam || cam->WorldToScreenPoint(canvas.transform()->position()).z <= 0.0f) return;
   }
   ++f.stats.canvases;

@@ -13,6 +13,7 @@
 #include "engine/core/World.h"
 #include "engine/math/Rect.h"
 #include "engine/ui/Dropdown.h"
+#include "render/SceneObjects.h"
 #include "render/TextLayout.h"
 #include "render/TextureCache.h"
 
@@ -45,7 +46,7 @@ class UiRenderer {
 
   /// Records the interface into the current ImGui frame (under ImGui's own windows).
   /// `width` x `height` is the drawable; `pointsPerPixel` turns pixels into ImGui's units.
-  UiStats Draw(World& world, int width, int height, Vector2 pointsPerPixel);
+  UiStats Draw(World& world, const SceneObjects& objects, int width, int height, Vector2 pointsPerPixel);
   /// A click at `screen` (pixels, lower-left origin) on or off an open dropdown
   /// list. True when the list took it (an option was picked or the list closed).
   bool HandleDropdownClick(Vector2 screen);
