@@ -140,12 +140,25 @@ TEST_F(ScenePictureTest, AHerosShadowDarkensTheGroundOnTheFarSideFromTheSun) {
   const Vector3 shade = chest + sun * (chest.y / -sun.y);
   const Vector3 lit = at - (shade - at);
   LookFrom(at + Vector3{0.0f, 9.0f, -7.0f}, at);
-  for (int i = 0; i < 3; ++i) Frame();
-  const render::Picture img = Frame();
-  const auto [sx, sy] = PixelOf(shade);
-  const auto [lx, ly] = PixelOf(lit);
-  const double dark = Brightness(img, Around(sx, sy, 2)), bright = Brightness(img, Around(lx, ly, 2));
-  EXPECT_LT(dark, bright * 0.8) << "shade at " << sx << "," << sy << " against sunlit grass at " << lx << "," << ly;
+  // The default look, and the graphics settings' high and medium steps (a
+  // smaller map over a shorter reach, the scene drawn smaller and stretched).
+  struct Case {
+    const char* name;
+    render::RenderQuality quality;
+  };
+  const Case cases[] = {{"default", render::RenderQuality{}},
+                        {"high", render::RenderQuality::Preset(0)},
+                        {"medium", render::RenderQuality::Preset(1)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    view_->quality = c.quality;
+    for (int i = 0; i < 3; ++i) Frame();
+    const render::Picture img = Frame();
+    const auto [sx, sy] = PixelOf(shade);
+    const auto [lx, ly] = PixelOf(lit);
+    const double dark = Brightness(img, Around(sx, sy, 2)), bright = Brightness(img, Around(lx, ly, 2));
+    EXPECT_LT(dark, bright * 0.8) << "shade at " << sx << "," << sy << " against sunlit grass at " << lx << "," << ly;
+  }
 }
 
 TEST_F(ScenePictureTest, AShotInFlightIsDrawnBetweenTheHeroAndTheZombie) {
