@@ -104,6 +104,7 @@ void BotHeroDriver::MeetNewHero(GameObject& hero) {
   stuckSince_ = world_.time().timeAsDouble;
   hands_.ReleaseAll();
   abilities_.MeetHero(hero);
+  chargeShot_.MeetHero(hero);
 }
 
 // ---------------------------------------------------------------- seeing
@@ -252,7 +253,8 @@ void BotHeroDriver::Play(GameObject& hero, double now) {
     TurnTowards(view, LeadPointFrom(view.eye) - view.eye);
     Shoot(view, heroPos, now);
   } else {
-    hands_.HoldFire(false);
+    if (chargeShot_.charges()) chargeShot_.NoTarget(now);
+    else hands_.HoldFire(false);
     ToggleAimFor(0.0f, now);
     ReloadWhenQuiet(now);
     // Without a target, look where the hero walks, or look round for a marker.
@@ -413,9 +415,16 @@ void BotHeroDriver::Shoot(const View& view, Vector3 heroPos, double now) {
   const float offBy = Degrees(std::acos(Mathf::Clamp(Vector3::Dot(view.forward, to.normalized()), -1.0f, 1.0f)));
   const float tolerance = std::max(fireTolerance, Degrees(std::atan2(kTargetHalfWidth, std::max(distance, 0.01f))));
   const bool onTarget = offBy <= tolerance;
-  hands_.HoldFire(onTarget);
-  if (onTarget) firedSinceReload_ = true;
-  ToggleAimFor(Vector3::Distance(target_->transform()->position(), heroPos), now);
+  const float targetDistance = Vector3::Distance(target_->transform()->position(), heroPos);
+  if (chargeShot_.charges()) {
+    // A zombie that has come this close is about to strike: its charge goes off as it stands.
+    const bool losing = targetDistance < keepAwayDistance;
+    if (chargeShot_.AtTarget(onTarget, losing, now)) firedSinceReload_ = true;
+  } else {
+    hands_.HoldFire(onTarget);
+    if (onTarget) firedSinceReload_ = true;
+  }
+  ToggleAimFor(targetDistance, now);
 }
 
 void BotHeroDriver::ToggleAimFor(float targetDistance, double now) {

@@ -29,6 +29,7 @@
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
 #include "game/bots/BotAbilities.h"
+#include "game/bots/BotChargeShot.h"
 #include "game/bots/BotHands.h"
 #include "game/bots/BotPlanting.h"
 #include "game/bots/BotHeroSpawner.h"
@@ -140,6 +141,7 @@ class BotHeroDriver final : public WorldSystem {
 
   World& world_;
   BotHands hands_;
+  BotChargeShot chargeShot_{hands_};  ///< Works the trigger of a charge weapon.
   BotPlanting planting_{world_};
   BotAbilities abilities_{world_, hands_};
   BotRoute route_;
