@@ -9,6 +9,7 @@
 
 #include "engine/ui/Text.h"
 #include "game/accounts/CloudManager.h"
+#include "game/accounts/CoinButton.h"
 #include "game/accounts/CoinsController.h"
 #include "game/accounts/CoinsMultipiller.h"
 #include "game/accounts/DeviceNetwork.h"
@@ -146,6 +147,9 @@ TEST_F(CloudManagerTest, OfflineChangesAreRefusedAndTheLineShowsQuestionMarks) {
   EXPECT_FALSE(wallet.TrySpendCoins(5));
   EXPECT_TRUE(world->log().Contains(LogLevel::Warning, "Нет интернета! Монеты не списаны."));
   EXPECT_FALSE(wallet.CanWriteCoins());
+  CoinButton* button = line->AddComponent<CoinButton>();
+  button->AddCoins();
+  EXPECT_TRUE(world->log().Contains("Не удалось начислить монеты (оффлайн)"));
   EXPECT_EQ(wallet.PlayerCoins(), 25) << "still held in memory";
 
   world->Local<DeviceNetwork>().hasRoute = true;
@@ -154,7 +158,10 @@ TEST_F(CloudManagerTest, OfflineChangesAreRefusedAndTheLineShowsQuestionMarks) {
   EXPECT_EQ(text->text, "25");
   EXPECT_TRUE(wallet.TryAddCoins(5));
   EXPECT_EQ(text->text, "30");
-  EXPECT_EQ(Stored(*world, uid), 30);
+  button->AddCoins();
+  EXPECT_TRUE(world->log().Contains("+100 монет!"));
+  EXPECT_EQ(text->text, "130");
+  EXPECT_EQ(Stored(*world, uid), 130);
 }
 
 TEST_F(CloudManagerTest, AFailedReadNeverOverwritesTheStoredBalance) {
