@@ -39,12 +39,9 @@ NetworkView* PlantAGarden::view() const { return GetComponent<NetworkView>(); }
 void PlantAGarden::Start() {
   const NetworkView* v = view();
   ownHero_ = RoleOf(world()) == NetRole::Alone || !v || v->IsMine();
-  if (ownHero_) {
-    SetUpOwnHero();
-  } else {
-    SetButtonActive(false);
-    ShowProgress(false);
-  }
+  // The button and the bar are the scene's, shared by every copy of every
+  // hero: only the local player's own hero may show or hide them.
+  if (ownHero_) SetUpOwnHero();
 }
 
 void PlantAGarden::SetUpOwnHero() {
@@ -76,7 +73,9 @@ void PlantAGarden::WireButton() {
   });
 }
 
-void PlantAGarden::OnDestroy() { SetButtonActive(false); }
+void PlantAGarden::OnDestroy() {
+  if (ownHero_) SetButtonActive(false);
+}
 
 void PlantAGarden::StartInteraction() { isInteracting = true; }
 
@@ -85,7 +84,11 @@ void PlantAGarden::EndInteraction() { isInteracting = false; }
 // ---------------------------------------------------------------- each frame
 
 void PlantAGarden::Update() {
-  if (!ownHero_ || isDone) return;
+  if (!ownHero_) return;
+  if (isDone) {
+    WaitForTheGarden();
+    return;
+  }
   ChooseTarget();
   AdvanceProgress();
   if (!isDone) PlaceMarker();
@@ -137,7 +140,10 @@ void PlantAGarden::PlaceMarker() {
 
 void PlantAGarden::CompletePlacement() {
   isDone = true;
-  if (PotSpawner* pots = world().FindObjectOfType<PotSpawner>(true)) pots->SpawnPots2Void();
+  if (!potsSpawned_) {
+    potsSpawned_ = true;
+    if (PotSpawner* pots = world().FindObjectOfType<PotSpawner>(true)) pots->SpawnPots2Void();
+  }
   const Vector3 pos = currentTarget->transform()->position();
   const Quaternion rot = currentTarget->transform()->rotation();
   MasterSpawnAndCleanupOp::RunOrSend(
@@ -149,7 +155,28 @@ void PlantAGarden::CompletePlacement() {
         DestroyPoints();
       },
       pos, rot);
-  Finish();
+  if (RoleOf(world()) == NetRole::Alone) {
+    Finish();
+    return;
+  }
+  // In a room the garden is the master's answer, which may never come.
+  waitedForGarden_ = 0.0f;
+  HideMarker();
+  currentProgress = 0.0f;
+  isInteracting = false;
+  SetFillAmount(progressBar.get(), 0.0f);
+}
+
+void PlantAGarden::WaitForTheGarden() {
+  if (world().FindObjectOfType<SpawnGarden>(true)) {
+    Finish();
+    return;
+  }
+  waitedForGarden_ += world().time().deltaTime;
+  if (waitedForGarden_ < gardenAnswerTime) return;
+  log().Warning("PlantAGarden: no garden came from the master; the garden may be planted again");
+  isDone = false;
+  currentTarget = nullptr;
 }
 
 void PlantAGarden::Finish() {

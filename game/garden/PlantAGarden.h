@@ -32,6 +32,9 @@ class PlantAGarden : public RemoteReceiver {
   float fillSpeed = 0.5f;            ///< Progress per second while held (2 s to plant). [Limit: > 0]
   float decreaseSpeed = 0.2f;        ///< Progress lost per second while not held. [Limit: >= 0]
   float markerHeight = 1.5f;         ///< Height of the floating button above the point.
+  /// Seconds a planter in a room waits for the master's garden before it may
+  /// plant again: the request was refused, or lost with a master that left. [Limit: > 0]
+  float gardenAnswerTime = 3.0f;
   std::string gardenPrefab;          ///< The garden template.
   Ref<Image> progressBar;            ///< Shows the progress 0..1.
   Ref<Button> interactButton;        ///< The press-and-hold button, also the floating marker.
@@ -68,6 +71,7 @@ class PlantAGarden : public RemoteReceiver {
   void PlaceMarker();
   void CompletePlacement();
   void Finish();
+  void WaitForTheGarden();
   void ShowMarker();
   void HideMarker();
   void SetButtonActive(bool on);
@@ -76,6 +80,8 @@ class PlantAGarden : public RemoteReceiver {
   NetworkView* view() const;
 
   bool ownHero_ = false;
+  bool potsSpawned_ = false;
+  float waitedForGarden_ = 0.0f;  ///< Since the request went to the master.
 
  public:
   /// Every operation above with its receiver: registered in Awake, checked by the tests.

@@ -8,6 +8,7 @@
 #include "game/trace/MatchTrace.h"
 #include "net/views/NetworkView.h"
 #include "tests/support/NetTestbed.h"
+#include "tests/support/RoomLinks.h"
 #include "tests/support/WorldFixture.h"
 
 namespace hw::test {
@@ -164,22 +165,34 @@ TEST_F(PlantAGardenTest, PointsAreSeenOnlyStrictlyWithinRangeAndMovingOnResetsPr
 
 // ---------------------------------------------------------------- in a room
 
-class PlantAGardenRoomTest : public ::testing::Test {
+class PlantAGardenRoomTest : public ::testing::TestWithParam<RoomLink> {
  protected:
   void SetUp() override {
+    bed_.SetLink(GetParam().conditions);
     RegisterGardenTemplates([&](const std::string& n, TemplateBuilder b) { bed_.RegisterTemplate(n, b); });
     bed_.AddWorlds(3);
     ASSERT_TRUE(bed_.AllInRoom());
-    for (int i = 0; i < 3; ++i) scenes_.push_back(BuildPlantingScene(bed_.world(i)));
+    for (int i = 0; i < 3; ++i) {
+      scenes_.push_back(BuildPlantingScene(bed_.world(i)));
+      // Every copy of a hero, the other players' included, is linked to the
+      // scene's interface as the game's hero templates link it.
+      bed_.world(i).RegisterTemplate("TestHero", [scene = scenes_.back()](GameObject& root) {
+        root.SetTag("Player");
+        root.AddComponent<NetworkView>();
+        root.AddComponent<PlantAGarden>()->gardenPrefab = "TestGarden";
+        LinkHero(root, scene);
+      });
+    }
   }
   /// Client `i` brings its hero in at `at`; waits until every client has it.
   PlantAGarden& Hero(int i, Vector3 at) {
     GameObject* hero = bed_.client(i).Instantiate("TestHero", at, Quaternion::identity());
     PlantAGarden& plant = LinkHero(*hero, scenes_[static_cast<size_t>(i)]);
-    bed_.Step(5);
+    bed_.Settle();
     return plant;
   }
   int Gardens(int i) { return static_cast<int>(bed_.world(i).FindObjectsOfType<SpawnGarden>(true).size()); }
+  bool ButtonShown(int i) { return scenes_[static_cast<size_t>(i)].button->gameObject()->activeSelf(); }
   void HoldAndStep(int i, float seconds) {
     Press(scenes_[static_cast<size_t>(i)].button, true);
     bed_.StepSeconds(seconds);
@@ -189,7 +202,7 @@ class PlantAGardenRoomTest : public ::testing::Test {
   std::vector<PlantingScene> scenes_;
 };
 
-TEST_F(PlantAGardenRoomTest, AnotherClientsHeroPlantsAndTheMasterMakesOneGardenForEverybody) {
+TEST_P(PlantAGardenRoomTest, AnotherClientsHeroPlantsAndTheMasterMakesOneGardenForEverybody) {
   PlantAGarden& hero = Hero(1, kPointB);
   EXPECT_TRUE(hero.isOwnHero());
   PlantAGarden* copy = bed_.world(0).FindObjectOfType<PlantAGarden>();
@@ -209,7 +222,7 @@ TEST_F(PlantAGardenRoomTest, AnotherClientsHeroPlantsAndTheMasterMakesOneGardenF
   EXPECT_TRUE(garden->GetComponent<NetworkView>()->IsRoomView());
 }
 
-TEST_F(PlantAGardenRoomTest, TwoPlantingsAtOnceMakeOneGarden) {
+TEST_P(PlantAGardenRoomTest, TwoPlantingsAtOnceMakeOneGarden) {
   Hero(1, kPointB);
   Hero(2, kPointC);
   Press(scenes_[1].button, true);
@@ -219,19 +232,19 @@ TEST_F(PlantAGardenRoomTest, TwoPlantingsAtOnceMakeOneGarden) {
   EXPECT_TRUE(bed_.world(0).log().Contains(LogLevel::Warning, "the garden is planted already"));
 }
 
-TEST_F(PlantAGardenRoomTest, NoSecondGardenForALaterJoinerAfterThePlanterLeft) {
+TEST_P(PlantAGardenRoomTest, NoSecondGardenForALaterJoinerAfterThePlanterLeft) {
   Hero(1, kPointB);
   HoldAndStep(1, 2.5f);
   ASSERT_EQ(Gardens(0), 1);
   bed_.client(1).LeaveRoom(false);
-  bed_.Step(10);
+  bed_.Settle();
 
   bed_.AddWorld();
   const int late = bed_.size() - 1;
   scenes_.push_back(BuildPlantingScene(bed_.world(late)));
   ASSERT_TRUE(bed_.Connect(late));
   ASSERT_TRUE(bed_.JoinRoom(late, "room"));
-  bed_.Step(5);
+  bed_.Settle();
   EXPECT_EQ(Gardens(late), 1);
   for (GameObject* p : scenes_[static_cast<size_t>(late)].points) EXPECT_FALSE(p->activeSelf());
 
@@ -239,11 +252,11 @@ TEST_F(PlantAGardenRoomTest, NoSecondGardenForALaterJoinerAfterThePlanterLeft) {
   PlantAGarden& hero = Hero(late, kPointA);
   EXPECT_EQ(hero.currentTarget.get(), nullptr);
   hero.GetComponent<NetworkView>()->RPC("RPC_MasterSpawnAndCleanup", RpcTarget::MasterClient, kPointA, Quaternion::identity());
-  bed_.Step(5);
+  bed_.Settle();
   for (int i : {0, 2, late}) EXPECT_EQ(Gardens(i), 1) << "client " << i;
 }
 
-TEST_F(PlantAGardenRoomTest, MasterRefusesPlantingForSomebodyElsesHeroOrAwayFromAPoint) {
+TEST_P(PlantAGardenRoomTest, MasterRefusesPlantingForSomebodyElsesHeroOrAwayFromAPoint) {
   PlantAGarden& heroOf1 = Hero(1, kPointB);
   const int viewOf1 = heroOf1.GetComponent<NetworkView>()->ViewID();
   // Client 2 speaks for client 1's hero.
@@ -251,11 +264,47 @@ TEST_F(PlantAGardenRoomTest, MasterRefusesPlantingForSomebodyElsesHeroOrAwayFrom
   // Client 1 asks for a garden where no point stands.
   heroOf1.GetComponent<NetworkView>()->RPC("RPC_MasterSpawnAndCleanup", RpcTarget::MasterClient, Vector3{30.0f, 0.0f, 30.0f},
                                            Quaternion::identity());
-  bed_.Step(5);
+  bed_.Settle();
   EXPECT_EQ(Gardens(0), 0);
   EXPECT_TRUE(bed_.world(0).log().Contains(LogLevel::Warning, "RPC_MasterSpawnAndCleanup refused: not sent by the owner"));
   EXPECT_TRUE(bed_.world(0).log().Contains(LogLevel::Warning, "no garden point at the requested place"));
 }
+
+TEST_P(PlantAGardenRoomTest, AnotherHerosCopyComingOrGoingLeavesThePlayersButtonAlone) {
+  PlantAGarden& own = Hero(1, kPointB);
+  ASSERT_TRUE(ButtonShown(1)) << "at a garden point";
+  PlantAGarden& other = Hero(2, kPointC);
+  EXPECT_TRUE(ButtonShown(1)) << "another hero came";
+  bed_.client(2).Destroy(other.gameObject());
+  ASSERT_TRUE(bed_.StepUntil([&] { return bed_.world(1).FindObjectsOfType<PlantAGarden>().size() == 1u; }));
+  EXPECT_TRUE(ButtonShown(1)) << "another hero went";
+  bed_.world(1).Destroy(own.gameObject());
+  bed_.Step();
+  EXPECT_FALSE(ButtonShown(1)) << "the player's own hero went";
+}
+
+TEST_P(PlantAGardenRoomTest, APlanterWhoseRequestTheMasterRefusedPlantsAgain) {
+  // The master does not know the point the planter stands at, so it refuses.
+  scenes_[0].points[1]->SetActive(false);
+  PlantAGarden& hero = Hero(1, kPointB);
+  HoldAndStep(1, 2.5f);
+  ASSERT_TRUE(bed_.world(0).log().Contains(LogLevel::Warning, "no garden point at the requested place"));
+  EXPECT_EQ(Gardens(1), 0);
+  EXPECT_TRUE(hero.isDone) << "waiting for the master's garden";
+
+  scenes_[0].points[1]->SetActive(true);
+  bed_.StepSeconds(hero.gardenAnswerTime);
+  EXPECT_FALSE(hero.isDone);
+  EXPECT_TRUE(ButtonShown(1)) << "the point can be planted again";
+  Press(scenes_[1].button, false);
+  HoldAndStep(1, 2.5f);
+  bed_.Settle();
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Gardens(i), 1) << "client " << i;
+  EXPECT_TRUE(hero.isDone);
+  EXPECT_FALSE(hero.enabled()) << "done for good once the garden came";
+}
+
+HW_ROOM_LINKS(PlantAGardenRoomTest);
 
 }  // namespace
 }  // namespace hw::test
