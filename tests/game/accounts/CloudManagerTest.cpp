@@ -60,6 +60,12 @@ TEST_F(CloudManagerTest, ANewAccountStartsAtZeroAndTheLoadWritesIt) {
   const auto loaded = world->Local<MatchTrace>().Named("wallet_loaded");
   ASSERT_EQ(loaded.size(), 1u);
   EXPECT_EQ(loaded[0]["coins"], 0);
+
+  // Sent to the background, the balance is written once more.
+  const char* saved = "Монеты (0) успешно сохранены в облаке!";
+  ASSERT_TRUE(StepUntil(*world, [&] { return world->log().Count(saved) == 1; })) << "the load's write";
+  world->SetApplicationPaused(true);
+  EXPECT_TRUE(StepUntil(*world, [&] { return world->log().Count(saved) == 2; }));
 }
 
 TEST_F(CloudManagerTest, AddsAndSpendsAreCheckedAndEveryAcceptedChangeIsStored) {
