@@ -157,7 +157,7 @@ bool ShambletZombie::UpdateAttack() {
   }
   if (!target) return false;
   const Vector3 goal = target->transform()->position();
-  if (Vector3::Distance(transform()->position(), goal) > attackRange) return false;
+  if (ReachDistanceTo(goal) > attackRange) return false;
   FaceTowards(goal);
   if (isGremletExploder) {
     if (gremletAttackScript) gremletAttackScript->Attack();
@@ -169,6 +169,10 @@ bool ShambletZombie::UpdateAttack() {
 }
 
 // ---------------------------------------------------------------- targets and speed
+
+float ShambletZombie::ReachDistanceTo(Vector3 point) const {
+  return ZombieReachDistance(transform()->position(), agent ? agent->height : 0.0f, point);
+}
 
 void ShambletZombie::ChooseTarget() {
   const ZombieViewLimits limits{plantViewDistance, playerViewDistance, bulwixViewDistance};

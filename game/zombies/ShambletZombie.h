@@ -105,6 +105,8 @@ class ShambletZombie : public RemoteReceiver {
   void SwitchOff();
   /// True while this client may drive the zombie: alone or master, and not dying.
   bool ShouldDrive() const;
+  /// How far this zombie's hit has to reach to `point` (ZombieReachDistance, its agent's height tall).
+  float ReachDistanceTo(Vector3 point) const;
 
   void Awake() override;
   void Start() override;

@@ -4,6 +4,7 @@
 #include "game/common/IsMinePottedPlantReward.h"
 #include "game/common/NetRole.h"
 #include "game/common/DamageReceiver.h"
+#include "game/zombies/ShambletZombie.h"
 #include "game/zombies/ZombieBody.h"
 #include "game/zombies/ZombieTargeting.h"
 #include "net/views/NetworkView.h"
@@ -46,7 +47,11 @@ Routine ZombieAttackScript::AttackRoutine() {
 }
 
 bool ZombieAttackScript::TargetInRange() const {
-  return target && Vector3::Distance(transform()->position(), target->transform()->position()) <= attackRange;
+  if (!target) return false;
+  const Vector3 at = target->transform()->position();
+  const float distance = zombieController ? zombieController->ReachDistanceTo(at)
+                                          : Vector3::Distance(transform()->position(), at);
+  return distance <= attackRange;
 }
 
 void ZombieAttackScript::DealDamageEvent() {

@@ -1,5 +1,6 @@
 #include "game/zombies/ZombieTargeting.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -64,6 +65,11 @@ GameObject* NearestStrayTarget(const World& world, Vector3 from) {
 bool IsZombieTargetTag(const std::string& tag) {
   return tag == ZombieTags::Garden || tag == ZombieTags::Plant || tag == ZombieTags::Player ||
          tag == ZombieTags::Bulwix;
+}
+
+float ZombieReachDistance(Vector3 feet, float bodyHeight, Vector3 point) {
+  const float rise = Mathf::Clamp(point.y - feet.y, 0.0f, std::max(bodyHeight, 0.0f));
+  return Vector3::Distance(feet + Vector3::up() * rise, point);
 }
 
 }  // namespace hw

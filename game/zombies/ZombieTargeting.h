@@ -50,4 +50,11 @@ GameObject* NearestStrayTarget(const World& world, Vector3 from);
 /// True for the tags whose objects a zombie's hit reaches.
 bool IsZombieTargetTag(const std::string& tag);
 
+/// How far the hit of a zombie standing at `feet`, `bodyHeight` tall, has to
+/// reach to `point`: the distance to its body's upright line, so that a hero
+/// standing on its head (after a jump into a crowd) is as near as one standing
+/// before it. Measured from the feet alone, a hero perched on the zombies round
+/// it would be out of every reach while it could get neither down nor away.
+float ZombieReachDistance(Vector3 feet, float bodyHeight, Vector3 point);
+
 }  // namespace hw

@@ -2,6 +2,7 @@
 // when a hit lands, the exploding zombie, and turning from a dead garden.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "engine/core/World.h"
@@ -129,6 +130,42 @@ TEST_F(ShambletZombieTest, AHitLandsOnlyIfTheTargetIsStillInRangeAtTheHitFrame) 
   garden->transform()->SetPosition({0, 0, 1.6f});
   StepSeconds(kHitFrame + 0.1f);
   EXPECT_EQ(garden->hits.size(), 1u) << "out of range at the hit frame";
+}
+
+TEST(ZombieReach, MeasuredToTheZombiesUprightBodyFromItsFeetToItsHead) {
+  struct Case {
+    Vector3 point;
+    float distance;
+  };
+  // A zombie at the origin, 2 m tall.
+  for (const Case c : {Case{{1.0f, 0.0f, 0.0f}, 1.0f}, Case{{0.0f, 0.0f, 1.5f}, 1.5f},
+                       Case{{0.5f, 1.7f, 0.0f}, 0.5f},    // standing on its head or shoulders
+                       Case{{0.0f, 2.3f, 0.5f}, std::sqrt(0.09f + 0.25f)},  // above the head
+                       Case{{0.0f, 3.5f, 0.0f}, 1.5f}, Case{{1.2f, -1.6f, 0.0f}, 2.0f}}) {  // below its feet
+    EXPECT_NEAR(ZombieReachDistance({0, 0, 0}, 2.0f, c.point), c.distance, 1e-4f)
+        << c.point.x << " " << c.point.y << " " << c.point.z;
+  }
+  EXPECT_NEAR(ZombieReachDistance({0, 0, 0}, 0.0f, {0.0f, 1.2f, 0.0f}), 1.2f, 1e-4f) << "no height: from the feet";
+}
+
+// A hero that jumps into a crowd can come to rest on the zombies' heads, where
+// it can get neither down nor away; the zombies under it must still reach it.
+TEST_F(ShambletZombieTest, AHeroPerchedOnTheZombiesHeadIsHitWhileOneHighAboveIsNot) {
+  struct Case {
+    float rise;
+    bool reached;
+  };
+  for (const Case c : {Case{1.7f, true}, Case{2.3f, true}, Case{3.6f, false}}) {
+    auto w = MakeWorld();
+    BuildFloor(*w);
+    ZombieRig z = BuildZombie(*w, {ZombieKind::Melee, {0, 0, 0}});
+    w->StepFrames(2, kFrame);
+    const Vector3 feet = z.root->transform()->position();
+    HitRecorder* hero = AddTarget(*w, "Player", feet + Vector3(0.4f, c.rise, 0.0f));
+    w->StepSeconds(3.0f, kFrame);
+    EXPECT_EQ(z.behaviour->target.get(), hero->gameObject()) << c.rise;
+    EXPECT_EQ(!hero->hits.empty(), c.reached) << c.rise << " m up";
+  }
 }
 
 TEST_F(ShambletZombieTest, HitsGoToTheTargetsDamageEntryByTagAndOtherTagsAreIgnored) {
