@@ -3,7 +3,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/Physics.h"
 #include "game/common/IsMinePottedPlantReward.h"
-#include "game/damage/ViewIdOf.h"
+#include "game/common/ViewIdOf.h"
 #include "game/trace/MatchTrace.h"
 #include "game/zombies/ZombieBody.h"
 

@@ -8,7 +8,7 @@
 #include "game/common/IsMinePottedPlantReward.h"
 #include "game/common/NetRole.h"
 #include "game/common/Presentation.h"
-#include "game/damage/ViewIdOf.h"
+#include "game/common/ViewIdOf.h"
 #include "game/plants/PlantingRecord.h"
 #include "game/plants/PlantingTally.h"
 #include "game/plants/VaporcapShootScript.h"

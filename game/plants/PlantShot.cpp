@@ -3,7 +3,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/common/NetRole.h"
-#include "game/damage/ViewIdOf.h"
+#include "game/common/ViewIdOf.h"
 #include "game/plants/PlantBehaviour.h"
 #include "game/projectiles/PeaProjectile.h"
 #include "game/trace/MatchTrace.h"

@@ -3,7 +3,7 @@
 #include "engine/core/World.h"
 #include "game/common/IsMinePottedPlantReward.h"
 #include "game/common/MatchEvents.h"
-#include "game/damage/ViewIdOf.h"
+#include "game/common/ViewIdOf.h"
 #include "game/plants/PlantingTally.h"
 #include "game/trace/MatchTrace.h"
 #include "net/views/NetworkView.h"

@@ -5,8 +5,8 @@
 #include "engine/core/World.h"
 #include "engine/fx/ParticleSystem.h"
 #include "game/common/NetRole.h"
-#include "game/damage/ViewIdOf.h"
-#include "game/heroes/health/PlayerHealth.h"
+#include "game/common/ViewIdOf.h"
+#include "game/common/DamageReceiver.h"
 #include "game/trace/MatchTrace.h"
 #include "game/zombies/ZombieHealth.h"
 #include "net/views/NetworkView.h"
@@ -16,14 +16,12 @@ namespace hw {
 void FireDebuffEffect::Awake() {
   if (fireParticleSystem) fireParticleSystem->main.loop = true;
   if (!zombieHealth) zombieHealth = GetComponent<ZombieHealth>();
-  if (!playerHealth) playerHealth = GetComponent<PlayerHealth>();
-  if (NetworkView* v = GetComponent<NetworkView>()) v->RegisterRpc("TakeFire_RPC", this, &FireDebuffEffect::TakeFire_RPC);
+  if (!zombieHealth && !heroHealth) heroHealth = DamageReceiverOf(gameObject());
+  RemoteOperations::ReceiveAll(GetComponent<NetworkView>(), this);
 }
 
 void FireDebuffEffect::TakeFire(float fireTime) {
-  NetworkView* v = GetComponent<NetworkView>();
-  if (IsAlone(world()) || !v) TakeFire_Offline(fireTime);
-  else v->RPC("TakeFire_RPC", RpcTarget::All, fireTime);
+  TakeFireOp::RunOrSend(world(), GetComponent<NetworkView>(), [&] { TakeFire_Offline(fireTime); }, fireTime);
 }
 
 void FireDebuffEffect::TakeFire_RPC(float fireTime) { TakeFire_Offline(fireTime); }
@@ -61,8 +59,13 @@ void FireDebuffEffect::Tick() {
   if (IsOtherClient(world())) return;
   if (_currentState == State::Shamblet) {
     if (zombieHealth) zombieHealth->TakeDamage(kTickDamage, vector, damageDealerID);
-  } else if (playerHealth) {
-    playerHealth->TakeDamage(kTickDamage, damageDealerID);
+  } else if (heroHealth) {
+    DamageHit tick;
+    tick.amount = kTickDamage;
+    tick.point = transform()->position();
+    tick.dealerId = damageDealerID;
+    tick.source = DamageSource::Particle;
+    heroHealth->ReceiveDamage(tick);
   }
 }
 

@@ -4,6 +4,7 @@
 // timer and the flames; the ticks are dealt by the master (or the lone
 // client) alone, through the target's own damage entry.
 #include "engine/core/Component.h"
+#include "game/common/RemoteOperation.h"
 #include "engine/core/Object.h"
 #include "engine/math/Vector3.h"
 #include "game/common/RewardEvents.h"
@@ -13,12 +14,14 @@
 namespace hw {
 
 class ParticleSystem;
-class PlayerHealth;
+class DamageReceiver;
 class ZombieHealth;
 struct NetworkMessageInfo;
 
-class FireDebuffEffect : public Component, public FireEffectEntry {
+class FireDebuffEffect : public RemoteReceiver, public FireEffectEntry {
  public:
+  /// Any client whose shot set the zombie alight tells everybody; the burn time is checked on arrival.
+  using TakeFireOp = RemoteOperation<"TakeFire_RPC", RemoteSender::Anyone, RpcTarget::All, float>;
   using State = DebuffState;
   static constexpr float kTickDamage = 5.0f;
   static constexpr float kTickSeconds = 1.0f;
@@ -28,7 +31,9 @@ class FireDebuffEffect : public Component, public FireEffectEntry {
   Ref<ParticleSystem> fireParticleSystem;
   State _currentState = State::Shamblet;
   Ref<ZombieHealth> zombieHealth;
-  Ref<PlayerHealth> playerHealth;
+  /// A burning hero's health, reached through its damage entry so that zombies
+  /// do not depend on heroes. Null on zombies.
+  DamageReceiver* heroHealth = nullptr;
   Vector3 vector;                  ///< Hit point handed to the zombie's damage entry.
   int damageDealerID = kNoDamageDealer;
 
@@ -38,6 +43,8 @@ class FireDebuffEffect : public Component, public FireEffectEntry {
   void TakeFire(float fireTime) override;
   void TakeFire_RPC(float fireTime);
   void TakeFire_Offline(float fireTime);
+
+  using RemoteOperations = RemoteReceivers<ReceivedBy<TakeFireOp, &FireDebuffEffect::TakeFire_RPC>>;
 
   float tickTimer() const { return tickTimer_; }
 

@@ -6,7 +6,7 @@
 #include "engine/math/Mathf.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "game/common/NetRole.h"
-#include "game/damage/ViewIdOf.h"
+#include "game/common/ViewIdOf.h"
 #include "game/trace/MatchTrace.h"
 #include "game/zombies/ShambletZombie.h"
 #include "net/views/NetworkView.h"
@@ -21,22 +21,15 @@ float FrozenDebuffEffect::SpeedFactorFor(float chill, float maxChill) {
 void FrozenDebuffEffect::Awake() {
   if (!shambletZombie) shambletZombie = GetComponent<ShambletZombie>();
   if (!agent) agent = GetComponent<NavMeshAgent>();
-  if (NetworkView* v = GetComponent<NetworkView>()) {
-    v->RegisterRpc("TakeFrozenBuff_RPC", this, &FrozenDebuffEffect::TakeFrozenBuff_RPC);
-    v->RegisterRpc("Frozen_RPC", this, &FrozenDebuffEffect::Frozen_RPC);
-  }
+  RemoteOperations::ReceiveAll(GetComponent<NetworkView>(), this);
 }
 
 void FrozenDebuffEffect::TakeFrozenBuff(float buffProcent) {
-  NetworkView* v = GetComponent<NetworkView>();
-  const NetRole role = RoleOf(world());
-  if (role == NetRole::Alone || !v) TakeFrozenBuff_Offline(buffProcent);
-  else if (role == NetRole::Master) v->RPC("TakeFrozenBuff_RPC", RpcTarget::All, buffProcent);
+  TakeFrozenBuffOp::RunFromMaster(world(), GetComponent<NetworkView>(), [&] { TakeFrozenBuff_Offline(buffProcent); },
+                                  buffProcent);
 }
 
-void FrozenDebuffEffect::TakeFrozenBuff_RPC(float buffProcent, const NetworkMessageInfo& info) {
-  if (AcceptOnlyFromMaster(world(), info, "TakeFrozenBuff_RPC")) TakeFrozenBuff_Offline(buffProcent);
-}
+void FrozenDebuffEffect::TakeFrozenBuff_RPC(float buffProcent) { TakeFrozenBuff_Offline(buffProcent); }
 
 void FrozenDebuffEffect::TakeFrozenBuff_Offline(float buffProcent) {
   if (!IsUsableEffectAmount(buffProcent)) {
@@ -49,15 +42,10 @@ void FrozenDebuffEffect::TakeFrozenBuff_Offline(float buffProcent) {
 }
 
 void FrozenDebuffEffect::Frozen() {
-  NetworkView* v = GetComponent<NetworkView>();
-  const NetRole role = RoleOf(world());
-  if (role == NetRole::Alone || !v) Frozen_Offline();
-  else if (role == NetRole::Master) v->RPC("Frozen_RPC", RpcTarget::All);
+  FrozenOp::RunFromMaster(world(), GetComponent<NetworkView>(), [&] { Frozen_Offline(); });
 }
 
-void FrozenDebuffEffect::Frozen_RPC(const NetworkMessageInfo& info) {
-  if (AcceptOnlyFromMaster(world(), info, "Frozen_RPC")) Frozen_Offline();
-}
+void FrozenDebuffEffect::Frozen_RPC() { Frozen_Offline(); }
 
 void FrozenDebuffEffect::Frozen_Offline() {
   // A freeze while frozen solid starts the 7 s again on the same block of

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "game/common/RemoteOperation.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 #include "game/projectiles/ProjectileTargets.h"
@@ -19,8 +20,10 @@ class NavMeshAgent;
 class ShambletZombie;
 struct NetworkMessageInfo;
 
-class FrozenDebuffEffect : public Component, public FrostEffectEntry {
+class FrozenDebuffEffect : public RemoteReceiver, public FrostEffectEntry {
  public:
+  using TakeFrozenBuffOp = RemoteOperation<"TakeFrozenBuff_RPC", RemoteSender::Master, RpcTarget::All, float>;
+  using FrozenOp = RemoteOperation<"Frozen_RPC", RemoteSender::Master, RpcTarget::All>;
   using State = DebuffState;
   static constexpr float kFreezeSeconds = 7.0f;
   static constexpr float kSlowestFactor = 0.4f;
@@ -43,11 +46,14 @@ class FrozenDebuffEffect : public Component, public FrostEffectEntry {
   void Update() override;
 
   void TakeFrozenBuff(float buffProcent) override;
-  void TakeFrozenBuff_RPC(float buffProcent, const NetworkMessageInfo& info);
+  void TakeFrozenBuff_RPC(float buffProcent);
   void TakeFrozenBuff_Offline(float buffProcent);
   void Frozen();
-  void Frozen_RPC(const NetworkMessageInfo& info);
+  void Frozen_RPC();
   void Frozen_Offline();
+
+  using RemoteOperations = RemoteReceivers<ReceivedBy<TakeFrozenBuffOp, &FrozenDebuffEffect::TakeFrozenBuff_RPC>,
+                                           ReceivedBy<FrozenOp, &FrozenDebuffEffect::Frozen_RPC>>;
   void UnFreeze();
   void SetSpeed();
 

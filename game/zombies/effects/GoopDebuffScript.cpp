@@ -4,7 +4,7 @@
 #include "engine/fx/VisualEffect.h"
 #include "engine/mesh/MeshRenderer.h"
 #include "game/common/NetRole.h"
-#include "game/damage/ViewIdOf.h"
+#include "game/common/ViewIdOf.h"
 #include "game/trace/MatchTrace.h"
 #include "game/zombies/ShambletZombie.h"
 #include "game/zombies/ZombieHealth.h"
@@ -20,22 +20,15 @@ void GoopDebuffScript::Awake() {
   if (!zombieHealth) zombieHealth = GetComponent<ZombieHealth>();
   if (!shambletZombie) shambletZombie = GetComponent<ShambletZombie>();
   for (const auto& r : zombieRenderers) plainColors_.push_back(r ? r->color : Color::white());
-  if (NetworkView* v = GetComponent<NetworkView>()) {
-    v->RegisterRpc("ApplyGoopEffect_RPC", this, &GoopDebuffScript::ApplyGoopEffect_RPC);
-    v->RegisterRpc("EndGoop_RPC", this, &GoopDebuffScript::EndGoop_RPC);
-  }
+  RemoteOperations::ReceiveAll(GetComponent<NetworkView>(), this);
 }
 
 void GoopDebuffScript::ApplyGoopEffect(int damageDealerID) {
-  NetworkView* v = GetComponent<NetworkView>();
-  const NetRole role = RoleOf(world());
-  if (role == NetRole::Alone || !v) ApplyGoopEffect_Offline(damageDealerID);
-  else if (role == NetRole::Master) v->RPC("ApplyGoopEffect_RPC", RpcTarget::All, damageDealerID);
+  ApplyGoopEffectOp::RunFromMaster(world(), GetComponent<NetworkView>(), [&] { ApplyGoopEffect_Offline(damageDealerID); },
+                                   damageDealerID);
 }
 
-void GoopDebuffScript::ApplyGoopEffect_RPC(int damageDealerID, const NetworkMessageInfo& info) {
-  if (AcceptOnlyFromMaster(world(), info, "ApplyGoopEffect_RPC")) ApplyGoopEffect_Offline(damageDealerID);
-}
+void GoopDebuffScript::ApplyGoopEffect_RPC(int damageDealerID) { ApplyGoopEffect_Offline(damageDealerID); }
 
 void GoopDebuffScript::ApplyGoopEffect_Offline(int damageDealerID) {
   if (zombieHealth && zombieHealth->currentHealth <= 0.0f) return;
@@ -69,15 +62,10 @@ Routine GoopDebuffScript::GoopProcess(int damageDealerID) {
 }
 
 void GoopDebuffScript::EndGoop() {
-  NetworkView* v = GetComponent<NetworkView>();
-  const NetRole role = RoleOf(world());
-  if (role == NetRole::Alone || !v) EndGoop_Offline();
-  else if (role == NetRole::Master) v->RPC("EndGoop_RPC", RpcTarget::All);
+  EndGoopOp::RunFromMaster(world(), GetComponent<NetworkView>(), [&] { EndGoop_Offline(); });
 }
 
-void GoopDebuffScript::EndGoop_RPC(const NetworkMessageInfo& info) {
-  if (AcceptOnlyFromMaster(world(), info, "EndGoop_RPC")) EndGoop_Offline();
-}
+void GoopDebuffScript::EndGoop_RPC() { EndGoop_Offline(); }
 
 void GoopDebuffScript::EndGoop_Offline() {
   isGooped = false;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "game/common/RemoteOperation.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 #include "engine/math/Color.h"
@@ -24,8 +25,10 @@ class VisualEffect;
 class ZombieHealth;
 struct NetworkMessageInfo;
 
-class GoopDebuffScript : public Component, public GoopEffectEntry {
+class GoopDebuffScript : public RemoteReceiver, public GoopEffectEntry {
  public:
+  using ApplyGoopEffectOp = RemoteOperation<"ApplyGoopEffect_RPC", RemoteSender::Master, RpcTarget::All, int>;
+  using EndGoopOp = RemoteOperation<"EndGoop_RPC", RemoteSender::Master, RpcTarget::All>;
   using State = DebuffState;
 
   std::vector<Ref<GameObject>> goopEffectObjs;
@@ -44,11 +47,14 @@ class GoopDebuffScript : public Component, public GoopEffectEntry {
   void Awake() override;
 
   void ApplyGoopEffect(int damageDealerID) override;
-  void ApplyGoopEffect_RPC(int damageDealerID, const NetworkMessageInfo& info);
+  void ApplyGoopEffect_RPC(int damageDealerID);
   void ApplyGoopEffect_Offline(int damageDealerID);
   void EndGoop();
-  void EndGoop_RPC(const NetworkMessageInfo& info);
+  void EndGoop_RPC();
   void EndGoop_Offline();
+
+  using RemoteOperations = RemoteReceivers<ReceivedBy<ApplyGoopEffectOp, &GoopDebuffScript::ApplyGoopEffect_RPC>,
+                                           ReceivedBy<EndGoopOp, &GoopDebuffScript::EndGoop_RPC>>;
   void SetSpeed();
   void SetSpeed_Def();
 

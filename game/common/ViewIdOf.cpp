@@ -1,4 +1,4 @@
-#include "game/damage/ViewIdOf.h"
+#include "game/common/ViewIdOf.h"
 
 #include "engine/core/GameObject.h"
 #include "net/views/NetworkView.h"
