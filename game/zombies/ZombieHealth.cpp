@@ -1,5 +1,7 @@
 #include "game/zombies/ZombieHealth.h"
 
+#include "net/client/Player.h"
+
 #include <cmath>
 
 #include "engine/anim/Animator.h"
@@ -14,6 +16,7 @@
 #include "game/zombies/ShambletZombie.h"
 #include "game/zombies/ZombieBody.h"
 #include "game/zombies/ZombieTargeting.h"
+#include "net/client/Player.h"
 #include "net/client/RelayClient.h"
 #include "net/views/NetworkView.h"
 
@@ -86,9 +89,12 @@ void ZombieHealth::TakeDamage(float damage, Vector3 hitPoint, int damageDealerID
       world(), view(), [&] { TakeDamageOffline(damage, hitPoint, damageDealerID); }, damage, hitPoint, damageDealerID);
 }
 
-void ZombieHealth::TakeDamageRPC(float damage, Vector3 hitPoint, int damageDealerID) {
+void ZombieHealth::TakeDamageRPC(float damage, Vector3 hitPoint, int damageDealerID, const NetworkMessageInfo& info) {
   // Only the master applies hits; one that reaches a former master is dropped.
   if (RoleOf(world()) != NetRole::Master) return;
+  // Another client speaks only for its own hero's hits (the master speaks for
+  // the potted plants'), so a hit it sends is a player's, whatever it claimed.
+  if (info.Sender && !info.Sender->IsLocal()) SetState(State::playerPlant);
   TakeDamageOffline(damage, hitPoint, damageDealerID);
   SyncHealthOp::Send(view(), currentHealth);
 }
@@ -135,7 +141,8 @@ void ZombieHealth::ShowHatStage(int stage) {
 // ---------------------------------------------------------------- state
 
 void ZombieHealth::SetState(State newState) {
-  SetStateOp::RunOrSend(world(), view(), [&] { SetState_Offline(newState); }, newState);
+  // Another client's hit reaches the master with its sender, which sets the kind.
+  SetStateOp::RunFromMaster(world(), view(), [&] { SetState_Offline(newState); }, newState);
 }
 
 void ZombieHealth::SetState_RPC(State newState) { SetState_Offline(newState); }

@@ -37,8 +37,9 @@ class ZombieHealth : public RemoteReceiver, public DamageReceiver {
   using TakeDamageOp = RemoteOperation<"TakeDamageRPC", RemoteSender::Anyone, RpcTarget::MasterClient, float, Vector3, int>;
   using SyncHealthOp = RemoteOperation<"SyncHealthRPC", RemoteSender::Master, RpcTarget::Others, float>;
   using DieOp = RemoteOperation<"Die_RPC", RemoteSender::Master, RpcTarget::All, int>;
-  /// The attacker's kind, set by whichever client's shot struck.
-  using SetStateOp = RemoteOperation<"SetState_RPC", RemoteSender::Anyone, RpcTarget::All, State>;
+  /// The attacker's kind, which decides a kill's reward: the master's to set,
+  /// from its own hits and from the client each requested hit came from.
+  using SetStateOp = RemoteOperation<"SetState_RPC", RemoteSender::Master, RpcTarget::All, State>;
   using StartBeingEatenOp = RemoteOperation<"StartBeingEaten_RPC", RemoteSender::Master, RpcTarget::All, int, int>;
   /// A client's newspaper shield broke; buffered for later joiners.
   using NewsPaperLostOp = RemoteOperation<"RPCNewsPaperLost", RemoteSender::Anyone, RpcTarget::AllBuffered>;
@@ -122,7 +123,7 @@ class ZombieHealth : public RemoteReceiver, public DamageReceiver {
   const char* DamageKind() const override { return "zombie"; }
 
   void TakeDamage(float damage, Vector3 hitPoint, int damageDealerID);
-  void TakeDamageRPC(float damage, Vector3 hitPoint, int damageDealerID);
+  void TakeDamageRPC(float damage, Vector3 hitPoint, int damageDealerID, const NetworkMessageInfo& info);
   void SyncHealthRPC(float actualHealth);
   void TakeDamageOffline(float damage, Vector3 hitPoint, int damageDealerID);
 

@@ -71,7 +71,9 @@ TEST_P(ZombieRoomTest, DamageFromAnyClientIsAppliedOnceByTheMasterAndMirrored) {
     const auto death = trace(i).Named("death")[0];
     EXPECT_EQ(death["view"], id);
     EXPECT_EQ(death["dealer"], 777);
-    EXPECT_EQ(death["coins"], 10);
+    // The master had marked a potted plant's hit, but the killing hit came
+    // from another client: a hero's, which pays a hero's reward.
+    EXPECT_EQ(death["coins"], 5);
     ASSERT_EQ(rewards_[static_cast<size_t>(i)]->entries.size(), 1u) << "every client raises the kill";
     EXPECT_EQ(rewards_[static_cast<size_t>(i)]->entries[0].dealer, 777);
     EXPECT_EQ(Rig(i, id).root->tag(), "Untagged");
@@ -79,6 +81,23 @@ TEST_P(ZombieRoomTest, DamageFromAnyClientIsAppliedOnceByTheMasterAndMirrored) {
   // The master removes the body for everybody after the death routine.
   bed_.StepSeconds(6.5f);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(bed_.client(i).GetView(id), nullptr) << "client " << i;
+}
+
+TEST_P(ZombieRoomTest, OnlyTheMasterMarksTheAttackersKindThatDecidesTheReward) {
+  const int id = SpawnForRoom({ZombieKind::HealthOnly});
+  // A client marks the zombie as a potted plant's, so that its hero's kill would pay 10.
+  bed_.client(1).GetView(id)->RPC("SetState_RPC", RpcTarget::All, static_cast<int>(ZombieHealth::State::pottedPlant));
+  bed_.Settle();
+  for (int i : {0, 2}) {
+    EXPECT_EQ(Rig(i, id).health->currentState, ZombieHealth::State::playerPlant) << "client " << i;
+    EXPECT_TRUE(bed_.world(i).log().Contains(LogLevel::Warning, "SetState_RPC refused")) << "client " << i;
+  }
+  Rig(1, id).health->ReceiveDamage({.amount = 30.0f, .dealerId = 777, .attacker = AttackerKind::Potted});
+  bed_.Settle();
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(trace(i).Count("death"), 1) << "client " << i;
+    EXPECT_EQ(trace(i).Named("death")[0]["coins"], 5) << "client " << i;
+  }
 }
 
 TEST_P(ZombieRoomTest, OnlyTheMastersMirroredHealthAndDeathsAreTaken) {
