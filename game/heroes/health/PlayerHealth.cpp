@@ -17,6 +17,7 @@
 #include "game/heroes/weapon/ShootController.h"
 #include "game/presentation/TakeDamageTextScript.h"
 #include "game/trace/MatchTrace.h"
+#include "net/client/Player.h"
 #include "net/client/RelayClient.h"
 #include "net/views/NetworkView.h"
 
@@ -61,15 +62,43 @@ bool PlayerHealth::IsOwnedHere() const {
 void PlayerHealth::Awake() {
   RemoteOperations::ReceiveAll(view(), this);
   // Copies of other players' heroes are switched off before they start, yet
-  // the master's copy is where their hits are subtracted: full health from the first call on.
+  // the master's copy is where their hits are subtracted: full health from the
+  // first call on, or, for a later joiner, the health the master last wrote.
   playerHealth = maxPlayerHealth;
+  AdoptRoomsHealth();
 }
 
 void PlayerHealth::Start() {
   if (RoleOf(world()) != NetRole::Alone && IsOwnedHere()) PublishPlayerProperties();
   dieManager_ = world().FindObjectOfType<DieManager>(true);
   playerHealth = maxPlayerHealth;
+  AdoptRoomsHealth();
   UpdateUI();
+}
+
+void PlayerHealth::AdoptRoomsHealth() {
+  if (RoleOf(world()) != NetRole::Other) return;
+  const NetworkView* v = view();
+  RelayClient* relay = world().TryLocal<RelayClient>();
+  if (Player* owner = v && relay ? relay->FindPlayer(v->OwnerActorNr()) : nullptr) AdoptOwnersHealth(owner->CustomProperties());
+}
+
+void PlayerHealth::OnPlayerPropertiesUpdate(Player& targetPlayer, const Properties& changedProps) {
+  // The master wrote these itself; its own echo could undo a hit applied since.
+  if (RoleOf(world()) != NetRole::Other) return;
+  const NetworkView* v = view();
+  if (!v || targetPlayer.ActorNumber() != v->OwnerActorNr()) return;
+  if (AdoptOwnersHealth(changedProps)) UpdateUI();
+}
+
+bool PlayerHealth::AdoptOwnersHealth(const Properties& properties) {
+  const auto it = properties.find(kHealthKey);
+  if (it == properties.end()) return false;
+  const float* hp = it->second.get_if<float>();
+  // Zero is a dead hero's last word, never the start of a new one's life.
+  if (!hp || !std::isfinite(*hp) || *hp <= 0.0f || *hp > maxPlayerHealth) return false;
+  playerHealth = *hp;
+  return true;
 }
 
 void PlayerHealth::PublishPlayerProperties() {

@@ -16,6 +16,7 @@
 #include "game/common/DamageReceiver.h"
 #include "game/common/RemoteOperation.h"
 #include "game/common/RewardEvents.h"
+#include "net/client/RelayCallbacks.h"
 
 namespace hw {
 
@@ -34,7 +35,7 @@ class Text;
 struct NetworkMessageInfo;
 struct Sprite;
 
-class PlayerHealth : public RemoteReceiver, public DamageReceiver {
+class PlayerHealth : public RemoteReceiver, public DamageReceiver, public RelayCallbacks {
  public:
   /// Who hit the hero last.
   enum class State { player = 0, potted = 1 };
@@ -98,6 +99,9 @@ class PlayerHealth : public RemoteReceiver, public DamageReceiver {
   void TakeDamage(float damage, int damageDealerID);
   void TakeDamage_Rpc(float damage, int damageDealerID);
   void SyncDamageAndHealth_RPC(float actualHealth);
+  /// A mirror takes its owner's "HP" as the master wrote it: a later joiner's
+  /// copy of a hurt hero starts hurt.
+  void OnPlayerPropertiesUpdate(Player& targetPlayer, const Properties& changedProps) override;
   /// The alone step: subtract, redraw and, at zero, the death and removal.
   void TakeDamage_Offline(float damage, int damageDealerID);
   /// The attacker's kind first, then the damage; every hit but a bite shows its number.
@@ -125,6 +129,9 @@ class PlayerHealth : public RemoteReceiver, public DamageReceiver {
   static int HeartStageFor(float ratio);
 
  private:
+  /// Takes a usable "HP" from the owner's properties; true when it did.
+  bool AdoptOwnersHealth(const Properties& properties);
+  void AdoptRoomsHealth();
   NetworkView* view() const;
   bool IsOwnedHere() const;
   void PublishPlayerProperties();

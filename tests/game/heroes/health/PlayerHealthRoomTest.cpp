@@ -137,6 +137,22 @@ TEST_P(PlayerHealthRoomTest, ALethalHitKillsOnEveryClientOnceAndTheOwnerRemovesT
   EXPECT_TRUE(LogOf(kOther).Contains("Объект TestHero НЕ может быть удалён, т.к. Player2 не владелец (владелец: Player1)"));
 }
 
+TEST_P(PlayerHealthRoomTest, ALaterJoinerTakesAHurtHerosHealthFromTheRoom) {
+  Health(kOther)->TakeDamage(40.0f, 5);
+  bed_.Settle();
+  World& late = bed_.AddWorld();
+  PrepareForCombat(late);
+  const int joiner = bed_.size() - 1;
+  ASSERT_TRUE(bed_.Connect(joiner));
+  ASSERT_TRUE(bed_.JoinRoom(joiner, "room"));
+  ASSERT_TRUE(bed_.StepUntil([&] { return Health(joiner) != nullptr; }));
+  bed_.Settle();
+  EXPECT_EQ(Health(joiner)->playerHealth, 60.0f);
+  Health(kOwner)->TakeDamage(10.0f, 5);
+  bed_.Settle();
+  EXPECT_EQ(Health(joiner)->playerHealth, 50.0f);
+}
+
 TEST_P(PlayerHealthRoomTest, AnyClientSetsTheAttackerKindForEveryone) {
   Health(kOther)->SetState(PlayerHealth::State::potted);
   bed_.Settle();
