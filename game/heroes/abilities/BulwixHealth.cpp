@@ -7,6 +7,7 @@
 #include "engine/physics/Collider.h"
 #include "game/common/IsMinePottedPlantReward.h"
 #include "game/common/NetRole.h"
+#include "game/presentation/TakeDamageTextScript.h"
 #include "game/trace/MatchTrace.h"
 #include "game/zombies/ZombieBody.h"
 #include "net/client/RelayClient.h"
@@ -137,9 +138,9 @@ void BulwixHealth::SetState_RPC(State newState) {
   currentState = newState;
 }
 
-void BulwixHealth::SetColorTextDamage(Color /*color*/, Color /*outlineColor*/, float /*damage*/) {
-  // The floating numbers belong to the damage-number pool, not in this build.
-  if (RoleOf(world()) == NetRole::Alone) log().Info("SetColorTextDamage");
+void BulwixHealth::SetColorTextDamage(Color color, Color outlineColor, float damage) {
+  // In a room only the owner of the wall's view (the master, for room objects) shows it.
+  ShowDamageNumber(*this, takeDamageTextScript, color, outlineColor, damage);
 }
 
 }  // namespace hw

@@ -20,6 +20,7 @@ class AudioSource;
 class Collider;
 class IsMinePottedPlantReward;
 class NetworkView;
+class TakeDamageTextScript;
 
 /// The walls' own death event (coins, notice, dealer id). It is not the potted
 /// plants' event, and the coin ledger does not listen to it: walls pay nothing.
@@ -52,6 +53,7 @@ class BulwixHealth : public RemoteReceiver, public DamageReceiver, public Zombie
   std::string killNotification;
   State currentState = State::player;
   Ref<IsMinePottedPlantReward> isMinePottedPlantReward;
+  Ref<TakeDamageTextScript> takeDamageTextScript;  ///< Its floating numbers; the wall's own when empty.
 
   static constexpr float kRemovalDelay = 0.3f;
 
