@@ -382,23 +382,7 @@ void EventSystem::ProcessKeyboard() {
   const Input& input = world_.input();
   if (!typed_.empty()) field->TypeText(typed_);
   if (input.GetKeyDown(KeyCode::Backspace)) field->Backspace();
-  if (input.GetKeyDown(KeyCode::Tab)) {
-    FocusNextField(*field, input.GetKey(KeyCode::LeftShift) || input.GetKey(KeyCode::RightShift));
-    return;
-  }
   if (input.GetKeyDown(KeyCode::Return)) field->Submit();
-}
-
-void EventSystem::FocusNextField(InputField& from, bool backwards) {
-  std::vector<InputField*> fields;
-  for (InputField* f : world_.FindObjectsOfType<InputField>()) {
-    if (f == &from || (f->isActiveAndEnabled() && f->IsInteractable() && !f->readOnly)) fields.push_back(f);
-  }
-  const auto at = std::find(fields.begin(), fields.end(), &from);
-  if (fields.size() < 2 || at == fields.end()) return;
-  const auto index = static_cast<size_t>(at - fields.begin());
-  const size_t next = backwards ? (index + fields.size() - 1) % fields.size() : (index + 1) % fields.size();
-  SetSelectedGameObject(fields[next]->gameObject());
 }
 
 }  // namespace hw

@@ -8,8 +8,7 @@
 // interactable flags are the controls' own business. Down, up, click, enter,
 // exit and drag go to the nearest handler up from the target. The selected
 // object gets the keyboard: a focused InputField takes typed text (SubmitText),
-// Backspace and Return, and Tab (Shift+Tab) moves to the next (previous)
-// field. World-space canvases take no pointer events.
+// Backspace and Return. World-space canvases take no pointer events.
 //
 // The hit test runs every frame, so it keeps what it can: for each registered
 // canvas whether it is a root and, for a screen-space root, the flat list of
@@ -34,7 +33,6 @@ namespace hw {
 class CanvasGroup;
 class CanvasScaler;
 class Graphic;
-class InputField;
 class World;
 
 class EventSystem final : public WorldSystem {
@@ -127,8 +125,6 @@ class EventSystem final : public WorldSystem {
   void Drag(PointerEventData& data);
   void EnterExit(PointerEventData& data, GameObject* over);
   void ProcessKeyboard();
-  /// Tab: the next field of the scene that takes input (Shift+Tab the one before), wrapping around.
-  void FocusNextField(InputField& from, bool backwards);
 
   World& world_;
   ComponentRegistry<Canvas> canvases_;
