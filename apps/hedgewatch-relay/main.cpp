@@ -64,7 +64,7 @@ void AddFlags(CLI::App& app, Flags& f) {
   app.add_option("--message-rate", f.messageRate, "messages per second a client may send");
   app.add_option("--metrics-interval", f.metricsInterval, "seconds between metrics lines");
   app.add_option("--peer-timeout-ms", f.peerTimeoutMs, "silence after which a client counts as gone");
-  app.add_option("--batch-us", f.batchMicros, "pause after a busy round to batch traffic (default 250)");
+  app.add_option("--batch-us", f.batchMicros, "pause after a round with traffic, trading latency for fewer rounds (default 0: none)");
   app.add_option("--handshake-timeout-ms", f.handshakeTimeoutMs, "time a handshake may take from its first datagram");
   app.add_option("--max-handshakes-per-address", f.maxHandshakesPerAddress, "handshakes in progress per address");
   app.add_option("--max-connections-per-address", f.maxConnectionsPerAddress, "connections per address");

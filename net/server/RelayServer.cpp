@@ -12,9 +12,6 @@ namespace {
 // The room timers (ttls, lobby pushes) need no finer grain; running them after
 // every burst of traffic would cost a pass over every room each time.
 constexpr double kTickSeconds = 0.01;
-// A round this busy already batches by itself, and ENet reads at most 256
-// datagrams a round: pausing after it would let the socket's queue overflow.
-constexpr std::size_t kBusyRoundEvents = 64;
 
 std::string PerSecond(std::int64_t now, std::int64_t before, double seconds) {
   char buf[32];
@@ -71,7 +68,9 @@ void RelayServer::RunOnce(std::uint32_t waitMs) {
   }
   if (now >= nextAbuseLogAt_) LogTransportRefusals(now);
   if (now >= nextMetricsAt_) LogMetrics();
-  if (handled > 0 && handled < kBusyRoundEvents && settings_.batchMicros > 0) {
+  // An optional pause for operators who trade latency for fewer rounds; off by
+  // default, since the socket reads and sends many datagrams a call already.
+  if (handled > 0 && settings_.batchMicros > 0) {
     std::this_thread::sleep_for(std::chrono::microseconds(settings_.batchMicros));
   }
 }

@@ -15,7 +15,7 @@
 //              "lobbyBytesPerSecond": 2097152},
 //   "metricsIntervalSeconds": 5, "lobbyUpdateInterval": 1, "connectTimeoutSeconds": 10, "idleTimeoutSeconds": 60,
 //   "peerTimeoutMs": 10000, "handshakeTimeoutMs": 3000, "maxHandshakesPerAddress": 8,
-//   "maxConnectionsPerAddress": 64, "maxQueuedBytesPerPeer": 16777216, "batchMicros": 250
+//   "maxConnectionsPerAddress": 64, "maxQueuedBytesPerPeer": 16777216, "batchMicros": 0
 // }
 // Numbers must be JSON numbers of the right kind and range (no `true` for 1,
 // no 5055.9 for a port). Without applications the game's own are served:
@@ -53,11 +53,11 @@ struct RelaySettings {
   std::size_t maxConnectionsPerAddress = 64;       ///< [Limit: >= 1]
   /// Past this a peer is dropped as a slow reader. [Limit: >= maxCachedBytesPerRoom + kMaxMessageBytes]
   std::size_t maxQueuedBytesPerPeer = 16 * 1024 * 1024;
-  /// Pause after a round with a little traffic so the next one finds more: each
-  /// ENet round walks every peer and sends one datagram per peer, so batching
-  /// saves much of the cost for at most this much added latency. Busy rounds
-  /// batch by themselves and are not paused. 0: no pause. [Limit: 0..5000]
-  std::uint32_t batchMicros = 250;
+  /// Pause after a round that handled traffic, so the next finds more: fewer
+  /// ENet rounds (each walks every peer) for this much added latency. Off by
+  /// default: the socket already reads and sends many datagrams a system call,
+  /// and a round's cost falls with the traffic it finds. 0: no pause. [Limit: 0..5000]
+  std::uint32_t batchMicros = 0;
 };
 
 /// Applies a config file's JSON text on top of `settings`.

@@ -4,6 +4,7 @@
 
 #include <unordered_map>
 
+#include "net/transport/EnetBatching.h"
 #include "net/transport/EnetSupport.h"
 
 namespace hw::net {
@@ -58,8 +59,10 @@ struct EnetServerTransport::Impl {
   std::vector<enet_uint32> handshakeSince;  ///< Per peer slot: when its handshake was first seen (0: none).
   enet_uint32 nextSweepAt = 0;  ///< 0: not yet swept.
   std::vector<std::pair<ConnectionId, std::string>> dropped;  ///< Told to the handler at the next Service.
+  std::unique_ptr<DatagramBatch> batch;  ///< The host's socket, many datagrams a system call.
 
   ~Impl() {
+    if (batch) batch->Flush();
     if (host) enet_host_destroy(host);
     enet_deinitialize();
   }
@@ -210,6 +213,7 @@ Result<std::unique_ptr<EnetServerTransport>> EnetServerTransport::Listen(EnetSer
   impl->host->intercept = &Impl::Intercept;
   impl->host->duplicatePeers = options.maxConnectionsPerAddress + options.maxHandshakesPerAddress;
   impl->handshakeSince.assign(impl->host->peerCount, 0);
+  impl->batch = std::make_unique<DatagramBatch>(impl->host->socket);
   return std::unique_ptr<EnetServerTransport>(new EnetServerTransport(std::move(impl)));
 }
 
@@ -220,9 +224,12 @@ std::size_t EnetServerTransport::Service(ServerEventHandler& handler, std::uint3
   impl_->TellDropped(handler);
   impl_->SweepHandshakes();
   ENetEvent e;
+  const enet::BatchScope batched(*impl_->batch);
   tServicing = impl_.get();
   const int got = enet_host_service(impl_->host, &e, timeoutMs);
   tServicing = nullptr;
+  // What this round's acknowledgements and sends queued goes now, not after the next wait.
+  impl_->batch->Flush();
   if (got <= 0) return 0;
   std::size_t handled = 1;
   impl_->Handle(e, handler);
@@ -234,7 +241,15 @@ std::size_t EnetServerTransport::Service(ServerEventHandler& handler, std::uint3
   return handled;
 }
 
-void EnetServerTransport::Flush() { enet_host_flush(impl_->host); }
+void EnetServerTransport::Flush() {
+  const enet::BatchScope batched(*impl_->batch);
+  enet_host_flush(impl_->host);
+  impl_->batch->Flush();
+}
+
+void EnetServerTransport::Wake() { impl_->batch->Wake(); }
+
+const DatagramBatchCounters& EnetServerTransport::datagramCounters() const { return impl_->batch->counters(); }
 
 std::uint16_t EnetServerTransport::port() const { return impl_->host->address.port; }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "net/protocol/Result.h"
+#include "net/transport/DatagramBatch.h"
 #include "net/transport/ServerTransport.h"
 
 namespace hw::net {
@@ -52,11 +53,15 @@ class EnetServerTransport final : public ServerLink {
   EnetServerTransport(const EnetServerTransport&) = delete;
   EnetServerTransport& operator=(const EnetServerTransport&) = delete;
 
-  /// Waits up to `timeoutMs` for traffic, then hands every pending event to
-  /// `handler`; returns how many there were.
+  /// Waits up to `timeoutMs` for traffic (or Wake()), then hands every pending
+  /// event to `handler`; returns how many there were. Datagrams are received
+  /// and sent many to a system call (DatagramBatch).
   std::size_t Service(ServerEventHandler& handler, std::uint32_t timeoutMs);
   /// Sends what is queued without waiting for traffic.
   void Flush();
+  /// Ends the wait of a Service() running on another thread now (or the next one at once).
+  void Wake();
+  const DatagramBatchCounters& datagramCounters() const;
   std::uint16_t port() const;
   const EnetServerCounters& counters() const;
 
