@@ -10,6 +10,7 @@
 #include "game/common/Presentation.h"
 #include "game/trace/MatchTrace.h"
 #include "net/client/RelayClient.h"
+#include "net/client/Room.h"
 #include "net/views/NetworkView.h"
 
 namespace hw {
@@ -103,8 +104,12 @@ void GardenHealth::PublishToRoom() {
   // writers racing each other could leave an older value in the room.
   if (RoleOf(world()) != NetRole::Master) return;
   if (Room* room = world().Local<RelayClient>().CurrentRoom()) {
-    room->SetCustomProperties({{kHealthKey, NetValue(health_)}, {kPerfectWaveKey, NetValue(isPerfectWave)}});
+    room->SetMasterOnlyProperties({{kHealthKey, NetValue(health_)}, {kPerfectWaveKey, NetValue(isPerfectWave)}});
   }
+}
+
+void GardenHealth::ClaimRoomState(Room& room) {
+  room.SetMasterOnlyProperties({{kHealthKey, NetValue()}, {kPerfectWaveKey, NetValue()}});
 }
 
 void GardenHealth::UpdateBar() {

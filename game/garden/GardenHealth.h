@@ -17,6 +17,7 @@ namespace hw {
 class Image;
 class Animator;
 class ParticleSystem;
+class Room;
 
 class GardenHealth : public RemoteReceiver, public DamageReceiver, public RelayCallbacks {
  public:
@@ -41,6 +42,11 @@ class GardenHealth : public RemoteReceiver, public DamageReceiver, public RelayC
   static constexpr const char* kPerfectWaveKey = "sPerfectWaveKey";
 
   float health() const { return health_; }
+  /// The master, before its garden is made: the garden's room properties
+  /// become the master's alone, cleared of whatever another client wrote
+  /// before, so neither a mirror's garden nor a later master starts from a
+  /// forged value.
+  static void ClaimRoomState(Room& room);
 
   void Awake() override;
   void Start() override;

@@ -13,6 +13,7 @@
 #include "engine/ui/RectTransformUtility.h"
 #include "game/common/NetRole.h"
 #include "game/common/PotSpawner.h"
+#include "game/garden/GardenHealth.h"
 #include "game/garden/GardenPoints.h"
 #include "game/common/Presentation.h"
 #include "game/garden/SpawnGarden.h"
@@ -208,6 +209,9 @@ void PlantAGarden::RPC_MasterSpawnAndCleanup(Vector3 spawnPos, Quaternion /*spaw
     return;
   }
   Transform* at = point->transform();
+  // Sent before the garden, so every client has the master's (empty) garden
+  // state by the time the garden arrives.
+  if (Room* room = world().Local<RelayClient>().CurrentRoom()) GardenHealth::ClaimRoomState(*room);
   if (!world().Local<RelayClient>().InstantiateRoomObject(gardenPrefab, at->position(), at->rotation())) {
     log().Error("PlantAGarden: garden template \"" + gardenPrefab + "\" could not be created");
     return;

@@ -14,6 +14,7 @@ bool Player::IsMasterClient() const {
 }
 
 bool Player::SetCustomProperties(const Properties& changed) { return client_->SetPlayerProperties(*this, changed); }
+bool Player::SetMasterOnlyProperties(const Properties& changed) { return client_->SetPlayerProperties(*this, changed, true); }
 
 void Player::MergeProperties(const Properties& changed) { net::MergeProperties(properties_, changed); }
 

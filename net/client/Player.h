@@ -27,6 +27,9 @@ class Player {
   /// null value removes the key. Outside a room only the local player's own copy
   /// changes, and it is sent when a room is joined.
   bool SetCustomProperties(const Properties& changed);
+  /// The master's write of keys of this player that are the master's alone
+  /// from now on: the relay refuses the player's own writes of them.
+  bool SetMasterOnlyProperties(const Properties& changed);
 
   // ---- Kept up to date by the client ----
   void SetActorNumber(int n) { actorNumber_ = n; }

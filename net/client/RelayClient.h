@@ -174,8 +174,8 @@ class RelayClient final : public WorldSystem {
   void AddAnimatorView(AnimatorView* view);
   void RemoveAnimatorView(AnimatorView* view);
   // ---- For Player and Room ----
-  bool SetPlayerProperties(Player& player, const Properties& changed);
-  bool SetRoomProperties(const Properties& changed);
+  bool SetPlayerProperties(Player& player, const Properties& changed, bool masterOnly = false);
+  bool SetRoomProperties(const Properties& changed, bool masterOnly = false);
 
   // ---- WorldSystem ----
   void OnFrameStart(float deltaTime) override;

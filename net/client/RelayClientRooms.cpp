@@ -307,17 +307,17 @@ void RelayClient::On(const net::RoomFlagsChangedMsg& m) {
   if (room_) room_->SetOpenVisible(m.isOpen, m.isVisible);
 }
 
-bool RelayClient::SetRoomProperties(const Properties& changed) {
+bool RelayClient::SetRoomProperties(const Properties& changed, bool masterOnly) {
   if (!InRoom()) return false;
   if (offline_) {
     room_->MergeProperties(changed);
     Notify([&](RelayCallbacks& c) { c.OnRoomPropertiesUpdate(changed); });
     return true;
   }
-  return Send(net::SetRoomPropertiesMsg{changed, {}}, net::Delivery::Reliable, "room properties");
+  return Send(net::SetRoomPropertiesMsg{changed, {}, masterOnly}, net::Delivery::Reliable, "room properties");
 }
 
-bool RelayClient::SetPlayerProperties(Player& player, const Properties& changed) {
+bool RelayClient::SetPlayerProperties(Player& player, const Properties& changed, bool masterOnly) {
   if (!InRoom()) {
     if (!player.IsLocal()) return false;
     player.MergeProperties(changed);  // Sent with the next room operation.
@@ -328,7 +328,8 @@ bool RelayClient::SetPlayerProperties(Player& player, const Properties& changed)
     Notify([&](RelayCallbacks& c) { c.OnPlayerPropertiesUpdate(player, changed); });
     return true;
   }
-  return Send(net::SetPlayerPropertiesMsg{player.ActorNumber(), changed, {}}, net::Delivery::Reliable, "player properties");
+  return Send(net::SetPlayerPropertiesMsg{player.ActorNumber(), changed, {}, masterOnly}, net::Delivery::Reliable,
+              "player properties");
 }
 
 // ---------------------------------------------------------------- levels

@@ -21,6 +21,7 @@ Player* Room::GetPlayer(int actorNumber) const {
 }
 
 bool Room::SetCustomProperties(const Properties& changed) { return client_->SetRoomProperties(changed); }
+bool Room::SetMasterOnlyProperties(const Properties& changed) { return client_->SetRoomProperties(changed, true); }
 
 void Room::MergeProperties(const Properties& changed) { net::MergeProperties(properties_, changed); }
 

@@ -30,6 +30,9 @@ class Room {
 
   /// Merges `changed` into the room's properties for everybody; a null value removes the key.
   bool SetCustomProperties(const Properties& changed);
+  /// The master's write of keys that are its alone from now on: the relay
+  /// refuses them from every other client (for a new master too, once it is master).
+  bool SetMasterOnlyProperties(const Properties& changed);
 
   // ---- Kept up to date by the client ----
   void SetMasterClientId(int actor) { masterClientId_ = actor; }

@@ -82,11 +82,13 @@ template <class A> void Fields(A& a, LeaveRoomMsg& m) { a.boolean(m.becomeInacti
 template <class A> void Fields(A& a, SetRoomPropertiesMsg& m) {
   a.table(m.properties, "properties");
   a.table(m.expected, "expected properties");
+  a.boolean(m.masterOnly, "masterOnly");
 }
 template <class A> void Fields(A& a, SetPlayerPropertiesMsg& m) {
   a.i32(m.actorNumber);
   a.table(m.properties, "properties");
   a.table(m.expected, "expected properties");
+  a.boolean(m.masterOnly, "masterOnly");
 }
 template <class A> void Fields(A& a, SetNicknameMsg& m) { a.name(m.nickname, "nickname"); }
 template <class A> void Fields(A& a, SetRoomFlagsMsg& m) {

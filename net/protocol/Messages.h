@@ -168,12 +168,17 @@ struct LeaveRoomMsg {
 struct SetRoomPropertiesMsg {
   Hashtable properties;
   Hashtable expected;  ///< Applied only when these match (empty: always).
+  /// From the master only: the keys written here are the master's for the
+  /// room's life; the relay refuses a write of them from anyone else.
+  bool masterOnly = false;
   bool operator==(const SetRoomPropertiesMsg&) const = default;
 };
 struct SetPlayerPropertiesMsg {
   std::int32_t actorNumber = 0;  ///< Whose properties; a client may set only its own, the master anyone's.
   Hashtable properties;
   Hashtable expected;
+  /// From the master only: these keys of that player are the master's from now on, the player's own writes refused.
+  bool masterOnly = false;
   bool operator==(const SetPlayerPropertiesMsg&) const = default;
 };
 struct SetNicknameMsg {

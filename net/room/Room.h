@@ -23,6 +23,7 @@ struct RoomPlayer {
   std::string userId;
   std::string nickname;
   Hashtable properties;
+  std::set<std::string> masterOnlyKeys;  ///< Of `properties`: written by the master alone.
   bool inactive = false;
   double inactiveSince = 0.0;
 };
@@ -109,6 +110,9 @@ class Room {
   EventCache& cache() { return cache_; }
   const EventCache& cache() const { return cache_; }
 
+  /// Custom property keys that only the master may write, once the master marked them so.
+  std::set<std::string>& masterOnlyKeys() { return masterOnlyKeys_; }
+
   /// Since when no player is active; empty while someone is.
   std::optional<double> emptySince() const { return emptySince_; }
   void UpdateEmptySince(double now);
@@ -136,6 +140,7 @@ class Room {
   std::string levelName_;
   std::int32_t ReusableActor() const;
   EventCache cache_;
+  std::set<std::string> masterOnlyKeys_;
   std::optional<double> emptySince_;
 };
 

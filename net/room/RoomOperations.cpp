@@ -12,6 +12,14 @@ std::string ViewText(std::int32_t viewId) { return "view " + std::to_string(view
 
 bool IsBuffered(RpcTarget t) { return t == RpcTarget::AllBuffered || t == RpcTarget::OthersBuffered; }
 
+/// The first key of `written` that `masterOnly` holds, or null.
+const std::string* MasterOnlyKeyIn(const Hashtable& written, const std::set<std::string>& masterOnly) {
+  for (const auto& [key, value] : written) {
+    if (masterOnly.count(key)) return &key;
+  }
+  return nullptr;
+}
+
 bool TemplateAllowed(const ApplicationSettings* app, const std::string& name) {
   if (!app || app->templates.empty()) return true;
   return std::find(app->templates.begin(), app->templates.end(), name) != app->templates.end();
@@ -38,6 +46,16 @@ void RoomServer::Impl::OnSetRoomProperties(ClientConnection& c, SetRoomPropertie
   const MessageKind request = MessageKind::SetRoomProperties;
   if (!InRoom(c, request)) return;
   Room& room = *c.room;
+  // The relay alone knows who wrote a property and holds the copy that later
+  // joiners and a new master start from, so the master's own keys are kept
+  // here rather than checked by every client against a sender it may not know.
+  const bool fromMaster = c.actor == room.masterActor();
+  if (m.masterOnly && !fromMaster) {
+    return Refuse(c, request, ErrorCode::NotAllowed, "only the master makes room properties its own");
+  }
+  if (const std::string* key = fromMaster ? nullptr : MasterOnlyKeyIn(m.properties, room.masterOnlyKeys())) {
+    return Refuse(c, request, ErrorCode::NotAllowed, "room property \"" + *key + "\" is the master's to write");
+  }
   Hashtable& props = room.options().customProperties;
   if (!MatchesProperties(props, m.expected)) {
     return Refuse(c, request, ErrorCode::PropertyCheckFailed, "room properties differ from the expected values");
@@ -53,6 +71,9 @@ void RoomServer::Impl::OnSetRoomProperties(ClientConnection& c, SetRoomPropertie
   }
   if (!(room.LobbyProperties() == lobbyBefore)) MarkLobbyDirty(c.partition);
   c.partition->joinable.Update(room);
+  if (m.masterOnly) {
+    for (const auto& [key, value] : m.properties) room.masterOnlyKeys().insert(key);
+  }
   Broadcast(room, RoomPropertiesChangedMsg{c.actor, std::move(m.properties)});
 }
 
@@ -62,8 +83,15 @@ void RoomServer::Impl::OnSetPlayerProperties(ClientConnection& c, SetPlayerPrope
   Room& room = *c.room;
   RoomPlayer* target = room.FindPlayer(m.actorNumber);
   if (!target) return Refuse(c, request, ErrorCode::UnknownPlayer, "no actor " + std::to_string(m.actorNumber));
-  if (m.actorNumber != c.actor && c.actor != room.masterActor()) {
+  const bool fromMaster = c.actor == room.masterActor();
+  if (m.actorNumber != c.actor && !fromMaster) {
     return Refuse(c, request, ErrorCode::NotAllowed, "only the master sets another player's properties");
+  }
+  if (m.masterOnly && !fromMaster) {
+    return Refuse(c, request, ErrorCode::NotAllowed, "only the master makes player properties its own");
+  }
+  if (const std::string* key = fromMaster ? nullptr : MasterOnlyKeyIn(m.properties, target->masterOnlyKeys)) {
+    return Refuse(c, request, ErrorCode::NotAllowed, "player property \"" + *key + "\" is the master's to write");
   }
   if (!MatchesProperties(target->properties, m.expected)) {
     return Refuse(c, request, ErrorCode::PropertyCheckFailed, "player properties differ from the expected values");
@@ -72,6 +100,9 @@ void RoomServer::Impl::OnSetPlayerProperties(ClientConnection& c, SetPlayerPrope
   MergeProperties(updated, m.properties);
   if (EncodedSize(updated) > kMaxPropertiesBytes) return Refuse(c, request, ErrorCode::PropertiesTooLarge, "player properties are too large");
   target->properties = std::move(updated);
+  if (m.masterOnly) {
+    for (const auto& [key, value] : m.properties) target->masterOnlyKeys.insert(key);
+  }
   Broadcast(room, PlayerPropertiesChangedMsg{c.actor, m.actorNumber, std::move(m.properties)});
 }
 

@@ -99,7 +99,7 @@ void ObjectHPScript::SyncHealthRPC(float actualHealth) {
 void ObjectHPScript::Die() {
   NetworkView* v = GetComponent<NetworkView>();
   if (RoleOf(world()) == NetRole::Master && v && v->ViewID()) {
-    if (Room* room = world().Local<RelayClient>().CurrentRoom()) room->SetCustomProperties({{BrokenKey(v->ViewID()), NetValue(true)}});
+    if (Room* room = world().Local<RelayClient>().CurrentRoom()) room->SetMasterOnlyProperties({{BrokenKey(v->ViewID()), NetValue(true)}});
   }
   DieObjectOp::RunFromMaster(world(), v, [this] { DieObjectRPC(); });
 }

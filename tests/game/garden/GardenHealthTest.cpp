@@ -91,6 +91,8 @@ class GardenRoomTest : public ::testing::TestWithParam<RoomLink> {
     bed_.RegisterTemplate("TestGarden", BuildGarden);
     bed_.AddWorlds(3);
     ASSERT_TRUE(bed_.AllInRoom());
+    // As the master plants: its claim on the garden's room state, then the garden.
+    GardenHealth::ClaimRoomState(*bed_.client(0).CurrentRoom());
     bed_.client(0).InstantiateRoomObject("TestGarden", {}, Quaternion::identity());
     ASSERT_TRUE(bed_.StepUntil([&] { return Garden(1) && Garden(2); }));
   }
@@ -171,6 +173,31 @@ TEST_P(GardenRoomTest, OnlyTheMasterMayApplyOrDeclareDamage) {
   bed_.Settle();
   EXPECT_FLOAT_EQ(Garden(2)->health(), 1000.0f);
   EXPECT_TRUE(bed_.world(2).log().Contains(LogLevel::Warning, "GardenHP is not a number"));
+}
+
+TEST_P(GardenRoomTest, AnotherClientsWriteOfTheGardensRoomStateIsRefusedByTheRelay) {
+  Garden(0)->TakeDamage(100.0f);
+  bed_.Settle();
+  bed_.client(1).CurrentRoom()->SetCustomProperties({{"GardenHP", NetValue(0.0f)}});
+  bed_.client(2).CurrentRoom()->SetCustomProperties({{"sPerfectWaveKey", NetValue(true)}});
+  bed_.Settle();
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FLOAT_EQ(Garden(i)->health(), 900.0f) << "client " << i;
+    EXPECT_FALSE(Garden(i)->isDie) << "client " << i;
+    EXPECT_EQ(bed_.client(i).CurrentRoom()->CustomProperties().at("GardenHP"), NetValue(900.0f)) << "client " << i;
+  }
+  const int late = JoinLater();
+  EXPECT_FLOAT_EQ(Garden(late)->health(), 900.0f);
+  EXPECT_FALSE(Garden(late)->isPerfectWave);
+
+  // The next master's zombies still have a garden to go for, and it goes on writing the room's copy.
+  bed_.client(0).LeaveRoom(false);
+  ASSERT_TRUE(bed_.StepUntil([&] { return bed_.client(1).IsMasterClient(); }));
+  EXPECT_EQ(Garden(1)->gameObject()->tag(), "Garden");
+  Garden(1)->TakeDamage(50.0f);
+  bed_.Settle();
+  for (int i = 1; i <= late; ++i) EXPECT_FLOAT_EQ(Garden(i)->health(), 850.0f) << "client " << i;
+  EXPECT_EQ(bed_.client(late).CurrentRoom()->CustomProperties().at("GardenHP"), NetValue(850.0f));
 }
 
 HW_ROOM_LINKS(GardenRoomTest);

@@ -222,6 +222,22 @@ TEST_P(PlantAGardenRoomTest, AnotherClientsHeroPlantsAndTheMasterMakesOneGardenF
   EXPECT_TRUE(garden->GetComponent<NetworkView>()->IsRoomView());
 }
 
+TEST_P(PlantAGardenRoomTest, AGardenStateAnotherClientWroteBeforeThePlantingIsNotTheGardens) {
+  // Written before the master ever wrote the garden's keys, so the relay still took it.
+  bed_.client(2).CurrentRoom()->SetCustomProperties({{"GardenHP", NetValue(0.0f)}, {"sPerfectWaveKey", NetValue(false)}});
+  bed_.Settle();
+  Hero(1, kPointB);
+  HoldAndStep(1, 2.5f);
+  bed_.Settle();
+  for (int i = 0; i < 3; ++i) {
+    auto* garden = bed_.world(i).FindObjectOfType<GardenHealth>();
+    ASSERT_NE(garden, nullptr) << "client " << i;
+    EXPECT_FALSE(garden->isDie) << "client " << i;
+    EXPECT_FLOAT_EQ(garden->health(), garden->maxHealth) << "client " << i;
+    EXPECT_TRUE(garden->isPerfectWave) << "client " << i;
+  }
+}
+
 TEST_P(PlantAGardenRoomTest, TwoPlantingsAtOnceMakeOneGarden) {
   Hero(1, kPointB);
   Hero(2, kPointC);
