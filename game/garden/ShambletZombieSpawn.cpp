@@ -12,6 +12,7 @@
 #include "game/trace/MatchTrace.h"
 #include "net/client/Player.h"
 #include "net/client/RelayClient.h"
+#include "net/client/Room.h"
 #include "net/views/NetworkView.h"
 
 namespace hw {
@@ -24,6 +25,7 @@ constexpr float kStartObjectsTime = 3.4f;
 constexpr float kCooldownStep = 0.5f;         ///< Each wave shortens the next countdown by this much.
 constexpr float kMusicVolume = 0.8f;
 constexpr int kRollCount = 100;
+constexpr int kMostZombiesInTheRoomState = 100000;  ///< A larger count in the room is no count.
 
 void SetAllActive(const std::vector<Ref<GameObject>>& objects, bool on) {
   for (const auto& g : objects) SetObjectActive(g.get(), on);
@@ -66,7 +68,10 @@ void ShambletZombieSpawn::Start() {
       StartWaveCooldownOp::Send(view());
       break;
     case NetRole::Other:
-      break;  // The master's calls start this client's countdown.
+      // A client that joins a running match starts from the master's state;
+      // one there from the start finds none yet and waits for the master's calls.
+      AdoptRoomState();
+      break;
   }
   gardenHealth = world().FindObjectOfType<GardenHealth>(true);
 }
@@ -82,6 +87,101 @@ void ShambletZombieSpawn::OnMasterClientSwitched(Player& newMasterClient) {
   if (!newMasterClient.IsLocal()) return;
   // Acts as master at the next decision of its own routines from here on.
   if (NetworkView* v = view()) v->RequestOwnership();
+  ResumeIfIdle();
+}
+
+void ShambletZombieSpawn::ResumeIfIdle() {
+  if (!isActiveAndEnabled() || isEvoState) return;
+  if (countdown_ || isSpawning || isCanEndWave || currentWave > maxWave) return;  // A routine of its own goes on.
+  if (clockRanOut_) {
+    // Its copy of the old master's clock ran out before the old master's start of the wave came.
+    StartNextWaveOp::Send(view());
+    StartNextWave();
+    return;
+  }
+  // It never heard the old master's start (or joined before the room held
+  // any state): the room's state, or the first countdown, carries it on.
+  if (!AdoptRoomState()) StartWaveCooldown();
+  PublishState();
+}
+
+bool ShambletZombieSpawn::AdoptRoomState() {
+  Room* room = world().Local<RelayClient>().CurrentRoom();
+  if (!room) return false;
+  const Properties& props = room->CustomProperties();
+  const auto it = props.find(kStateKey);
+  if (it == props.end()) return false;
+  const net::IntArray* state = it->second.get_if<net::IntArray>();
+  const auto valid = [&](int v, int lo, int hi) { return v >= lo && v <= hi; };
+  if (!state || state->size() != 5 || !valid((*state)[0], 0, maxWave + 1) || !valid((*state)[1], 0, 3) ||
+      !valid((*state)[2], 0, kMostZombiesInTheRoomState) || !valid((*state)[3], 0, kMostZombiesInTheRoomState) ||
+      !valid((*state)[4], -1, static_cast<int>(evoZones.size()) - 1)) {
+    log().Warning(std::string("ShambletZombieSpawn: room property ") + kStateKey + " is not a director state, ignored");
+    return false;
+  }
+  const Phase phase = static_cast<Phase>((*state)[1]);
+  currentWave = (*state)[0];
+  zombieOnSceneCount = (*state)[2];
+  needZombie = (*state)[3];
+  // Each wave started so far shortened the next countdown.
+  currentWaveCooldown = initialWaveCooldown;
+  for (int w = 0; w < currentWave; ++w) currentWaveCooldown = std::max(minWaveCooldown, currentWaveCooldown - kCooldownStep);
+  // The waves before this client came are not its to reward.
+  endOfWaveRaisedFor_ = currentWave;
+  world().Local<MatchTrace>().Record("director_joined", {{"wave", currentWave}, {"phase", static_cast<int>(phase)}});
+  switch (phase) {
+    case Phase::countdown: {
+      // The master's clock, as far as it has run: its standing lead first, then the countdown.
+      double left = kCountdownLead + currentWaveCooldown;
+      if (const auto clock = props.find(kClockKey); clock != props.end()) {
+        if (const double* end = clock->second.get_if<double>(); end && std::isfinite(*end)) {
+          left = std::clamp(*end - world().Local<RelayClient>().ServerTime(), 0.0, left);
+        }
+      }
+      joinedLead_ = static_cast<float>(std::max(0.0, left - currentWaveCooldown));
+      waveTimer = static_cast<float>(left) - joinedLead_;
+      hasMasterTimer_ = true;
+      StartWaveCooldown();
+      break;
+    }
+    case Phase::spawning:
+      SetObjectActive(currentWaveObj.get(), true);
+      SetLabel(waveText.get(), "wave " + std::to_string(currentWave));
+      isSpawning = true;
+      isCanEndWave = false;
+      StartCoroutine(SpawnZombiesRoutine());  // The master's remaining spawns, made here if it becomes master.
+      break;
+    case Phase::clearing:
+      SetObjectActive(currentWaveObj.get(), true);
+      SetLabel(waveText.get(), "wave " + std::to_string(currentWave));
+      isCanEndWave = true;
+      break;
+    case Phase::allCleared:
+      currentWave = maxWave + 1;
+      break;
+  }
+  if ((*state)[4] >= 0) StartEvocuation_Offline((*state)[4]);
+  return true;
+}
+
+ShambletZombieSpawn::Phase ShambletZombieSpawn::CurrentPhase() const {
+  if (currentWave > maxWave) return Phase::allCleared;
+  if (isInCooldown || countdown_ || currentWave == 0) return Phase::countdown;
+  return isSpawning ? Phase::spawning : Phase::clearing;
+}
+
+void ShambletZombieSpawn::PublishState(std::optional<double> clockEnd) {
+  if (role() != NetRole::Master) return;
+  Room* room = world().Local<RelayClient>().CurrentRoom();
+  if (!room) return;
+  Properties changed{{kStateKey, NetValue(net::IntArray{currentWave, static_cast<int>(CurrentPhase()), zombieOnSceneCount,
+                                                    needZombie, isEvoState ? currentEvo : -1})}};
+  if (clockEnd) changed.emplace(kClockKey, NetValue(*clockEnd));
+  room->SetMasterOnlyProperties(changed);
+}
+
+double ShambletZombieSpawn::ClockEndFromNow() const {
+  return world().Local<RelayClient>().ServerTime() + kCountdownLead + waveTimer;
 }
 
 NetRole ShambletZombieSpawn::role() const { return RoleOf(world()); }
@@ -111,8 +211,10 @@ Routine ShambletZombieSpawn::WaveCooldownRoutine() {
   isCanEndWave = false;
   switch (role()) {
     case NetRole::Master:
-      waveTimer = currentWaveCooldown;
+      // A master that took the match over mid-countdown keeps the clock it had.
+      if (!hasMasterTimer_) waveTimer = currentWaveCooldown;
       SyncWaveTimerOp::Send(view(), waveTimer);
+      PublishState(ClockEndFromNow());
       break;
     case NetRole::Alone:
       waveTimer = currentWaveCooldown;
@@ -129,7 +231,9 @@ Routine ShambletZombieSpawn::WaveCooldownRoutine() {
       break;
   }
 
-  co_await WaitForSeconds(kCountdownLead);
+  // A client that joined mid-countdown stands only for what is left of the master's lead.
+  co_await WaitForSeconds(joinedLead_ >= 0.0f ? joinedLead_ : kCountdownLead);
+  joinedLead_ = -1.0f;
 
   SetObjectActive(currentWaveObj.get(), false);
   SetObjectActive(timeObj.get(), true);
@@ -148,6 +252,7 @@ Routine ShambletZombieSpawn::WaveCooldownRoutine() {
   isInCooldown = false;
   hasMasterTimer_ = false;
   countdown_ = {};
+  clockRanOut_ = role() == NetRole::Other;
 
   switch (role()) {
     case NetRole::Alone:
@@ -170,6 +275,7 @@ void ShambletZombieSpawn::BeginClock() {
   waveTimer = currentWaveCooldown;
   if (role() == NetRole::Master) {
     SyncWaveTimerOp::Send(view(), waveTimer);
+    PublishState(ClockEndFromNow());
   }
 }
 
@@ -213,6 +319,9 @@ std::string ShambletZombieSpawn::CountdownLabel(float time) {
 // ---------------------------------------------------------------- waves
 
 void ShambletZombieSpawn::StartNextWave() {
+  // A clock that came before a wave started was the countdown's before it.
+  hasMasterTimer_ = false;
+  clockRanOut_ = false;
   if (currentWave >= maxWave) {
     isSpawning = false;
     return;
@@ -235,6 +344,7 @@ void ShambletZombieSpawn::StartNextWave() {
   FadeAudio(0.0f, kMusicVolume, fadeDuration);
   currentWaveCooldown = std::max(minWaveCooldown, currentWaveCooldown - kCooldownStep);
   StartCoroutine(DisableStartObjs());
+  PublishState();
 }
 
 void ShambletZombieSpawn::RPC_StartNextWave() {
@@ -297,10 +407,12 @@ Routine ShambletZombieSpawn::SpawnZombiesRoutine() {
     SpawnZombie();
     --count;
     --needZombie;
+    PublishState();
     co_await WaitForSeconds(world().random().Range(minDelay, maxDelay));
   }
   isSpawning = false;
   isCanEndWave = true;
+  PublishState();
 }
 
 int ShambletZombieSpawn::SlotForRoll(int roll) {
@@ -374,7 +486,10 @@ void ShambletZombieSpawn::RecordArrivedZombies() {
 
 void ShambletZombieSpawn::OnZombieDied() {
   zombieOnSceneCount = std::max(0, zombieOnSceneCount - 1);
-  if (role() == NetRole::Master) SyncZombieCount();
+  if (role() == NetRole::Master) {
+    SyncZombieCount();
+    PublishState();
+  }
 }
 
 void ShambletZombieSpawn::SyncZombieCount() {
@@ -398,6 +513,7 @@ void ShambletZombieSpawn::CheckEndOfWave() {
     // still ends here, so every client counts all waves cleared.
     world().Local<MatchTrace>().Record("wave_end", {{"wave", currentWave}});
     currentWave = maxWave + 1;
+    PublishState();
   }
   if (isInCooldown && timerText) DisplayTime(waveTimer);
   if (currentWave > maxWave) {
@@ -441,6 +557,7 @@ void ShambletZombieSpawn::StartEvocuation_Offline(int numberEvoZone) {
   currentEvo = numberEvoZone;
   SetObjectActive(evoZones[static_cast<size_t>(numberEvoZone)].get(), true);
   world().Local<MatchTrace>().Record("evac_open", {{"zone", numberEvoZone}});
+  PublishState();
 }
 
 // ---------------------------------------------------------------- music

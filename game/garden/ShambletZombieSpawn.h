@@ -4,6 +4,7 @@
 // locally; the room's master client owns the clock, the spawns and the zombie
 // count and tells the others by remote calls; the others mirror it and only
 // notice wave ends for their own display and the garden's end-of-wave event.
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -128,6 +129,15 @@ class ShambletZombieSpawn : public RemoteReceiver, public RelayCallbacks {
   /// True while a non-master client's countdown waits for the master's clock.
   bool isWaitingForMasterTimer() const { return waitingForMasterTimer_; }
 
+  /// Room properties of the master's director, written by the master alone
+  /// (the relay refuses them from anyone else): what a client that joins
+  /// later, and may become master at any moment, takes the match from.
+  /// kStateKey: int array {currentWave, phase, zombieOnSceneCount, needZombie, currentEvo};
+  /// kClockKey: the relay's time at which the running countdown's clock runs out.
+  static constexpr const char* kStateKey = "WaveDirector";
+  static constexpr const char* kClockKey = "WaveClockEnd";
+  enum class Phase { countdown = 0, spawning = 1, clearing = 2, allCleared = 3 };
+
  private:
   Routine WaveCooldownRoutine();
   Routine SpawnZombiesRoutine();
@@ -143,6 +153,14 @@ class ShambletZombieSpawn : public RemoteReceiver, public RelayCallbacks {
   void SetMusicClip(int clipIndex);
   void SpawnAt(const std::string& templateName, int slot, const Transform& point);
   void SyncZombieCount();
+  /// The master: writes the director's state into the room.
+  void PublishState(std::optional<double> clockEnd = std::nullopt);
+  Phase CurrentPhase() const;
+  /// A client that joins a running match: takes the master's state from the room.
+  bool AdoptRoomState();
+  double ClockEndFromNow() const;
+  /// A new master whose director runs none of the match's steps starts from the room's state.
+  void ResumeIfIdle();
   void RecordCountdown();
   void RecordArrivedZombies();
   NetworkView* view() const;
@@ -151,6 +169,8 @@ class ShambletZombieSpawn : public RemoteReceiver, public RelayCallbacks {
   RoutineHandle countdown_;
   bool hasMasterTimer_ = false;        ///< The master's clock for the coming countdown has arrived.
   bool waitingForMasterTimer_ = false;
+  float joinedLead_ = -1.0f;           ///< Lead left of the master's countdown this client joined in.
+  bool clockRanOut_ = false;           ///< A mirror's countdown ran out; the master's start of the wave is due.
   int endOfWaveRaisedFor_ = -1;        ///< Wave whose end-of-wave event this client has raised.
   std::set<int> recordedZombieViews_;  ///< Zombies of the master whose spawn this client has recorded.
 

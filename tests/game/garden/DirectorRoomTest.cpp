@@ -2,6 +2,7 @@
 // mirror it, and a new master carries it on; over an instant link and over a
 // lagged one with jitter, where the master's calls reach the mirrors frames
 // after the mirrors' own clocks have moved on.
+#include <functional>
 #include <set>
 #include <tuple>
 
@@ -20,10 +21,24 @@ namespace {
 constexpr int kDirectorView = 1;
 constexpr int kGardenView = 2;
 
-class DirectorRoomTest : public ::testing::TestWithParam<RoomLink> {
+/// The moment of the match at which a client joins in the hand-over tests.
+struct JoinMoment {
+  const char* name;
+  std::function<bool(const ShambletZombieSpawn&)> reached;  ///< Of the master's director.
+  bool keepZombies = false;  ///< The master's zombies stand until the joiner is in.
+};
+
+void PrintTo(const JoinMoment& moment, std::ostream* os) { *os << moment.name; }
+
+const RoomLink& LinkOf(const RoomLink& link) { return link; }
+template <class... More>
+const RoomLink& LinkOf(const std::tuple<RoomLink, More...>& param) { return std::get<0>(param); }
+
+template <class Param>
+class DirectorRoomFixture : public ::testing::TestWithParam<Param> {
  protected:
   void SetUp() override {
-    bed_.SetLink(GetParam().conditions);
+    bed_.SetLink(LinkOf(this->GetParam()).conditions);
     bed_.AddWorlds(3);
     ASSERT_TRUE(bed_.AllInRoom("room", roomOptions_));
     for (int i = 0; i < bed_.size(); ++i) BuildScene(i);
@@ -32,6 +47,7 @@ class DirectorRoomTest : public ::testing::TestWithParam<RoomLink> {
   void BuildScene(int i) {
     World& w = bed_.world(i);
     rigs_.push_back(BuildDirector(w, kDirectorView));
+    if (tune_) tune_(*rigs_.back().director);
     GameObject* garden = w.CreateGameObject("Garden");
     garden->SetTag("Garden");
     garden->AddComponent<NetworkView>()->sceneViewId = kGardenView;
@@ -75,13 +91,22 @@ class DirectorRoomTest : public ::testing::TestWithParam<RoomLink> {
   }
   double Now(int i) { return bed_.world(i).time().timeAsDouble; }
 
+  /// Sets every director's tunables, a later joiner's too.
+  void Tune(std::function<void(ShambletZombieSpawn&)> tune) {
+    tune_ = std::move(tune);
+    for (auto& rig : rigs_) tune_(*rig.director);
+  }
+
   /// A lost player's seat is kept 30 s for its return.
   RoomOptions roomOptions_{.PlayerTtl = 30000};
+  std::function<void(ShambletZombieSpawn&)> tune_;
   NetTestbed bed_;
   std::vector<DirectorRig> rigs_;
   std::vector<GardenHealth*> gardens_;
   std::vector<int> endOfWaveBonuses_;
 };
+
+class DirectorRoomTest : public DirectorRoomFixture<RoomLink> {};
 
 TEST_P(DirectorRoomTest, MirrorsFollowTheMastersWavesCountsAndZone) {
   for (auto& rig : rigs_) rig.director->maxWave = 2;
@@ -251,7 +276,86 @@ TEST_P(DirectorRoomTest, CallsThatOnlyTheMasterMayMakeAreRefusedFromOtherClients
   EXPECT_TRUE(bed_.world(2).log().Contains(LogLevel::Warning, "RPCSyncZombiesOnScene refused"));
 }
 
+TEST_P(DirectorRoomTest, ALaterJoinerRaisesTheWavesEndOnlyWhileTheMastersCountdownRuns) {
+  // It joins while the master clears wave 1, so the master's clock for the
+  // next countdown reaches it before any wave of its own has begun; its own
+  // spawn runs end long before the master's.
+  Tune([](ShambletZombieSpawn& d) {
+    d.maxWave = 3;
+    d.minDelay = d.maxDelay = 0.2f;
+  });
+  director(0).minDelay = director(0).maxDelay = 1.5f;
+  PlantEverywhere();
+  ASSERT_TRUE(bed_.StepUntil([&] { return director(0).currentWave == 1 && director(0).isCanEndWave; }, 60 * 60));
+  const int late = JoinLater();
+  int seen = endOfWaveBonuses_[static_cast<size_t>(late)];
+  int raisedWhileTheMasterSpawned = 0;
+  ASSERT_TRUE(PlayUntil([&] {
+    const int now = endOfWaveBonuses_[static_cast<size_t>(late)];
+    if (now > seen && !director(0).isInCooldown) ++raisedWhileTheMasterSpawned;
+    seen = now;
+    return director(0).currentWave == 3;
+  }, 60 * 120));
+  EXPECT_EQ(raisedWhileTheMasterSpawned, 0);
+  EXPECT_EQ(endOfWaveBonuses_[static_cast<size_t>(late)], 1) << "the end of wave 2 only";
+}
+
 HW_ROOM_LINKS(DirectorRoomTest);
+
+// ---------------------------------------------------------------- a later joiner that becomes master
+
+class DirectorHandOverTest : public DirectorRoomFixture<std::tuple<RoomLink, JoinMoment>> {};
+
+TEST_P(DirectorHandOverTest, ALaterJoinerTakesTheMastersStateAndCarriesTheMatchOnAlone) {
+  const JoinMoment& moment = std::get<1>(GetParam());
+  Tune([](ShambletZombieSpawn& d) {
+    d.maxWave = 3;
+    d.minDelay = d.maxDelay = 0.3f;
+  });
+  PlantEverywhere();
+  // The master kills its zombies as they come, or, to leave the joiner a field to clear, lets them stand.
+  auto reached = [&] { return moment.reached(director(0)); };
+  ASSERT_TRUE(moment.keepZombies ? bed_.StepUntil(reached, 60 * 200) : PlayUntil(reached, 60 * 200)) << moment.name;
+  const int late = JoinLater();
+  ShambletZombieSpawn& joiner = director(late);
+  ShambletZombieSpawn& master = director(0);
+  EXPECT_EQ(joiner.currentWave, master.currentWave);
+  EXPECT_EQ(joiner.isInCooldown, master.isInCooldown);
+  // The count moves on with the master's spawns; the joiner trails it by the link's delay.
+  EXPECT_TRUE(bed_.StepUntil([&] { return joiner.zombieOnSceneCount == master.zombieOnSceneCount; }, bed_.SettleFrames()))
+      << joiner.zombieOnSceneCount << " against the master's " << master.zombieOnSceneCount;
+  EXPECT_EQ(joiner.isEvoState, master.isEvoState);
+  EXPECT_EQ(joiner.currentEvo, master.currentEvo);
+  if (master.isEvoState) {
+    EXPECT_TRUE(rigs_[static_cast<size_t>(late)].zones[static_cast<size_t>(master.currentEvo)]->activeSelf());
+  }
+  if (master.isInCooldown) {
+    EXPECT_NEAR(joiner.waveTimer, master.waveTimer, 0.3f);
+  }
+  const int waveAtJoin = std::min(joiner.currentWave, joiner.maxWave);
+
+  // Everybody else leaves: the joiner is the master and plays the rest alone.
+  for (int i = 0; i < 3; ++i) bed_.client(i).LeaveRoom(false);
+  ASSERT_TRUE(bed_.StepUntil([&] { return bed_.client(late).IsMasterClient(); }));
+  ASSERT_TRUE(PlayUntil([&] { return joiner.isEvoState; }, 60 * 200)) << "stalled at wave " << joiner.currentWave;
+  EXPECT_EQ(joiner.currentWave, joiner.maxWave + 1);
+  EXPECT_EQ(trace(late).Count("wave_start"), joiner.maxWave - waveAtJoin) << "only the waves left";
+  EXPECT_EQ(trace(late).Count("evac_open"), 1);
+}
+
+const JoinMoment kJoinMoments[] = {
+    {"FirstCountdown", [](const ShambletZombieSpawn& d) { return d.currentWave == 0 && d.isInCooldown && d.waveTimer < 15.0f; }},
+    {"SecondCountdown", [](const ShambletZombieSpawn& d) { return d.currentWave == 1 && d.isInCooldown && d.waveTimer < 10.0f; }},
+    {"Spawning", [](const ShambletZombieSpawn& d) { return d.currentWave == 2 && d.isSpawning && d.needZombie <= 6; }},
+    {"Clearing", [](const ShambletZombieSpawn& d) { return d.currentWave == 1 && d.isCanEndWave && !d.isInCooldown; }, true},
+    {"AllCleared", [](const ShambletZombieSpawn& d) { return d.isEvoState; }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Moments, DirectorHandOverTest,
+                         ::testing::Combine(::testing::ValuesIn(RoomLinks()), ::testing::ValuesIn(kJoinMoments)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+                         });
 
 }  // namespace
 }  // namespace hw::test
