@@ -138,7 +138,14 @@ void CameraController::BlendTowardsNetwork(float dt) {
   neckYaw = Mathf::Lerp(neckYaw, networkNeckYaw, t);
   currentSpineRotation = Mathf::Lerp(currentSpineRotation, networkSpineRotation, t);
   pitch = Mathf::Lerp(pitch, networkPitch, t);
-  playerYaw = Mathf::Lerp(playerYaw, networkPlayerYaw, t);
+  // The heading turns the short way round: the owner's count of whole turns
+  // is nobody else's business, and a copy made after three of them must not spin.
+  playerYaw = WrapHeading(playerYaw + Mathf::DeltaAngle(WrapHeading(playerYaw), networkPlayerYaw) * t);
+}
+
+float CameraController::WrapHeading(float degrees) {
+  if (!std::isfinite(degrees)) return 0.0f;
+  return Mathf::Repeat(degrees, 360.0f);
 }
 
 void CameraController::ApplyRotations(bool ownerSpine) {
@@ -178,7 +185,7 @@ void CameraController::WriteLook(NetworkStream& stream) const {
   stream.SendNext(neckYaw);
   stream.SendNext(currentSpineRotation);
   stream.SendNext(pitch);
-  stream.SendNext(playerYaw);
+  stream.SendNext(WrapHeading(playerYaw));
 }
 
 void CameraController::ReadLook(NetworkStream& stream) {
@@ -195,7 +202,7 @@ void CameraController::ReadLook(NetworkStream& stream) {
   networkNeckYaw = Mathf::Clamp(neckIn, -maxNeckYaw, maxNeckYaw);
   networkSpineRotation = Mathf::Clamp(spineIn, -maxSpineRotation, maxSpineRotation);
   networkPitch = Mathf::Clamp(pitchIn, -verticalAngleLimit, verticalAngleLimit);
-  networkPlayerYaw = yawIn;
+  networkPlayerYaw = WrapHeading(yawIn);
 }
 
 }  // namespace hw

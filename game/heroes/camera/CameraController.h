@@ -80,6 +80,8 @@ class CameraController : public Component,
 
   /// The owner's copy, or any copy while not in a room.
   bool IsLocalLook() const;
+  /// A heading in [0, 360] degrees; one that is not a number faces 0.
+  static float WrapHeading(float degrees);
 
  private:
   void ReadMouse();

@@ -184,7 +184,7 @@ TEST_F(CameraControllerTest, ALookStreamWithValuesThatAreNotNumbersIsRefused) {
   EXPECT_EQ(r.look->networkNeckYaw, 10.0f);
   EXPECT_EQ(r.look->networkSpineRotation, -15.0f) << "kept within the limits the owner keeps";
   EXPECT_EQ(r.look->networkPitch, 20.0f);
-  EXPECT_EQ(r.look->networkPlayerYaw, 400.0f);
+  EXPECT_FLOAT_EQ(r.look->networkPlayerYaw, 40.0f) << "a heading, not a count of turns";
   NetworkStream bad(std::vector<NetValue>{NetValue(nan), NetValue(1.0f), NetValue(2.0f), NetValue(3.0f)});
   r.look->OnSerializeView(bad, NetworkMessageInfo{});
   EXPECT_EQ(r.look->networkNeckYaw, 10.0f);

@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/math/Mathf.h"
+
 #include "game/heroes/camera/SpineSync.h"
 #include "tests/game/heroes/camera/LookTestKit.h"
 #include "tests/support/NetTestbed.h"
@@ -68,6 +75,46 @@ TEST_F(RemoteLookTest, ARemoteCopyIsStrippedAndFollowsTheOwnersLookStream) {
   copy.look->pitch = 50.0f;
   net_.StepSeconds(0.5f);
   EXPECT_NEAR(copy.look->pitch, -20.0f, 0.05f);
+}
+
+TEST_F(RemoteLookTest, TheCopysHeadingStaysANumberAndTurnsTheShortWayWhateverTheStreamSays) {
+  ASSERT_TRUE(net_.AllInRoom());
+  GameObject* own = net_.client(0).Instantiate(kLookHero, {}, Quaternion::identity());
+  const int id = own->GetComponent<NetworkView>()->ViewID();
+  ASSERT_TRUE(net_.StepUntil([&] { return CopyOn<CameraController>(1, id) != nullptr; }));
+  LookRig mine = LookRig::Of(own);
+  CameraController* copy = CopyOn<CameraController>(1, id);
+  struct Case {
+    const char* what;
+    std::vector<float> headings;  ///< The owner's playerYaw, one after the other.
+    float expected;               ///< The copy's heading once it has settled.
+  };
+  const Case cases[] = {
+      {"huge, then huge the other way", {3e38f, -3e38f}, CameraController::WrapHeading(-3e38f)},
+      {"three whole turns and a bit", {1090.0f}, 10.0f},
+      {"across north", {350.0f, 370.0f}, 10.0f},
+      {"below zero", {-90.0f}, 270.0f},
+  };
+  for (const Case& c : cases) {
+    float largestStep = 0.0f;
+    for (float heading : c.headings) {
+      mine.look->playerYaw = heading;
+      for (int f = 0; f < 60; ++f) {
+        const float before = copy->playerYaw;
+        net_.Step();
+        largestStep = std::max(largestStep, std::fabs(Mathf::DeltaAngle(before, copy->playerYaw)));
+        ASSERT_TRUE(std::isfinite(copy->playerYaw)) << c.what;
+      }
+    }
+    EXPECT_NEAR(Mathf::DeltaAngle(copy->playerYaw, c.expected), 0.0f, 0.5f) << c.what;
+    EXPECT_TRUE(std::isfinite(copy->gameObject()->transform()->eulerAngles().y)) << c.what;
+    if (std::string(c.what) != "huge, then huge the other way") {
+      EXPECT_LT(largestStep, 45.0f) << c.what << ": the copy spun";
+    }
+    // Back to rest for the next case.
+    mine.look->playerYaw = 0.0f;
+    net_.StepSeconds(1.0f);
+  }
 }
 
 TEST_F(RemoteLookTest, SpineSyncPosesTheCopysBoneWithTheOwnersAngle) {
