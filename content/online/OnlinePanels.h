@@ -1,0 +1,29 @@
+#pragma once
+// The menu's online panels (the region and ping line, the player counts and
+// matchmaking by map) and the connection watchdog's recovery window.
+//
+// AddOnlinePanels registers the three panels for "MenuScene" through the
+// World's ScenePanels; the menu's builder puts them on its canvas. The
+// watchdog lives for the whole run, so a program adds it once at start-up.
+namespace hw {
+
+class World;
+class ReconnectAndJoin;
+
+inline constexpr const char* kRegionLineName = "RegionInfoText";
+inline constexpr const char* kOnlineStatsName = "OnlineStatsText";
+inline constexpr const char* kMatchmakingName = "Matchmaking";
+inline constexpr const char* kMapDropdownName = "MapDropdown";
+inline constexpr const char* kFindMatchButtonName = "FindMatchButton";
+inline constexpr const char* kCancelMatchButtonName = "CancelMatchButton";
+inline constexpr const char* kMatchStatusName = "MatchStatusText";
+inline constexpr const char* kRecoveryWindowName = "RecoveryWindow";
+inline constexpr const char* kRecoveryRetryName = "RecoveryRetryButton";
+inline constexpr const char* kRecoveryExitName = "RecoveryExitButton";
+
+/// Adds the region line, the player counts and matchmaking to every later "MenuScene".
+void AddOnlinePanels(World& world);
+/// Creates the run's watchdog with its window (kept across scenes); the existing one when there is one.
+ReconnectAndJoin& AddConnectionWatchdog(World& world);
+
+}  // namespace hw
