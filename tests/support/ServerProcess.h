@@ -49,12 +49,14 @@ class ServerProcess {
   ServerProcess(const ServerProcess&) = delete;
   ServerProcess& operator=(const ServerProcess&) = delete;
 
-  /// Reads stderr until a line holds `marker` and gives the number right after it; 0 if the program ended first.
-  int WaitForNumberAfter(std::string_view marker) {
-    const std::string m(marker);
+  /// Reads stderr until a line holds `marker` (and `lineHolds`, when given) and gives the number right
+  /// after `marker`; 0 if the program ended first.
+  int WaitForNumberAfter(std::string_view marker, std::string_view lineHolds = {}) {
+    const std::string m(marker), also(lineHolds);
     char line[1024];
     while (stderr_ && fgets(line, sizeof line, stderr_)) {
       output_ += line;
+      if (!also.empty() && !std::strstr(line, also.c_str())) continue;
       if (const char* at = std::strstr(line, m.c_str())) return std::atoi(at + m.size());
     }
     return 0;
@@ -77,6 +79,8 @@ class ServerProcess {
     return output_;
   }
   pid_t pid() const { return pid_; }
+  /// What stderr has said so far, without waiting for more.
+  const std::string& seen() const { return output_; }
 
  private:
   pid_t pid_ = -1;

@@ -3,9 +3,7 @@
 // a bare HTTP caller that speaks its operations.
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,82 +12,29 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ServerProcess.h"
+
 namespace hw::test {
 
 using Json = nlohmann::json;
 
-inline std::string BackendBinary() {
-  const char* dir = std::getenv("HW_TEST_BIN_DIR");
-  return std::string(dir ? dir : ".") + "/apps/hedgewatch-backend/hedgewatch-backend";
-}
+inline std::string BackendBinary() { return BuiltProgram("apps/hedgewatch-backend/hedgewatch-backend"); }
 
-class BackendProcess {
+/// The backend binary as a child process; the port is the one its listening line names.
+class BackendProcess : public ServerProcess {
  public:
-  explicit BackendProcess(std::vector<std::string> args) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    const std::string binary = BackendBinary();
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(fds[1], STDERR_FILENO);
-      close(fds[0]);
-      std::vector<char*> argv{const_cast<char*>(binary.c_str())};
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(binary.c_str(), argv.data());
-      _exit(127);
-    }
-    close(fds[1]);
-    stderr_ = fdopen(fds[0], "r");
-  }
-  ~BackendProcess() {
-    if (pid_ > 0 && !exited_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (stderr_) fclose(stderr_);
-  }
-  BackendProcess(const BackendProcess&) = delete;
-  BackendProcess& operator=(const BackendProcess&) = delete;
+  explicit BackendProcess(std::vector<std::string> args) : ServerProcess(BackendBinary(), std::move(args)) {}
 
   /// Reads stderr until the listening line; 0 if the server ended first.
-  int WaitForPort() {
-    static constexpr const char* kHost = "127.0.0.1:";
-    char line[1024];
-    while (stderr_ && fgets(line, sizeof line, stderr_)) {
-      output_ += line;
-      if (!std::strstr(line, "listening on http")) continue;
-      if (const char* at = std::strstr(line, kHost)) return port_ = std::atoi(at + std::strlen(kHost));
-    }
-    return 0;
-  }
-  int Signal(int signal) {
-    kill(pid_, signal);
-    return WaitExit();
-  }
-  /// The exit code, or -1 when killed by a signal.
-  int WaitExit() {
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    exited_ = true;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
+  int WaitForPort() { return port_ = WaitForNumberAfter("127.0.0.1:", "listening on http"); }
+  /// Sends `signal` and returns the exit code (-1 when killed by it).
+  int Signal(int signal) { return Stop(signal); }
   /// All of stderr once the process has ended (or what has come so far, after WaitExit).
-  std::string Output() {
-    char line[1024];
-    while (stderr_ && fgets(line, sizeof line, stderr_)) output_ += line;
-    return output_;
-  }
+  std::string Output() { return RestOfOutput(); }
   int port() const { return port_; }
-  /// What stderr has said up to the listening line, without waiting for more.
-  const std::string& seen() const { return output_; }
 
  private:
-  pid_t pid_ = -1;
-  FILE* stderr_ = nullptr;
-  std::string output_;
   int port_ = 0;
-  bool exited_ = false;
 };
 
 /// Runs the binary to its end: exit code and stderr+stdout.

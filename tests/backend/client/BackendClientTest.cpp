@@ -11,6 +11,7 @@
 #include "backend/client/BackendClient.h"
 #include "backend/client/PrivateFile.h"
 #include "tests/backend/LocalServer.h"
+#include "tests/support/StepUntil.h"
 
 namespace hw::test {
 namespace {
@@ -18,18 +19,6 @@ namespace {
 using backend::BackendClient;
 using backend::BackendOptions;
 using backend::ReadFileText;
-
-/// Steps the World until `done` or 10 s of real time (a bound on a broken client, not a measure).
-template <class Pred>
-bool StepUntil(World& world, Pred done) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    world.Step(kFrame);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
 
 class BackendClientTest : public ::testing::Test {
  protected:

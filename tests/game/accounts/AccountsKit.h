@@ -9,21 +9,10 @@
 #include <thread>
 
 #include "backend/client/BackendClient.h"
+#include "tests/support/StepUntil.h"
 #include "tests/support/WorldFixture.h"
 
 namespace hw::test {
-
-/// Steps `world` until `done` or 10 s of real time (a bound on a broken client, not a measure).
-template <class Pred>
-bool StepUntil(World& world, Pred done) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    world.Step(kFrame);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
 
 class AccountsFixture : public ::testing::Test {
  protected:
