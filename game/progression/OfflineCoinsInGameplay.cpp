@@ -7,6 +7,7 @@
 #include "game/common/RewardEvents.h"
 #include "game/progression/CoinWallet.h"
 #include "game/progression/CoinsRewardNoti.h"
+#include "game/progression/DeedIsMine.h"
 #include "game/progression/PendingMatchCoins.h"
 #include "game/trace/MatchTrace.h"
 #include "net/client/RelayClient.h"
@@ -77,12 +78,7 @@ Routine OfflineCoinsInGameplay::KeepNoticeStackLinked() {
 
 // ---------------------------------------------------------------- deeds
 
-bool OfflineCoinsInGameplay::DeedIsMine(int killer) const {
-  if (RoleOf(world()) == NetRole::Alone) return true;
-  auto* relay = world().TryLocal<RelayClient>();
-  NetworkView* dealer = relay && killer >= 0 ? relay->GetView(killer) : nullptr;
-  return dealer && dealer->IsMine();
-}
+bool OfflineCoinsInGameplay::DeedIsMine(int killer) const { return hw::DeedIsMine(world(), killer); }
 
 void OfflineCoinsInGameplay::AddCoinsForZombie(int reward, const std::string& notification, int killer) {
   // A hero that died a moment ago took its stack along; the new one's counts at once.
