@@ -1,8 +1,13 @@
 #include "game/accounts/AccountServices.h"
 
 #include "engine/core/World.h"
+#include "game/accounts/AcceptRequestScript.h"
+#include "game/accounts/CloudInit.h"
 #include "game/accounts/CloudManager.h"
 #include "game/accounts/CoinsMultipiller.h"
+#include "game/accounts/NotificationManagerMorn.h"
+#include "game/accounts/PlayerProfileManager.h"
+#include "game/accounts/RelayLobbyManager.h"
 
 namespace hw {
 
@@ -17,6 +22,11 @@ bool StartAccountServices(World& world, backend::BackendOptions options) {
   GameObject* services = world.CreateGameObject("CloudServices");
   services->AddComponent<CloudManager>();
   services->AddComponent<CoinsMultipiller>();
+  services->AddComponent<PlayerProfileManager>();
+  services->AddComponent<RelayLobbyManager>();
+  services->AddComponent<CloudInit>();
+  services->AddComponent<AcceptRequestScript>();
+  services->AddComponent<NotificationManagerMorn>();
   return true;
 }
 
