@@ -3,7 +3,7 @@
 #include "engine/core/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
-#include "game/accounts/DeviceNetwork.h"
+#include "engine/platform/NetworkReachability.h"
 #include "game/trace/MatchTrace.h"
 #include "net/client/RelayClient.h"
 #include "net/protocol/ErrorCode.h"
@@ -20,8 +20,7 @@ constexpr float kRetryPauseSeconds = 0.5f;
 RelayClient& ReconnectAndJoin::relay() const { return world().Local<RelayClient>(); }
 
 bool ReconnectAndJoin::HasNetworkRoute() const {
-  const auto* network = world().TryLocal<DeviceNetwork>();
-  return !network || network->hasRoute;
+  return world().Local<NetworkReachability>().HasRoute();
 }
 
 void ReconnectAndJoin::Awake() {

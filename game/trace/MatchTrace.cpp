@@ -14,9 +14,14 @@ FileTraceSink::~FileTraceSink() {
 }
 
 void FileTraceSink::Write(const std::string& line) {
-  if (!file_) return;
-  std::fwrite(line.data(), 1, line.size(), file_);
-  std::fputc('\n', file_);
+  if (!file_ || failed_) return;
+  if (std::fwrite(line.data(), 1, line.size(), file_) != line.size() || std::fputc('\n', file_) == EOF) failed_ = true;
+}
+
+bool FileTraceSink::Flush() {
+  if (!file_) return false;
+  if (std::fflush(file_) != 0 || std::ferror(file_)) failed_ = true;
+  return !failed_;
 }
 
 void MatchTrace::Record(std::string_view event, Fields fields) {

@@ -25,11 +25,15 @@ class FileTraceSink : public TraceSink {
  public:
   explicit FileTraceSink(const std::string& path);
   ~FileTraceSink() override;
-  bool ok() const { return file_ != nullptr; }
+  bool ok() const { return file_ != nullptr && !failed_; }
   void Write(const std::string& line) override;
+  /// Pushes what is buffered to the file; false when any line could not be written
+  /// (a full disk), so a run that needs its trace can fail instead of keeping half of it.
+  bool Flush();
 
  private:
   std::FILE* file_ = nullptr;
+  bool failed_ = false;
 };
 
 class MatchTrace {

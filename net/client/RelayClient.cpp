@@ -79,7 +79,16 @@ bool RelayClient::IsMasterClient() const {
   return InRoom() && room_->MasterClientId() == localPlayer_->ActorNumber();
 }
 
-int RelayClient::GetPing() const { return static_cast<int>(std::lround(roundTripSeconds_ * 1000.0)); }
+int RelayClient::GetPing() const {
+  double seconds = roundTripSeconds_;
+  // A link that has gone quiet shows as a rising ping, as a player sees it: once
+  // two pings in a row have gone unanswered, the wait since the last answer counts.
+  if (handshakeDone_ && transport_) {
+    const double quiet = world_.clock().RealtimeSeconds() - lastAnswerAt_ - 2.0 * pingInterval;
+    seconds = std::max(seconds, quiet);
+  }
+  return static_cast<int>(std::lround(seconds * 1000.0));
+}
 
 double RelayClient::ServerTime() const { return world_.clock().RealtimeSeconds() + serverTimeOffset_; }
 
@@ -318,6 +327,7 @@ void RelayClient::On(const net::ConnectResultMsg& m) {
     return;
   }
   handshakeDone_ = true;
+  lastAnswerAt_ = world_.clock().RealtimeSeconds();
   region_ = m.region;
   localPlayer_->SetUserIdLocal(m.userId);
   if (!AuthValues) AuthValues = AuthenticationValues{};
@@ -337,6 +347,7 @@ void RelayClient::On(const net::PongMsg& m) {
   const double rtt = world_.clock().RealtimeSeconds() - m.clientTime;
   if (rtt < 0.0) return;
   roundTripSeconds_ = rtt;
+  lastAnswerAt_ = world_.clock().RealtimeSeconds();
   serverTimeOffset_ = m.serverTime + rtt * 0.5 - world_.clock().RealtimeSeconds();
 }
 

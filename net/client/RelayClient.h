@@ -100,7 +100,8 @@ class RelayClient final : public WorldSystem {
   void SetOfflineMode(bool on);
   /// The region the relay serves this connection in; empty when not connected.
   const std::string& CloudRegion() const { return region_; }
-  /// Last measured round trip to the relay in milliseconds.
+  /// Last measured round trip to the relay in milliseconds; while pings go
+  /// unanswered past two ping intervals, the time since the last answer.
   int GetPing() const;
   /// The relay's clock in seconds, estimated from the last pong.
   double ServerTime() const;
@@ -277,6 +278,7 @@ class RelayClient final : public WorldSystem {
   std::string lastRoomName_;
   double lastPingSentAt_ = -1e9;
   double roundTripSeconds_ = 0.0;
+  double lastAnswerAt_ = 0.0;  ///< Real time of the handshake or the last pong.
   double serverTimeOffset_ = 0.0;
   double serializationAccumulator_ = 0.0;
   int countOfPlayers_ = 0;

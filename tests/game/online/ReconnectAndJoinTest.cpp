@@ -5,7 +5,7 @@
 #include "engine/core/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
-#include "game/accounts/DeviceNetwork.h"
+#include "engine/platform/NetworkReachability.h"
 #include "game/trace/MatchTrace.h"
 #include "net/client/RelayClient.h"
 #include "tests/support/NetTestbed.h"
@@ -29,7 +29,14 @@ struct Watchdog {
   Button* exit = nullptr;
 };
 
+/// The device's answer fixed, so the run does not depend on this machine's interfaces.
+void SetRoute(World& w, bool up) {
+  w.Local<NetworkReachability>().SetOverride(up ? NetworkReachabilityState::ReachableViaLocalAreaNetwork
+                                                : NetworkReachabilityState::NotReachable);
+}
+
 Watchdog AddWatchdog(World& w) {
+  SetRoute(w, true);
   Watchdog d;
   d.window = w.CreateGameObject("RecoveryWindow");
   d.status = w.CreateGameObject("Status", d.window->transform())->AddComponent<Text>();
@@ -88,6 +95,21 @@ TEST_F(ReconnectAndJoinTest, PingBelowTheLimitPassesAndAtTheLimitStartsARecovery
   EXPECT_EQ(net_.world(1).Local<MatchTrace>().Named("watchdog")[0]["reason"], "ping");
 }
 
+// Traffic stops without the link dropping (a cut cable, a dead cell): the ping
+// rises with the wait for an answer and the watchdog cuts the connection.
+TEST_F(ReconnectAndJoinTest, LinkThatGoesQuietShowsARisingPingAndStartsARecovery) {
+  Watchdog d = TwoInRoom();
+  net_.StepSeconds(2.0f);
+  EXPECT_LT(net_.client(1).GetPing(), 50);
+  net_.SetLinkOf(1, {30.0, 0.0, 0.0});
+  net_.StepSeconds(1.5f);
+  EXPECT_EQ(Watchdogs(1), 0) << "one unanswered ping is no stall";
+  net_.StepSeconds(2.0f);
+  EXPECT_EQ(Watchdogs(1), 1);
+  EXPECT_EQ(net_.world(1).Local<MatchTrace>().Named("watchdog")[0]["reason"], "ping");
+  EXPECT_EQ(d.dog->savedRoomName, "match");
+}
+
 TEST_F(ReconnectAndJoinTest, LostRelayConnectionIsWatchedOnceAndTheRetryComesBackIntoTheSameRoom) {
   for (int ttl : {0, 60000}) {
     NetTestbed net;
@@ -138,7 +160,7 @@ TEST_F(ReconnectAndJoinTest, NetworkLostInTheMenuEndsWithTheRoomNameLost) {
   w.LoadSceneNow("MenuScene");
   Watchdog d = AddWatchdog(w);
   ASSERT_TRUE(net_.Connect(0));
-  w.Local<DeviceNetwork>().hasRoute = false;
+  SetRoute(w, false);
   net_.StepSeconds(0.6f);
   EXPECT_EQ(Watchdogs(0), 1);
   EXPECT_TRUE(w.log().Contains(LogLevel::Warning, "Интернет отключен на устройстве!"));
@@ -148,14 +170,14 @@ TEST_F(ReconnectAndJoinTest, NetworkLostInTheMenuEndsWithTheRoomNameLost) {
   EXPECT_EQ(d.status->text, "Интернета всё ещё нет. Проверьте подключение.");
   EXPECT_TRUE(d.window->activeSelf());
 
-  w.Local<DeviceNetwork>().hasRoute = true;
+  SetRoute(w, true);
   d.retry->onClick.Invoke();
   ASSERT_TRUE(net_.StepUntil([&] { return !d.dog->isRecovering; }));
   EXPECT_EQ(d.status->text, "Имя комнаты потеряно.");
   EXPECT_TRUE(d.retry->interactable);
   EXPECT_TRUE(net_.client(0).IsConnectedAndReady());
   // Watching resumes.
-  w.Local<DeviceNetwork>().hasRoute = false;
+  SetRoute(w, false);
   net_.StepSeconds(0.6f);
   EXPECT_EQ(Watchdogs(0), 2);
 }
@@ -168,7 +190,7 @@ TEST_F(ReconnectAndJoinTest, OwnDisconnectAndOfflineModeAreNotWatched) {
   EXPECT_FALSE(d.window->activeSelf());
 
   net_.client(1).SetOfflineMode(true);
-  net_.world(1).Local<DeviceNetwork>().hasRoute = false;
+  SetRoute(net_.world(1), false);
   net_.StepSeconds(1.0f);
   EXPECT_EQ(Watchdogs(1), 0);
   d.dog->OnDisconnected(DisconnectCause::ServerTimeout);
