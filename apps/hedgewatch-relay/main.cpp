@@ -44,7 +44,7 @@ struct Flags {
   std::optional<std::int64_t> maxMessageBytes;
   std::optional<double> messageRate, metricsInterval;
   std::optional<std::int64_t> peerTimeoutMs, batchMicros, handshakeTimeoutMs;
-  std::optional<std::int64_t> maxHandshakesPerAddress, maxConnectionsPerAddress, maxQueuedBytes;
+  std::optional<std::int64_t> maxHandshakesPerAddress, maxConnectionsPerAddress, maxQueuedBytes, workers;
   std::optional<double> idleTimeout;
 };
 
@@ -69,6 +69,7 @@ void AddFlags(CLI::App& app, Flags& f) {
   app.add_option("--max-handshakes-per-address", f.maxHandshakesPerAddress, "handshakes in progress per address");
   app.add_option("--max-connections-per-address", f.maxConnectionsPerAddress, "connections per address");
   app.add_option("--max-queued-bytes", f.maxQueuedBytes, "bytes queued for one client before it is dropped");
+  app.add_option("--workers", f.workers, "threads serving clients on the one port (default 1; 0: one per core)");
   app.add_option("--idle-timeout", f.idleTimeout, "seconds of silence after which a signed-in client is closed");
 }
 
@@ -106,7 +107,8 @@ std::string ApplyFlags(const Flags& f, hw::net::RelaySettings& s) {
         Narrow("--handshake-timeout-ms", f.handshakeTimeoutMs, s.handshakeTimeoutMs),
         Narrow("--max-handshakes-per-address", f.maxHandshakesPerAddress, s.maxHandshakesPerAddress),
         Narrow("--max-connections-per-address", f.maxConnectionsPerAddress, s.maxConnectionsPerAddress),
-        Narrow("--max-queued-bytes", f.maxQueuedBytes, s.maxQueuedBytesPerPeer)}) {
+        Narrow("--max-queued-bytes", f.maxQueuedBytes, s.maxQueuedBytesPerPeer),
+        Narrow("--workers", f.workers, s.workers)}) {
     if (!problem.empty()) return problem;
   }
   if (f.messageRate) {

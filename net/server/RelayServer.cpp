@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -39,28 +40,44 @@ Result<std::unique_ptr<RelayServer>> RelayServer::Start(const RelaySettings& set
   options.port = settings.port;
   options.maxPeers = static_cast<std::size_t>(settings.room.limits.maxConnections);
   options.peerTimeoutMs = settings.peerTimeoutMs;
-  auto transport = EnetServerTransport::Listen(options);
-  if (!transport.ok()) return Error{transport.error()};
-  return std::unique_ptr<RelayServer>(new RelayServer(settings, std::move(*transport), std::move(secret)));
+  std::vector<std::unique_ptr<EnetServerTransport>> transports;
+  const std::size_t workers = WorkerCountFor(settings);
+  if (workers == 1) {
+    auto transport = EnetServerTransport::Listen(options);
+    if (!transport.ok()) return Error{transport.error()};
+    transports.push_back(std::move(*transport));
+  } else {
+    auto group = EnetServerTransport::ListenGroup(options, workers);
+    if (!group.ok()) return Error{group.error()};
+    transports = std::move(*group);
+  }
+  return std::unique_ptr<RelayServer>(new RelayServer(settings, std::move(transports), std::move(secret)));
 }
 
-RelayServer::RelayServer(const RelaySettings& settings, std::unique_ptr<EnetServerTransport> transport,
+RelayServer::RelayServer(const RelaySettings& settings, std::vector<std::unique_ptr<EnetServerTransport>> transports,
                          std::string secret)
-    : settings_(settings), transport_(std::move(transport)) {
+    : settings_(settings), workers_(transports.size()) {
+  std::vector<EnetServerTransport*> links;
+  for (std::size_t i = 0; i < transports.size(); ++i) {
+    workers_[i].transport = std::move(transports[i]);
+    links.push_back(workers_[i].transport.get());
+  }
+  if (workers_.size() > 1) link_ = std::make_unique<WorkerLink>(std::move(links));
+  ServerLink& link = link_ ? static_cast<ServerLink&>(*link_) : *workers_.front().transport;
   const bool tokens = !secret.empty();
-  rooms_ = std::make_unique<RoomServer>(RoomConfigFor(settings, std::move(secret)), *transport_, clock_);
+  rooms_ = std::make_unique<RoomServer>(RoomConfigFor(settings, std::move(secret)), link, clock_);
   log().EchoToStderr(true, "hedgewatch-relay: ");
   log().Info("listening on udp " + *ListenAddressFor(settings.bindAddress) + ":" + std::to_string(port()) + ", region " +
              settings.region +
-             (tokens ? ", relay tokens required" : ", user ids taken as given"));
+             (tokens ? ", relay tokens required" : ", user ids taken as given") +
+             (workers_.size() > 1 ? ", " + std::to_string(workers_.size()) + " workers" : ""));
   lastMetricsAt_ = clock_.RealtimeSeconds();
   nextMetricsAt_ = lastMetricsAt_ + settings.metricsIntervalSeconds;
 }
 
 RelayServer::~RelayServer() = default;
 
-void RelayServer::RunOnce(std::uint32_t waitMs) {
-  const std::size_t handled = transport_->Service(*rooms_, waitMs);
+void RelayServer::RunTimers() {
   const double now = clock_.RealtimeSeconds();
   if (now >= nextTickAt_) {
     rooms_->Tick();
@@ -68,6 +85,16 @@ void RelayServer::RunOnce(std::uint32_t waitMs) {
   }
   if (now >= nextAbuseLogAt_) LogTransportRefusals(now);
   if (now >= nextMetricsAt_) LogMetrics();
+}
+
+void RelayServer::RunOnce(std::uint32_t waitMs) {
+  std::size_t handled = 0;
+  if (workers_.size() == 1) {
+    handled = workers_.front().transport->Service(*rooms_, waitMs);
+    RunTimers();
+  } else {
+    SharedRound(0, waitMs);
+  }
   // An optional pause for operators who trade latency for fewer rounds; off by
   // default, since the socket reads and sends many datagrams a call already.
   if (handled > 0 && settings_.batchMicros > 0) {
@@ -75,8 +102,30 @@ void RelayServer::RunOnce(std::uint32_t waitMs) {
   }
 }
 
+void RelayServer::SharedRound(std::size_t index, std::uint32_t waitMs) {
+  Worker& me = workers_[index];
+  me.transport->Service(me.events, waitMs);
+  link_->DrainOutbox(index);
+  const std::lock_guard lock(roomMutex_);
+  const WorkerLink::Section section(*link_, index);
+  me.events.ReplayInto(*rooms_);
+  me.counters = me.transport->counters();
+  me.datagrams = me.transport->datagramCounters();
+  RunTimers();
+}
+
 void RelayServer::Run(const std::function<bool()>& stopRequested) {
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> others;
+  for (std::size_t w = 1; w < workers_.size(); ++w) {
+    others.emplace_back([this, w, &stop] {
+      while (!stop) SharedRound(w, 5);
+    });
+  }
   while (!stopRequested()) RunOnce(5);
+  stop = true;
+  for (auto& worker : workers_) worker.transport->Wake();
+  for (auto& t : others) t.join();
   LogTransportRefusals(clock_.RealtimeSeconds());
   LogMetrics();
   log().Info("shutting down with " + std::to_string(rooms_->playerCount()) + " players connected");
@@ -85,7 +134,7 @@ void RelayServer::Run(const std::function<bool()>& stopRequested) {
 void RelayServer::LogTransportRefusals(double now) {
   // One line a second at most, however fast a flood comes.
   nextAbuseLogAt_ = now + 1.0;
-  const EnetServerCounters& c = transport_->counters();
+  const EnetServerCounters c = TransportCounters();
   const EnetServerCounters& was = loggedCounters_;
   if (c.handshakesRefused != was.handshakesRefused) {
     log().Warning("refused " + std::to_string(c.handshakesRefused - was.handshakesRefused) +
@@ -109,6 +158,48 @@ void RelayServer::LogTransportRefusals(double now) {
   loggedCounters_ = c;
 }
 
+std::string RelayServer::DatagramFigures(double span) {
+  const DatagramBatchCounters c = DatagramCounters();
+  const DatagramBatchCounters& was = lastDatagrams_;
+  std::string text = "; datagrams in " + PerSecond(c.received, was.received, span) + "/s in " +
+                     PerSecond(c.receiveCalls, was.receiveCalls, span) + " calls/s, out " +
+                     PerSecond(c.sent, was.sent, span) + "/s in " + PerSecond(c.sendCalls, was.sendCalls, span) +
+                     " calls/s";
+  const std::int64_t dropped = c.truncatedDropped + c.sendDropped - was.truncatedDropped - was.sendDropped;
+  if (dropped > 0) text += ", " + std::to_string(dropped) + " dropped (truncated, or refused by the kernel)";
+  lastDatagrams_ = c;
+  return text;
+}
+
+EnetServerCounters RelayServer::TransportCounters() const {
+  if (workers_.size() == 1) return workers_.front().transport->counters();
+  EnetServerCounters sum;
+  for (const Worker& w : workers_) {
+    sum.handshakesRefused += w.counters.handshakesRefused;
+    sum.handshakesExpired += w.counters.handshakesExpired;
+    sum.connectionsRefused += w.counters.connectionsRefused;
+    sum.slowReadersDropped += w.counters.slowReadersDropped;
+    if (!w.counters.lastRefusedAddress.empty()) sum.lastRefusedAddress = w.counters.lastRefusedAddress;
+  }
+  return sum;
+}
+
+DatagramBatchCounters RelayServer::DatagramCounters() const {
+  if (workers_.size() == 1) return workers_.front().transport->datagramCounters();
+  DatagramBatchCounters sum;
+  for (const Worker& w : workers_) {
+    const DatagramBatchCounters& c = w.datagrams;
+    sum.receiveCalls += c.receiveCalls;
+    sum.received += c.received;
+    sum.truncatedDropped += c.truncatedDropped;
+    sum.sendCalls += c.sendCalls;
+    sum.sent += c.sent;
+    sum.deferred += c.deferred;
+    sum.sendDropped += c.sendDropped;
+  }
+  return sum;
+}
+
 void RelayServer::LogMetrics() {
   // Freed caches and queues go back to the system rather than staying in the heap's free lists.
   malloc_trim(0);
@@ -120,7 +211,7 @@ void RelayServer::LogMetrics() {
              PerSecond(s.messagesIn, lastStats_.messagesIn, span) + "/s, out " +
              PerSecond(s.messagesOut, lastStats_.messagesOut, span) + "/s, dropped " +
              std::to_string(s.malformed + s.rateLimited - lastStats_.malformed - lastStats_.rateLimited) +
-             ", refused " + std::to_string(s.refused - lastStats_.refused));
+             ", refused " + std::to_string(s.refused - lastStats_.refused) + DatagramFigures(span));
   lastStats_ = s;
   lastMetricsAt_ = now;
   nextMetricsAt_ = now + settings_.metricsIntervalSeconds;

@@ -1,12 +1,17 @@
 #pragma once
-// The UDP relay: the room server on an ENet host, driven by one loop that
-// also runs the timers and writes a metrics line every few seconds.
+// The UDP relay: the room server on ENet hosts, driven by one loop per worker
+// that also runs the timers and writes a metrics line every few seconds.
+// With one worker everything runs on the caller's thread; with more, each
+// worker has its own host on the shared port and thread (RelayWorkers.h).
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "engine/core/Clock.h"
 #include "net/room/RoomServer.h"
 #include "net/server/RelaySettings.h"
+#include "net/server/RelayWorkers.h"
 #include "net/transport/EnetServerTransport.h"
 
 namespace hw::net {
@@ -17,23 +22,44 @@ class RelayServer {
   static Result<std::unique_ptr<RelayServer>> Start(const RelaySettings& settings);
   ~RelayServer();
 
-  /// Serves until `stopRequested` returns true (asked every few milliseconds).
+  /// Serves until `stopRequested` returns true (asked every few milliseconds),
+  /// on the caller's thread and `workers - 1` more.
   void Run(const std::function<bool()>& stopRequested);
-  /// One round: wait up to `waitMs` for traffic, handle it, run the timers, maybe log metrics.
+  /// One round of the first worker: wait up to `waitMs` for traffic, handle
+  /// it, run the timers, maybe log metrics. (Only this worker's clients are
+  /// served; for one worker, that is everyone.)
   void RunOnce(std::uint32_t waitMs);
 
-  std::uint16_t port() const { return transport_->port(); }
+  std::uint16_t port() const { return workers_.front().transport->port(); }
+  std::size_t workerCount() const { return workers_.size(); }
+  /// The worker whose thread serves a connection.
+  std::size_t workerOf(ConnectionId id) const { return EnetServerTransport::GroupMemberOf(id, workers_.size()); }
   RoomServer& rooms() { return *rooms_; }
   Log& log() { return rooms_->log(); }
 
  private:
-  RelayServer(const RelaySettings& settings, std::unique_ptr<EnetServerTransport> transport, std::string secret);
+  struct Worker {
+    std::unique_ptr<EnetServerTransport> transport;
+    RelayEventBuffer events;
+    EnetServerCounters counters;        ///< Copied at each of its rounds, under the room lock.
+    DatagramBatchCounters datagrams;
+  };
+
+  RelayServer(const RelaySettings& settings, std::vector<std::unique_ptr<EnetServerTransport>> transports,
+              std::string secret);
+  void SharedRound(std::size_t worker, std::uint32_t waitMs);
+  void RunTimers();
   void LogMetrics();
   void LogTransportRefusals(double now);
+  std::string DatagramFigures(double span);
+  EnetServerCounters TransportCounters() const;
+  DatagramBatchCounters DatagramCounters() const;
 
   RelaySettings settings_;
   SystemClock clock_;
-  std::unique_ptr<EnetServerTransport> transport_;
+  std::vector<Worker> workers_;
+  std::unique_ptr<WorkerLink> link_;  ///< With more than one worker.
+  std::mutex roomMutex_;              ///< With more than one worker: the room server and everything below.
   std::unique_ptr<RoomServer> rooms_;
   double nextMetricsAt_ = 0.0;
   double nextTickAt_ = 0.0;
@@ -41,6 +67,7 @@ class RelayServer {
   RoomServerStats lastStats_;
   double nextAbuseLogAt_ = 0.0;
   EnetServerCounters loggedCounters_;
+  DatagramBatchCounters lastDatagrams_;
 };
 
 }  // namespace hw::net

@@ -1,8 +1,10 @@
 #include "net/server/RelaySettings.h"
 
 #include <arpa/inet.h>
+#include <sched.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <type_traits>
@@ -125,7 +127,7 @@ Status ApplyRelayConfig(std::string_view jsonText, RelaySettings& settings) {
   if (Status s = CheckKeys(root, {"bind", "port", "region", "applications", "tokenSecretFile", "limits",
                                   "metricsIntervalSeconds", "lobbyUpdateInterval", "connectTimeoutSeconds", "peerTimeoutMs",
                                   "batchMicros", "idleTimeoutSeconds", "handshakeTimeoutMs", "maxHandshakesPerAddress",
-                                  "maxConnectionsPerAddress", "maxQueuedBytesPerPeer"},
+                                  "maxConnectionsPerAddress", "maxQueuedBytesPerPeer", "workers"},
                            "");
       !s) {
     return s;
@@ -141,7 +143,8 @@ Status ApplyRelayConfig(std::string_view jsonText, RelaySettings& settings) {
                    Read(root, "handshakeTimeoutMs", settings.handshakeTimeoutMs),
                    Read(root, "maxHandshakesPerAddress", settings.maxHandshakesPerAddress),
                    Read(root, "maxConnectionsPerAddress", settings.maxConnectionsPerAddress),
-                   Read(root, "maxQueuedBytesPerPeer", settings.maxQueuedBytesPerPeer)}) {
+                   Read(root, "maxQueuedBytesPerPeer", settings.maxQueuedBytesPerPeer),
+                   Read(root, "workers", settings.workers)}) {
     if (!s) return s;
   }
   if (port < 0 || port > 65535) return Error{"setting \"port\" must be 0 to 65535 (" + std::to_string(port) + " is too large)"};
@@ -205,6 +208,13 @@ Result<std::string> ListenAddressFor(const std::string& bind) {
   return Error{"bind address \"" + bind + "\" is not an IPv4 address (only \"localhost\" is looked up as a name)"};
 }
 
+std::size_t WorkerCountFor(const RelaySettings& settings) {
+  if (settings.workers > 0) return settings.workers;
+  cpu_set_t usable;
+  if (sched_getaffinity(0, sizeof usable, &usable) != 0) return 1;
+  return static_cast<std::size_t>(std::clamp(CPU_COUNT(&usable), 1, static_cast<int>(kMaxGroupTransports)));
+}
+
 std::vector<std::string> ValidateRelaySettings(const RelaySettings& settings) {
   std::vector<std::string> problems = RoomServer::ValidateConfig(RoomConfigFor(settings, {}));
   if (auto bind = ListenAddressFor(settings.bindAddress); !bind.ok()) problems.push_back(bind.error());
@@ -215,6 +225,9 @@ std::vector<std::string> ValidateRelaySettings(const RelaySettings& settings) {
   if (settings.peerTimeoutMs < 100) problems.push_back("the peer timeout must be at least 100 ms");
   if (settings.peerTimeoutMs > 600000) problems.push_back("the peer timeout is too large (at most 600000 ms)");
   if (settings.batchMicros > 5000) problems.push_back("the batching pause must be at most 5000 microseconds");
+  if (settings.workers > kMaxGroupTransports) {
+    problems.push_back("workers must be at most " + std::to_string(kMaxGroupTransports));
+  }
   if (settings.room.limits.maxConnections > static_cast<int>(kMaxEnetConnections)) {
     problems.push_back("max connections is too large (at most " + std::to_string(kMaxEnetConnections) + " UDP peers)");
   }

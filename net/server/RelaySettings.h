@@ -15,7 +15,8 @@
 //              "lobbyBytesPerSecond": 2097152},
 //   "metricsIntervalSeconds": 5, "lobbyUpdateInterval": 1, "connectTimeoutSeconds": 10, "idleTimeoutSeconds": 60,
 //   "peerTimeoutMs": 10000, "handshakeTimeoutMs": 3000, "maxHandshakesPerAddress": 8,
-//   "maxConnectionsPerAddress": 64, "maxQueuedBytesPerPeer": 16777216, "batchMicros": 0
+//   "maxConnectionsPerAddress": 64, "maxQueuedBytesPerPeer": 16777216, "batchMicros": 0,
+//   "workers": 1
 // }
 // Numbers must be JSON numbers of the right kind and range (no `true` for 1,
 // no 5055.9 for a port). Without applications the game's own are served:
@@ -58,7 +59,15 @@ struct RelaySettings {
   /// default: the socket already reads and sends many datagrams a system call,
   /// and a round's cost falls with the traffic it finds. 0: no pause. [Limit: 0..5000]
   std::uint32_t batchMicros = 0;
+  /// Threads serving clients, each with its own socket on the port. 1 by
+  /// default: a relay alone on a machine gains from one per core, but on a
+  /// shared one it would take cores from the rest, and per-address caps count
+  /// per worker. 0: one per core the process may run on. [Limit: 0..256]
+  std::size_t workers = 1;
 };
+
+/// How many workers the settings ask for (0 read as the usable cores).
+std::size_t WorkerCountFor(const RelaySettings& settings);
 
 /// Applies a config file's JSON text on top of `settings`.
 Status ApplyRelayConfig(std::string_view jsonText, RelaySettings& settings);

@@ -1,6 +1,9 @@
 #include "net/transport/EnetServerTransport.h"
 
+#include <arpa/inet.h>
 #include <enet/time.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <unordered_map>
 
@@ -38,6 +41,32 @@ bool IsConnectDatagram(const enet_uint8* data, std::size_t size) {
   if ((header & ENET_PROTOCOL_MAXIMUM_PEER_ID) != ENET_PROTOCOL_MAXIMUM_PEER_ID) return false;
   const std::size_t commandAt = (header & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? 4 : 2;
   return size > commandAt && (data[commandAt] & ENET_PROTOCOL_COMMAND_MASK) == ENET_PROTOCOL_COMMAND_CONNECT;
+}
+
+/// A host whose socket shares its port with the others of a group.
+ENetHost* SharedPortHost(const ENetAddress& address, std::size_t peers) {
+  ENetHost* host = enet_host_create(nullptr, peers, enet::kChannelCount, 0, 0);
+  if (!host) return nullptr;
+  const int on = 1;
+  if (setsockopt(host->socket, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on) != 0 ||
+      enet_socket_bind(host->socket, &address) != 0 || enet_socket_get_address(host->socket, &host->address) != 0) {
+    enet_host_destroy(host);
+    return nullptr;
+  }
+  return host;
+}
+
+/// Whether anything at all holds the port: a socket sharing it would split its traffic with ours.
+Status PortIsFree(const std::string& bindAddress, std::uint16_t port) {
+  const int probe = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  inet_pton(AF_INET, bindAddress.c_str(), &a.sin_addr);
+  const bool free = probe >= 0 && bind(probe, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  if (probe >= 0) close(probe);
+  if (free) return {};
+  return Error{"cannot listen on udp " + bindAddress + ":" + std::to_string(port) + " (address in use or not available)"};
 }
 
 // The transport being serviced on this thread, for ENet's intercept callback (which carries no user data).
@@ -154,7 +183,8 @@ struct EnetServerTransport::Impl {
       enet_peer_disconnect(e.peer, static_cast<enet_uint32>(enet::DisconnectCode::TooManyFromAddress));
       return;
     }
-    const ConnectionId id = nextId++;
+    const ConnectionId id = nextId;
+    nextId += options.connectionIdStep;
     e.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
     enet_peer_timeout(e.peer, 0, options.peerTimeoutMs, options.peerTimeoutMs);
     peers[id] = PeerEntry{e.peer, 0};
@@ -203,7 +233,9 @@ Result<std::unique_ptr<EnetServerTransport>> EnetServerTransport::Listen(EnetSer
     return Error{"\"" + options.bindAddress + "\" is not an IPv4 address"};
   }
   address.port = options.port;
-  impl->host = enet_host_create(&address, options.maxPeers + kFullAnswerPeers, enet::kChannelCount, 0, 0);
+  impl->nextId = options.firstConnectionId;
+  impl->host = options.reusePort ? SharedPortHost(address, options.maxPeers + kFullAnswerPeers)
+                                 : enet_host_create(&address, options.maxPeers + kFullAnswerPeers, enet::kChannelCount, 0, 0);
   if (!impl->host) {
     return Error{"cannot listen on udp " + options.bindAddress + ":" + std::to_string(options.port) +
                  " (address in use or not available)"};
@@ -215,6 +247,25 @@ Result<std::unique_ptr<EnetServerTransport>> EnetServerTransport::Listen(EnetSer
   impl->handshakeSince.assign(impl->host->peerCount, 0);
   impl->batch = std::make_unique<DatagramBatch>(impl->host->socket);
   return std::unique_ptr<EnetServerTransport>(new EnetServerTransport(std::move(impl)));
+}
+
+Result<std::vector<std::unique_ptr<EnetServerTransport>>> EnetServerTransport::ListenGroup(EnetServerOptions options,
+                                                                                            std::size_t count) {
+  if (count < 1 || count > kMaxGroupTransports) return Error{"a group has 1 to " + std::to_string(kMaxGroupTransports) + " transports"};
+  if (options.port != 0) {
+    if (Status free = PortIsFree(options.bindAddress, options.port); !free) return Error{free.error()};
+  }
+  options.reusePort = true;
+  options.connectionIdStep = static_cast<std::uint32_t>(count);
+  std::vector<std::unique_ptr<EnetServerTransport>> group;
+  for (std::size_t i = 0; i < count; ++i) {
+    options.firstConnectionId = static_cast<std::uint32_t>(i + 1);
+    auto member = Listen(options);
+    if (!member.ok()) return Error{member.error()};
+    options.port = (*member)->port();  // the first one's, when it picked a free port
+    group.push_back(std::move(*member));
+  }
+  return group;
 }
 
 EnetServerTransport::EnetServerTransport(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}

@@ -29,10 +29,17 @@ struct EnetServerOptions {
   std::size_t maxConnectionsPerAddress = 64;  ///< [Limit: >= 1]
   /// Bytes waiting to be sent or acknowledged for one peer. [Limit: >= 64 KiB]
   std::size_t maxQueuedBytesPerPeer = 16 * 1024 * 1024;
+  /// Set by ListenGroup: the socket shares its port (SO_REUSEPORT) and ids are
+  /// firstConnectionId, firstConnectionId + connectionIdStep, ...
+  bool reusePort = false;
+  std::uint32_t firstConnectionId = 1;
+  std::uint32_t connectionIdStep = 1;
 };
 
 /// Peer slots beyond the connection limit, for answering ServerFull.
 inline constexpr std::size_t kFullAnswerPeers = 64;
+/// Transports sharing one port at most (relay workers).
+inline constexpr std::size_t kMaxGroupTransports = 256;
 /// ENet's peer ids are 12 bits; the slots for ServerFull answers come off the top.
 inline constexpr std::size_t kMaxEnetConnections = 4095 - kFullAnswerPeers;
 
@@ -49,6 +56,14 @@ class EnetServerTransport final : public ServerLink {
  public:
   /// Binds, or explains why it could not (address in use, bad address).
   static Result<std::unique_ptr<EnetServerTransport>> Listen(EnetServerOptions options);
+  /// `count` transports on one port: the kernel hands all datagrams of one
+  /// client address to the same one (SO_REUSEPORT). The port must be free of
+  /// any other socket first, so a second relay on it fails as with one
+  /// transport instead of sharing its traffic. Connection ids are unique over
+  /// the group; GroupMemberOf tells whose an id is. Each serviced from one thread.
+  static Result<std::vector<std::unique_ptr<EnetServerTransport>>> ListenGroup(EnetServerOptions options,
+                                                                                 std::size_t count);
+  static std::size_t GroupMemberOf(ConnectionId id, std::size_t count) { return (id - 1) % count; }
   ~EnetServerTransport() override;
   EnetServerTransport(const EnetServerTransport&) = delete;
   EnetServerTransport& operator=(const EnetServerTransport&) = delete;

@@ -1,0 +1,83 @@
+#pragma once
+// What lets several relay workers share one room server. Each worker thread
+// owns a transport of a group on one port (the kernel hands a client's
+// datagrams to the same worker always); the room logic is one RoomServer,
+// entered by one worker at a time with the events its transport gathered.
+// A message for a connection of another worker is handed to that worker's
+// outbox and the worker woken: only a transport's own thread touches its ENet
+// host, and a packet is never shared across hosts (ENet counts its
+// references without atomics).
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "net/transport/EnetServerTransport.h"
+
+namespace hw::net {
+
+/// A transport's events of one round, kept to be handed to the room server later.
+class RelayEventBuffer final : public ServerEventHandler {
+ public:
+  void OnConnected(ConnectionId connection, std::string_view peer) override;
+  void OnReceived(ConnectionId connection, std::span<const std::uint8_t> message, Delivery delivery) override;
+  void OnDisconnected(ConnectionId connection, std::string_view reason) override;
+  /// Hands every event, in order, to `handler` and forgets them.
+  void ReplayInto(ServerEventHandler& handler);
+  bool empty() const { return events_.empty(); }
+
+ private:
+  struct Event {
+    enum class Kind : std::uint8_t { Connected, Received, Disconnected } kind;
+    ConnectionId connection;
+    Delivery delivery;
+    std::vector<std::uint8_t> bytes;  ///< Received: the message; otherwise the peer or the reason.
+  };
+  std::vector<Event> events_;
+};
+
+/// The room server's link when it is served by several workers.
+class WorkerLink final : public ServerLink {
+ public:
+  explicit WorkerLink(std::vector<EnetServerTransport*> transports);
+
+  /// While alive, room-server calls on this thread are worker `index`'s: its
+  /// own connections are sent to directly. Open it only with the room lock held.
+  class Section {
+   public:
+    Section(WorkerLink& link, std::size_t index);
+    ~Section();  ///< Wakes the workers handed something.
+    Section(const Section&) = delete;
+    Section& operator=(const Section&) = delete;
+
+   private:
+    WorkerLink& link_;
+    std::size_t previous_;
+  };
+
+  void Send(ConnectionId to, std::span<const std::uint8_t> message, Delivery delivery) override;
+  void SendToMany(std::span<const ConnectionId> to, std::span<const std::uint8_t> message, Delivery delivery) override;
+  void Close(ConnectionId connection, std::string_view reason) override;
+
+  /// Sends what other workers handed worker `index`; from that worker's thread.
+  void DrainOutbox(std::size_t index);
+  std::size_t workerOf(ConnectionId id) const { return EnetServerTransport::GroupMemberOf(id, transports_.size()); }
+
+ private:
+  struct Handed {
+    std::vector<ConnectionId> to;  ///< Empty with `close`.
+    ConnectionId close = 0;
+    std::vector<std::uint8_t> message;
+    Delivery delivery = Delivery::Reliable;
+  };
+  struct Outbox {
+    std::mutex mutex;
+    std::vector<Handed> handed;
+    bool touched = false;  ///< Handed something in the current section (guarded by the room lock).
+  };
+  void Hand(std::size_t worker, Handed handed);
+
+  std::vector<EnetServerTransport*> transports_;
+  std::vector<Outbox> outboxes_;
+};
+
+}  // namespace hw::net
