@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "apps/common/SettingsStartup.h"
 #include "backend/server/HttpServer.h"
 #include "backend/server/ServerSettings.h"
 #include "net/server/RelaySettings.h"
@@ -39,10 +40,9 @@ class ServerLog {
   std::mutex mutex_;
 };
 
-int Fail(const std::string& message, int code = 2) {
-  std::fprintf(stderr, "hedgewatch-backend: %s\n", message.c_str());
-  return code;
-}
+constexpr const char* kProgram = "hedgewatch-backend";
+
+int Fail(const std::string& message, int code = hw::app::kBadSettingsExit) { return hw::app::Fail(kProgram, message, code); }
 
 struct Flags {
   std::string config;
@@ -203,21 +203,17 @@ int main(int argc, char** argv) {
   push->add_option("--body", adminArgs.body, "the notification's text");
   push->callback([&] { adminCommand = "push"; });
   admin->add_subcommand("users", "list the accounts")->callback([&] { adminCommand = "users"; });
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    return app.exit(e) == 0 ? 0 : 2;
-  }
+  if (auto code = hw::app::ParseCommandLine(app, argc, argv)) return *code;
 
   ServerSettings settings;
-  if (!flags.config.empty()) {
-    if (auto s = ApplyServerConfigFile(flags.config, settings); !s) return Fail(s.error());
-  }
-  if (std::string problem = ApplyFlags(flags, settings); !problem.empty()) return Fail(problem);
-  if (auto problems = ValidateServerSettings(settings); !problems.empty()) {
-    for (const auto& p : problems) Fail(p);
-    return 2;
-  }
+  const hw::app::SettingsSteps<ServerSettings> steps{
+      [](const std::string& path, ServerSettings& s) {
+        auto read = ApplyServerConfigFile(path, s);
+        return read ? std::string() : read.error();
+      },
+      [&flags](ServerSettings& s) { return ApplyFlags(flags, s); },
+      [](const ServerSettings& s) { return ValidateServerSettings(s); }};
+  if (auto code = hw::app::LoadSettings(kProgram, flags.config, settings, steps)) return *code;
   if (!settings.relayTokenSecretFile.empty()) {
     auto secret = hw::net::ReadTokenSecret(settings.relayTokenSecretFile);
     if (!secret) return Fail(secret.error());

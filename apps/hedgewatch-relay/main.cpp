@@ -6,14 +6,14 @@
 #include <ctime>
 #include <limits>
 
+#include "apps/common/SettingsStartup.h"
 #include "net/server/RelayServer.h"
 
 namespace {
 
-int Fail(const std::string& message, int code = 2) {
-  std::fprintf(stderr, "hedgewatch-relay: %s\n", message.c_str());
-  return code;
-}
+constexpr const char* kProgram = "hedgewatch-relay";
+
+int Fail(const std::string& message, int code = hw::app::kBadSettingsExit) { return hw::app::Fail(kProgram, message, code); }
 
 // Termination requests are read from a blocked signal set, so no handler and no global flag are needed.
 struct StopSignals {
@@ -126,22 +126,17 @@ int main(int argc, char** argv) {
   CLI::App app{"hedgewatch-relay: the room relay server (UDP)"};
   Flags flags;
   AddFlags(app, flags);
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    // --help is a "parse error" that exits 0; every real one is a bad setting.
-    return app.exit(e) == 0 ? 0 : 2;
-  }
+  if (auto code = hw::app::ParseCommandLine(app, argc, argv)) return *code;
 
   hw::net::RelaySettings settings;
-  if (!flags.config.empty()) {
-    if (auto s = hw::net::ApplyRelayConfigFile(flags.config, settings); !s) return Fail(s.error());
-  }
-  if (std::string problem = ApplyFlags(flags, settings); !problem.empty()) return Fail(problem);
-  if (auto problems = hw::net::ValidateRelaySettings(settings); !problems.empty()) {
-    for (const auto& p : problems) Fail(p);
-    return 2;
-  }
+  const hw::app::SettingsSteps<hw::net::RelaySettings> steps{
+      [](const std::string& path, hw::net::RelaySettings& s) {
+        auto read = hw::net::ApplyRelayConfigFile(path, s);
+        return read ? std::string() : read.error();
+      },
+      [&flags](hw::net::RelaySettings& s) { return ApplyFlags(flags, s); },
+      [](const hw::net::RelaySettings& s) { return hw::net::ValidateRelaySettings(s); }};
+  if (auto code = hw::app::LoadSettings(kProgram, flags.config, settings, steps)) return *code;
 
   const StopSignals stop;
   auto server = hw::net::RelayServer::Start(settings);
