@@ -1,24 +1,48 @@
-// Relay scale run: 4-player rooms, every player sends a 64-byte call to the
-// others of its room at 30 Hz over ENet on loopback. The same load goes once
-// through a bare ENet forwarder (no protocol: forwards each packet to the
-// room's other peers) and once through the real relay server core. Prints
-// deliveries per second, latency percentiles and server CPU, and the ratio.
+// Relay scale run: rooms of 4, every player sends a 64-byte call to the 3
+// others of its room at 30 Hz, on loopback. The same load goes, in one run,
+// through three servers, each its own process pinned to the given cores:
+//   relay  the real hedgewatch-relay (ENet, the room protocol, batched datagrams);
+//   enet   a bare ENet forwarder: no protocol, each packet to the room's other peers;
+//   udp    a plain-UDP forwarder with recvmmsg/sendmmsg: the floor for one datagram in, three out.
+// Each point runs --repeat times; a summary gives the min and median of the
+// deliveries per server CPU-second and of p50/p99 latency, with the load average.
 //
-//   relay_bench [--players 400,1600,3200] [--seconds 5] [--warmup 1] [--rate 30] [--servers bare,relay]
+//   relay_bench [--players 400,800,1600] [--servers relay,enet,udp] [--server-cpus 2] [--workers 1]
+//               [--seconds 5] [--warmup 1] [--repeat 3] [--rate 30] [--relay PATH] [--relay-arg ARG]...
+//               [--server-nice N]
+//
+// --server-cpus takes a list or ranges ("2" or "2-5"); the load threads run on
+// the other cores. --workers is given to the relay (--workers N) and to the UDP
+// forwarder (N sockets on one port with SO_REUSEPORT); the ENet forwarder has one.
+// On a shared machine --server-nice -5 keeps other work from queueing in front
+// of the server on its core (latency); CPU per delivery is the server's own either way.
+#include <arpa/inet.h>
 #include <enet/enet.h>
-#include <time.h>
+#include <poll.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <shared_mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/ServerChild.h"
 #include "net/protocol/MessageCodec.h"
-#include "net/server/RelayServer.h"
+#include "net/transport/DatagramBatch.h"
 #include "net/transport/EnetSupport.h"
 
 namespace {
@@ -28,36 +52,75 @@ using Steady = std::chrono::steady_clock;
 
 constexpr int kRoomSize = 4;
 constexpr std::size_t kCallBytes = 64;
-constexpr std::uint8_t kHello = 0xFE;  ///< Bare forwarder: "I am in room n".
+constexpr std::uint8_t kHello = 0xFE;         ///< Forwarders: "player p is in room r".
+constexpr std::size_t kPlayersPerSocket = 50;  ///< Load sockets (ENet hosts): many source ports for SO_REUSEPORT.
 constexpr std::size_t kPlayersPerLoadThread = 400;
-constexpr std::size_t kMaxLoadThreads = 8;
 constexpr auto kLoadTick = std::chrono::microseconds(250);
 
+enum class Kind { Relay, Enet, Udp };
+const char* NameOf(Kind k) { return k == Kind::Relay ? "relay" : k == Kind::Enet ? "enet" : "udp"; }
+
 struct Options {
-  std::vector<int> players = {400, 1600, 3200};
-  double seconds = 5.0;
-  double warmup = 1.0;
-  double rate = 30.0;
-  bool bare = true, relay = true;
+  std::vector<int> players = {400, 800, 1600};
+  std::vector<Kind> servers = {Kind::Relay, Kind::Enet, Kind::Udp};
+  std::string serverCpus = "2";
+  int workers = 1;
+  int serverNice = 0;  ///< Below 0 the server is favoured over the machine's other work (needs the right).
+  double seconds = 5.0, warmup = 1.0, rate = 30.0;
+  int repeat = 3;
+  std::string relay;
+  std::vector<std::string> relayArgs;
 };
 
 std::int64_t NowNs() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Steady::now().time_since_epoch()).count(); }
 
-double ThreadCpuSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+std::vector<int> CpuList(const std::string& text) {
+  std::vector<int> cpus;
+  std::stringstream in(text);
+  for (std::string part; std::getline(in, part, ',');) {
+    const auto dash = part.find('-');
+    const int lo = std::atoi(part.c_str()), hi = dash == std::string::npos ? lo : std::atoi(part.c_str() + dash + 1);
+    for (int c = lo; c <= hi; ++c) cpus.push_back(c);
+  }
+  return cpus;
 }
 
-/// Phases every thread follows, set by the main thread.
-struct Run {
-  std::atomic<int> readyThreads{0};
-  std::atomic<bool> sending{false};
-  std::atomic<bool> measuring{false};
-  std::atomic<bool> stop{false};
-  std::atomic<std::uint16_t> port{0};
-  double serverCpuSeconds = 0.0;  ///< Server thread CPU during the measured window.
-};
+cpu_set_t CpuSet(const std::vector<int>& cpus, bool others) {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  const int n = static_cast<int>(std::thread::hardware_concurrency());
+  for (int c = 0; c < n; ++c) {
+    const bool listed = std::find(cpus.begin(), cpus.end(), c) != cpus.end();
+    if (listed != others) CPU_SET(c, &set);
+  }
+  return set;
+}
+
+std::string LoadAverage() {
+  std::ifstream in("/proc/loadavg");
+  std::string one, five;
+  in >> one >> five;
+  return one + " " + five;
+}
+
+/// User plus system CPU seconds of a whole process (every thread).
+double ProcessCpuSeconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto close = text.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::stringstream fields(text.substr(close + 2));
+  std::string f;
+  double utime = 0, stime = 0;
+  for (int i = 3; fields >> f; ++i) {
+    if (i == 14) utime = std::atof(f.c_str());
+    if (i == 15) {
+      stime = std::atof(f.c_str());
+      break;
+    }
+  }
+  return (utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
 
 // ------------------------------------------------------------------ payloads
 
@@ -74,55 +137,47 @@ std::int64_t RelayCallTime(const std::uint8_t* data, std::size_t size) {
   return t;
 }
 
-std::vector<std::uint8_t> BareCall(std::int64_t sentNs) {
+/// Forwarders' call: a zero byte, the sender's player number, the time, padding.
+std::vector<std::uint8_t> BareCall(std::uint32_t player, std::int64_t sentNs) {
   std::vector<std::uint8_t> bytes(kCallBytes, 0x5A);
   bytes[0] = 0;
-  std::memcpy(bytes.data() + 1, &sentNs, sizeof sentNs);
+  std::memcpy(bytes.data() + 1, &player, sizeof player);
+  std::memcpy(bytes.data() + 5, &sentNs, sizeof sentNs);
   return bytes;
 }
 
 std::int64_t BareCallTime(const std::uint8_t* data, std::size_t size) {
   std::int64_t t = 0;
-  if (size == kCallBytes && data[0] == 0) std::memcpy(&t, data + 1, sizeof t);
+  if (size == kCallBytes && data[0] == 0) std::memcpy(&t, data + 5, sizeof t);
   return t;
 }
 
-// ------------------------------------------------------------------ servers
-
-void WaitForMeasureWindow(Run& run, double& cpuAtStart, bool& started, bool& ended) {
-  if (!started && run.measuring) {
-    started = true;
-    cpuAtStart = ThreadCpuSeconds();
-  } else if (started && !ended && !run.measuring) {
-    ended = true;
-    run.serverCpuSeconds = ThreadCpuSeconds() - cpuAtStart;
-  }
+std::vector<std::uint8_t> Hello(std::uint32_t player, std::uint32_t room) {
+  std::vector<std::uint8_t> bytes(9, kHello);
+  std::memcpy(bytes.data() + 1, &player, sizeof player);
+  std::memcpy(bytes.data() + 5, &room, sizeof room);
+  return bytes;
 }
 
-void BareForwarder(Run& run, std::size_t players) {
+// ------------------------------------------------------------------ forwarders (child processes)
+
+void BareEnetForwarder(std::size_t players) {
   enet_initialize();
   ENetAddress address{};
   enet_address_set_host_ip(&address, "127.0.0.1");
-  address.port = 0;
-  ENetHost* host = enet_host_create(&address, players + 16, 2, 0, 0);
+  ENetHost* host = enet_host_create(&address, players + 16, enet::kChannelCount, 0, 0);
+  if (!host) return;
   enet::EnlargeSocketBuffers(host, enet::kServerSocketBufferBytes);
-  run.port = host->address.port;
+  std::fprintf(stderr, "%s%u\n", hw::bench::kListeningOn, host->address.port);
   std::vector<std::vector<ENetPeer*>> rooms(players / kRoomSize + 1);
-  double cpuAtStart = 0;
-  bool started = false, ended = false;
   ENetEvent e;
-  while (!run.stop) {
-    WaitForMeasureWindow(run, cpuAtStart, started, ended);
-    if (enet_host_service(host, &e, 1) <= 0) continue;
-    // The same batching pause as the relay's loop, so both face the same rounds.
-    const auto pauseAfterRound = std::chrono::microseconds(RelaySettings{}.batchMicros);
-    std::size_t handled = 0;
+  for (;;) {
+    if (enet_host_service(host, &e, 5) <= 0) continue;
     do {
-      ++handled;
       if (e.type != ENET_EVENT_TYPE_RECEIVE) continue;
-      if (e.packet->dataLength == 5 && e.packet->data[0] == kHello) {
+      if (e.packet->dataLength == 9 && e.packet->data[0] == kHello) {
         std::uint32_t room = 0;
-        std::memcpy(&room, e.packet->data + 1, sizeof room);
+        std::memcpy(&room, e.packet->data + 5, sizeof room);
         rooms.at(room).push_back(e.peer);
         e.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(room) + 1);
       } else if (e.peer->data) {
@@ -133,92 +188,195 @@ void BareForwarder(Run& run, std::size_t players) {
       }
       if (e.packet->referenceCount == 0) enet_packet_destroy(e.packet);
     } while (enet_host_check_events(host, &e) > 0);
-    if (handled < 64) std::this_thread::sleep_for(pauseAfterRound);
   }
-  enet_host_destroy(host);
-  enet_deinitialize();
 }
 
-void RelayCore(Run& run, std::size_t players) {
-  RelaySettings settings;
-  settings.port = 0;
-  settings.room.applications = {ApplicationSettings{"bench", {}, {}}};
-  settings.room.limits.maxConnections = static_cast<int>(players + 16);
-  settings.room.limits.maxRooms = static_cast<int>(players);
-  settings.room.limits.messagesPerSecond = 1000;
-  settings.room.limits.messageBurst = 2000;
-  settings.metricsIntervalSeconds = 1e9;
-  auto server = RelayServer::Start(settings);
-  if (!server.ok()) {
-    std::fprintf(stderr, "relay_bench: %s\n", server.error().c_str());
-    run.stop = true;
-    return;
+/// Rooms of the UDP forwarder: who is where, shared by its worker threads.
+struct UdpRooms {
+  std::shared_mutex mutex;
+  std::vector<std::vector<std::pair<std::uint32_t, sockaddr_in>>> members;  ///< Players share sockets: known by number.
+  std::vector<std::int32_t> roomOf;
+};
+
+int ReusePortSocket(std::uint16_t port) {
+  const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+  const int on = 1, bytes = enet::kServerSocketBufferBytes;
+  setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on);
+  setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+  setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(port);
+  if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return -1;
+  return fd;
+}
+
+void UdpForwarderWorker(int fd, UdpRooms& rooms) {
+  DatagramBatch batch(fd, 64);
+  std::uint8_t buffer[DatagramBatch::kSlotBytes];
+  for (;;) {
+    batch.Wait(5);
+    sockaddr_in from{};
+    for (int n; (n = batch.Receive(from, buffer)) > 0;) {
+      std::uint32_t player = 0;
+      if (n >= 5) std::memcpy(&player, buffer + 1, sizeof player);
+      if (n == 9 && buffer[0] == kHello) {
+        std::uint32_t room = 0;
+        std::memcpy(&room, buffer + 5, sizeof room);
+        std::unique_lock lock(rooms.mutex);
+        if (room >= rooms.members.size() || player >= rooms.roomOf.size() || rooms.roomOf[player] >= 0) continue;
+        rooms.members[room].emplace_back(player, from);
+        rooms.roomOf[player] = static_cast<std::int32_t>(room);
+        continue;
+      }
+      std::shared_lock lock(rooms.mutex);
+      if (player >= rooms.roomOf.size() || rooms.roomOf[player] < 0) continue;
+      iovec part{buffer, static_cast<std::size_t>(n)};
+      for (const auto& [other, to] : rooms.members[static_cast<std::size_t>(rooms.roomOf[player])]) {
+        if (other != player) batch.Queue(to, {&part, 1});
+      }
+    }
+    batch.Flush();
   }
-  (*server)->log().EchoToStderr(false);
-  run.port = (*server)->port();
-  double cpuAtStart = 0;
-  bool started = false, ended = false;
-  while (!run.stop) {
-    WaitForMeasureWindow(run, cpuAtStart, started, ended);
-    (*server)->RunOnce(1);
+}
+
+void UdpForwarder(std::size_t players, int workers) {
+  UdpRooms rooms;
+  rooms.members.resize(players / kRoomSize + 1);
+  rooms.roomOf.assign(players, -1);
+  std::vector<int> fds{ReusePortSocket(0)};
+  sockaddr_in a{};
+  socklen_t length = sizeof a;
+  getsockname(fds[0], reinterpret_cast<sockaddr*>(&a), &length);
+  for (int i = 1; i < workers; ++i) fds.push_back(ReusePortSocket(ntohs(a.sin_port)));
+  std::fprintf(stderr, "%s%u\n", hw::bench::kListeningOn, ntohs(a.sin_port));
+  std::vector<std::thread> threads;
+  for (int fd : fds) threads.emplace_back([fd, &rooms] { UdpForwarderWorker(fd, rooms); });
+  for (auto& t : threads) t.join();
+}
+
+// ------------------------------------------------------------------ the server process
+
+/// Warnings, errors and, when asked for, the relay's metrics lines.
+void PrintNotable(const char* line) {
+  if (std::strstr(line, "[warning]") || std::strstr(line, "[error]") || std::strstr(line, "datagrams in")) {
+    std::fputs(line, stderr);
   }
+}
+
+std::vector<std::string> ServerCommand(Kind kind, std::size_t players, const Options& o) {
+  if (kind == Kind::Relay) {
+    const bool ownMetrics = std::find(o.relayArgs.begin(), o.relayArgs.end(), "--metrics-interval") != o.relayArgs.end();
+    std::vector<std::string> args = {o.relay, "--port", "0", "--app-id", "bench", "--game-version", "1",
+                                     "--metrics-interval", ownMetrics ? "" : "3600", "--message-rate", "1000",
+                                     "--max-connections-per-address", "4000", "--max-handshakes-per-address", "4000",
+                                     "--max-connections", std::to_string(players + 16)};
+    if (ownMetrics) args.erase(args.begin() + 7, args.begin() + 9);
+    if (o.workers > 1) args.insert(args.end(), {"--workers", std::to_string(o.workers)});
+    args.insert(args.end(), o.relayArgs.begin(), o.relayArgs.end());
+    return args;
+  }
+  return {"/proc/self/exe", "--serve", NameOf(kind), "--players", std::to_string(players), "--workers",
+          std::to_string(o.workers)};
 }
 
 // ------------------------------------------------------------------ load
 
-struct LoadThreadResult {
-  std::int64_t sent = 0;
-  std::int64_t delivered = 0;
+struct Run {
+  std::atomic<int> readyThreads{0};
+  std::atomic<bool> sending{false}, measuring{false}, stop{false};
+  std::uint16_t port = 0;
+};
+
+struct LoadResult {
+  std::int64_t sent = 0, delivered = 0, disconnects = 0;
   std::vector<std::int64_t> latencyNs;
   bool setupFailed = false;
-  std::int64_t disconnects = 0;
 };
 
 struct Player {
-  ENetPeer* peer = nullptr;
-  std::uint32_t room = 0;
+  std::uint32_t number = 0, room = 0;
   bool leader = false;
-  int stage = 0;  ///< Relay: 0 connecting, 1 signing in, 2 signed in, 3 in the room.
+  ENetPeer* peer = nullptr;  ///< relay, enet
+  int socket = -1;           ///< udp: the socket it shares
+  int stage = 0;             ///< 0 connecting, 1 signing in, 2 signed in, 3 in the room
   bool joinSent = false;
   double nextSendAt = 0;
 };
 
 class LoadThread {
  public:
-  LoadThread(Run& run, bool relay, std::size_t firstPlayer, std::size_t count, const Options& o)
-      : run_(run), relay_(relay), first_(firstPlayer), count_(count), interval_(1.0 / o.rate) {}
+  LoadThread(Run& run, Kind kind, std::size_t first, std::size_t count, const Options& o)
+      : run_(run), kind_(kind), first_(first), count_(count), interval_(1.0 / o.rate) {}
 
-  LoadThreadResult Go() {
-    host_ = enet_host_create(nullptr, count_, 2, 0, 0);
-    enet::EnlargeSocketBuffers(host_, enet::kServerSocketBufferBytes);
-    ENetAddress address{};
-    enet_address_set_host_ip(&address, "127.0.0.1");
-    address.port = run_.port;
+  LoadResult Go() {
     players_.resize(count_);
     for (std::size_t i = 0; i < count_; ++i) {
       Player& p = players_[i];
-      const std::size_t global = first_ + i;
-      p.room = static_cast<std::uint32_t>(global / kRoomSize);
-      p.leader = global % kRoomSize == 0;
-      p.peer = enet_host_connect(host_, &address, 2, 0);
-      p.peer->data = &p;
-      // Spread the players over the send interval so the load is even.
-      p.nextSendAt = interval_ * static_cast<double>((global * 7919) % 1000) / 1000.0;
+      p.number = static_cast<std::uint32_t>(first_ + i);
+      p.room = p.number / kRoomSize;
+      p.leader = p.number % kRoomSize == 0;
+      p.nextSendAt = interval_ * static_cast<double>((p.number * 7919) % 1000) / 1000.0;  // spread over the interval
     }
+    kind_ == Kind::Udp ? OpenUdp() : OpenEnet();
     if (!SetUp()) result_.setupFailed = true;
     ++run_.readyThreads;
     Drive();
-    enet_host_destroy(host_);
+    for (ENetHost* h : hosts_) enet_host_destroy(h);
+    for (int fd : sockets_) close(fd);
     return std::move(result_);
   }
 
  private:
+  void OpenEnet() {
+    ENetAddress address{};
+    enet_address_set_host_ip(&address, "127.0.0.1");
+    address.port = run_.port;
+    for (std::size_t i = 0; i < count_; ++i) {
+      if (i % kPlayersPerSocket == 0) {
+        hosts_.push_back(enet_host_create(nullptr, kPlayersPerSocket, enet::kChannelCount, 0, 0));
+        enet::EnlargeSocketBuffers(hosts_.back(), 1 << 20);
+      }
+      players_[i].peer = enet_host_connect(hosts_.back(), &address, enet::kChannelCount, 0);
+      players_[i].peer->data = &players_[i];
+    }
+  }
+
+  void OpenUdp() {
+    server_.sin_family = AF_INET;
+    server_.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    server_.sin_port = htons(run_.port);
+    for (std::size_t i = 0; i < count_; ++i) {
+      if (i % kPlayersPerSocket == 0) {
+        sockets_.push_back(socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0));
+        const int bytes = 1 << 20;
+        setsockopt(sockets_.back(), SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+      }
+      players_[i].socket = sockets_.back();
+    }
+  }
+
   bool SetUp() {
-    const auto deadline = Steady::now() + std::chrono::seconds(30);
+    const auto deadline = Steady::now() + std::chrono::seconds(60);
+    auto lastHello = Steady::now() - std::chrono::seconds(1);
     while (Steady::now() < deadline) {
-      Service();
-      if (relay_) JoinRoomsThatExist();
+      if (kind_ == Kind::Udp) {
+        // Plain UDP has no handshake: say hello twice, a second apart, and trust the loopback.
+        if (Steady::now() - lastHello > std::chrono::milliseconds(500)) {
+          for (Player& p : players_) SendUdp(p, Hello(p.number, p.room));
+          lastHello = Steady::now();
+          if (++hellos_ == 2) {
+            for (Player& p : players_) p.stage = 3;
+          }
+        }
+        ServiceUdp();
+      } else {
+        ServiceEnet();
+        if (kind_ == Kind::Relay) JoinRoomsThatExist();
+      }
       if (std::all_of(players_.begin(), players_.end(), [](const Player& p) { return p.stage == 3; })) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
   }
@@ -228,54 +386,53 @@ class LoadThread {
     for (std::size_t i = 0; i < players_.size(); ++i) {
       Player& p = players_[i];
       if (p.leader || p.stage != 2 || p.joinSent) continue;
-      const Player& leader = players_[i - i % kRoomSize];
-      if (leader.stage != 3) continue;
-      SendTo(p, Encode(JoinRoomMsg{"bench-" + std::to_string(p.room), false, {}}));
+      if (players_[i - i % kRoomSize].stage != 3) continue;
+      SendReliable(p, Encode(JoinRoomMsg{"bench-" + std::to_string(p.room), false, {}}));
       p.joinSent = true;
     }
   }
 
-  void SendTo(Player& p, std::span<const std::uint8_t> bytes) {
+  void SendReliable(Player& p, std::span<const std::uint8_t> bytes) {
     enet_peer_send(p.peer, 0, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
+  }
+  void SendUdp(Player& p, std::span<const std::uint8_t> bytes) {
+    sendto(p.socket, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&server_), sizeof server_);
   }
 
   void OnConnected(Player& p) {
-    if (!relay_) {
-      std::uint8_t hello[5] = {kHello};
-      std::memcpy(hello + 1, &p.room, sizeof p.room);
-      SendTo(p, hello);
+    if (kind_ == Kind::Enet) {
+      SendReliable(p, Hello(p.number, p.room));
       p.stage = 3;
       return;
     }
-    SendTo(p, Encode(ConnectMsg{"bench", "1", "", "u" + std::to_string(&p - players_.data() + first_), "", ""}));
+    SendReliable(p, Encode(ConnectMsg{"bench", "1", "", "u" + std::to_string(p.number), "", ""}));
     p.stage = 1;
   }
 
   void OnSetupMessage(Player& p, const Message& m) {
-    const std::string room = "bench-" + std::to_string(p.room);
     if (p.stage == 1 && std::holds_alternative<ConnectResultMsg>(m)) {
       p.stage = 2;
       if (p.leader) {
         RoomOptions options;
         options.maxPlayers = kRoomSize;
-        SendTo(p, Encode(CreateRoomMsg{room, options, {}}));
+        SendReliable(p, Encode(CreateRoomMsg{"bench-" + std::to_string(p.room), options, {}}));
       }
     } else if (p.stage == 2 && std::holds_alternative<JoinRoomResultMsg>(m)) {
       if (std::get<JoinRoomResultMsg>(m).code == ErrorCode::Ok) p.stage = 3;
     }
   }
 
+  void Delivered(std::int64_t sentNs) {
+    if (!run_.measuring) return;
+    ++result_.delivered;
+    result_.latencyNs.push_back(NowNs() - sentNs);
+  }
+
   void OnReceived(Player& p, const ENetPacket* packet) {
-    const std::int64_t sent = relay_ ? RelayCallTime(packet->data, packet->dataLength)
-                                     : BareCallTime(packet->data, packet->dataLength);
-    if (sent != 0) {
-      if (run_.measuring) {
-        ++result_.delivered;
-        result_.latencyNs.push_back(NowNs() - sent);
-      }
-      return;
-    }
-    if (relay_ && p.stage < 3) {
+    const std::int64_t sent = kind_ == Kind::Relay ? RelayCallTime(packet->data, packet->dataLength)
+                                                   : BareCallTime(packet->data, packet->dataLength);
+    if (sent != 0) return Delivered(sent);
+    if (kind_ == Kind::Relay && p.stage < 3) {
       if (auto m = Decode({packet->data, packet->dataLength}); m.ok()) OnSetupMessage(p, *m);
     }
   }
@@ -290,25 +447,34 @@ class LoadThread {
     }
   }
 
-  // One pass of socket I/O, then whatever it brought; every extra service call walks every peer.
-  void Service() {
-    ENetEvent e;
-    if (enet_host_service(host_, &e, 0) > 0) {
-      Handle(e);
-      while (enet_host_check_events(host_, &e) > 0) Handle(e);
+  void ServiceEnet() {
+    for (ENetHost* host : hosts_) {
+      ENetEvent e;
+      if (enet_host_service(host, &e, 0) > 0) {
+        Handle(e);
+        while (enet_host_check_events(host, &e) > 0) Handle(e);
+      }
+      enet_host_flush(host);
     }
-    enet_host_flush(host_);
   }
 
-  // Paced in short ticks: each ENet service walks every peer of the host, so a
-  // spinning load thread would cost more than the server it measures.
+  void ServiceUdp() {
+    std::uint8_t buffer[2048];
+    for (int fd : sockets_) {
+      for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;) {
+        if (const std::int64_t sent = BareCallTime(buffer, static_cast<std::size_t>(n))) Delivered(sent);
+      }
+    }
+  }
+
+  // Paced in short ticks: a spinning load thread would cost more than the server it measures.
   void Drive() {
     const auto start = Steady::now();
     auto tick = start;
     while (!run_.stop) {
       const double t = std::chrono::duration<double>(Steady::now() - start).count();
       if (run_.sending && !result_.setupFailed) SendDue(t);
-      Service();
+      kind_ == Kind::Udp ? ServiceUdp() : ServiceEnet();
       tick += kLoadTick;
       std::this_thread::sleep_until(tick);
       if (Steady::now() > tick + 10 * kLoadTick) tick = Steady::now();  // fell far behind: do not race to catch up
@@ -320,25 +486,30 @@ class LoadThread {
       if (t < p.nextSendAt) continue;
       p.nextSendAt += interval_;
       if (p.nextSendAt < t) p.nextSendAt = t + interval_;  // fell behind: do not burst
-      SendTo(p, relay_ ? RelayCall(NowNs()) : BareCall(NowNs()));
+      if (kind_ == Kind::Relay) SendReliable(p, RelayCall(NowNs()));
+      if (kind_ == Kind::Enet) SendReliable(p, BareCall(p.number, NowNs()));
+      if (kind_ == Kind::Udp) SendUdp(p, BareCall(p.number, NowNs()));
       if (run_.measuring) ++result_.sent;
     }
   }
 
   Run& run_;
-  bool relay_;
+  Kind kind_;
   std::size_t first_, count_;
   double interval_;
-  ENetHost* host_ = nullptr;
+  std::vector<ENetHost*> hosts_;
+  std::vector<int> sockets_;
+  sockaddr_in server_{};
+  int hellos_ = 0;
   std::vector<Player> players_;
-  LoadThreadResult result_;
+  LoadResult result_;
 };
 
 // ------------------------------------------------------------------ one run
 
 struct Figures {
   bool ok = false;
-  double sentPerSecond = 0, deliveredPerSecond = 0, p50Ms = 0, p99Ms = 0, serverCpuPercent = 0;
+  double deliveredPerSecond = 0, deliveredShare = 0, perCpuSecond = 0, p50Ms = 0, p99Ms = 0, serverCpuPercent = 0;
   std::int64_t disconnects = 0;
 };
 
@@ -349,32 +520,45 @@ double Percentile(std::vector<std::int64_t>& v, double q) {
   return static_cast<double>(v[k]) / 1e6;
 }
 
-Figures Measure(bool relay, std::size_t players, const Options& o) {
+Figures Measure(Kind kind, std::size_t players, const Options& o) {
+  const std::vector<int> serverCpus = CpuList(o.serverCpus);
+  const cpu_set_t cpus = CpuSet(serverCpus, false);
+  hw::bench::ServerChild server(ServerCommand(kind, players, o), PrintNotable, SIGKILL, [&] {
+    sched_setaffinity(0, sizeof cpus, &cpus);
+    if (o.serverNice != 0) setpriority(PRIO_PROCESS, 0, o.serverNice);
+  });
+  if (server.port() == 0) {
+    std::fprintf(stderr, "relay_bench: the %s server did not start\n", NameOf(kind));
+    return {};
+  }
   Run run;
-  std::thread server([&] { relay ? RelayCore(run, players) : BareForwarder(run, players); });
-  while (run.port == 0 && !run.stop) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-
+  run.port = server.port();
   const std::size_t rooms = players / kRoomSize;
-  const std::size_t threads = std::clamp<std::size_t>(players / kPlayersPerLoadThread, 1, kMaxLoadThreads);
-  std::vector<LoadThreadResult> results(threads);
+  const std::size_t threads = std::max<std::size_t>(1, (players + kPlayersPerLoadThread - 1) / kPlayersPerLoadThread);
+  std::vector<LoadResult> results(threads);
   std::vector<std::thread> load;
+  const cpu_set_t loadCpus = CpuSet(serverCpus, true);
   std::size_t first = 0;
   for (std::size_t i = 0; i < threads; ++i) {
     // Whole rooms per thread, so a thread can seat its own rooms.
     const std::size_t count = (rooms * (i + 1) / threads - rooms * i / threads) * kRoomSize;
-    load.emplace_back([&, i, first, count] { results[i] = LoadThread(run, relay, first, count, o).Go(); });
+    load.emplace_back([&, i, first, count] {
+      pthread_setaffinity_np(pthread_self(), sizeof loadCpus, &loadCpus);
+      results[i] = LoadThread(run, kind, first, count, o).Go();
+    });
     first += count;
   }
   while (run.readyThreads < static_cast<int>(threads)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   run.sending = true;
   std::this_thread::sleep_for(std::chrono::duration<double>(o.warmup));
+  const double cpuBefore = ProcessCpuSeconds(server.pid());
   run.measuring = true;
   std::this_thread::sleep_for(std::chrono::duration<double>(o.seconds));
   run.measuring = false;
+  const double cpu = ProcessCpuSeconds(server.pid()) - cpuBefore;
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   run.stop = true;
   for (auto& t : load) t.join();
-  server.join();
 
   Figures f;
   std::vector<std::int64_t> latencies;
@@ -387,123 +571,137 @@ Figures Measure(bool relay, std::size_t players, const Options& o) {
     delivered += r.delivered;
     latencies.insert(latencies.end(), r.latencyNs.begin(), r.latencyNs.end());
   }
-  f.sentPerSecond = static_cast<double>(sent) / o.seconds;
   f.deliveredPerSecond = static_cast<double>(delivered) / o.seconds;
+  f.deliveredShare = sent > 0 ? static_cast<double>(delivered) / static_cast<double>(sent * (kRoomSize - 1)) : 0;
+  f.perCpuSecond = cpu > 0 ? static_cast<double>(delivered) / cpu : 0;
   f.p50Ms = Percentile(latencies, 0.50);
   f.p99Ms = Percentile(latencies, 0.99);
-  f.serverCpuPercent = 100.0 * run.serverCpuSeconds / o.seconds;
+  f.serverCpuPercent = 100.0 * cpu / o.seconds;
   return f;
 }
 
-// ------------------------------------------------------------------ core alone
-
-/// Counts what the room logic hands to the transport, and nothing more.
-struct CountingLink final : ServerLink {
-  std::int64_t sends = 0;
-  void Send(ConnectionId, std::span<const std::uint8_t>, Delivery) override { ++sends; }
-  void SendToMany(std::span<const ConnectionId> to, std::span<const std::uint8_t>, Delivery) override {
-    sends += static_cast<std::int64_t>(to.size());
-  }
-  void Close(ConnectionId, std::string_view) override {}
-};
-
-/// Calls per second through decode, checks, stamping, re-encode and routing, without sockets.
-double CoreCallsPerSecond() {
-  RoomServerConfig config;
-  config.applications = {ApplicationSettings{"bench", {}, {}}};
-  config.limits.messagesPerSecond = 1e9;
-  config.limits.messageBurst = 1e9;
-  hw::SteppedClock clock;
-  CountingLink link;
-  RoomServer server(config, link, clock);
-  for (ConnectionId id = 1; id <= kRoomSize; ++id) {
-    server.OnConnected(id, "bench");
-    server.OnReceived(id, Encode(ConnectMsg{"bench", "1", "", "u" + std::to_string(id), "", ""}), Delivery::Reliable);
-    server.OnReceived(id, Encode(JoinOrCreateRoomMsg{"r", {}, {}}), Delivery::Reliable);
-  }
-  const auto call = RelayCall(1);
-  constexpr int kCalls = 2000000;
-  const auto start = Steady::now();
-  for (int i = 0; i < kCalls; ++i) server.OnReceived(static_cast<ConnectionId>(1 + i % kRoomSize), call, Delivery::Reliable);
-  const double seconds = std::chrono::duration<double>(Steady::now() - start).count();
-  return kCalls / seconds;
-}
-
 // ------------------------------------------------------------------ main
-
-std::vector<int> ParseList(const char* text) {
-  std::vector<int> out;
-  for (const char* p = text; *p;) {
-    out.push_back(std::atoi(p));
-    while (*p && *p != ',') ++p;
-    if (*p == ',') ++p;
-  }
-  return out;
-}
 
 bool ParseOptions(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
     const std::string flag = argv[i];
     if (i + 1 >= argc) return false;
-    const char* value = argv[++i];
+    const std::string value = argv[++i];
     if (flag == "--players") {
-      o.players = ParseList(value);
-    } else if (flag == "--seconds") {
-      o.seconds = std::atof(value);
-    } else if (flag == "--warmup") {
-      o.warmup = std::atof(value);
-    } else if (flag == "--rate") {
-      o.rate = std::atof(value);
+      o.players.clear();
+      for (int c : CpuList(value)) o.players.push_back(c);  // a comma list of numbers
     } else if (flag == "--servers") {
-      const std::string v = value;
-      o.bare = v.find("bare") != std::string::npos;
-      o.relay = v.find("relay") != std::string::npos;
+      o.servers.clear();
+      for (Kind k : {Kind::Relay, Kind::Enet, Kind::Udp}) {
+        if (value.find(NameOf(k)) != std::string::npos) o.servers.push_back(k);
+      }
+    } else if (flag == "--server-cpus") {
+      o.serverCpus = value;
+    } else if (flag == "--server-nice") {
+      o.serverNice = std::atoi(value.c_str());
+    } else if (flag == "--workers") {
+      o.workers = std::atoi(value.c_str());
+    } else if (flag == "--seconds") {
+      o.seconds = std::atof(value.c_str());
+    } else if (flag == "--warmup") {
+      o.warmup = std::atof(value.c_str());
+    } else if (flag == "--repeat") {
+      o.repeat = std::atoi(value.c_str());
+    } else if (flag == "--rate") {
+      o.rate = std::atof(value.c_str());
+    } else if (flag == "--relay") {
+      o.relay = value;
+    } else if (flag == "--relay-arg") {
+      o.relayArgs.push_back(value);
     } else {
       return false;
     }
   }
   const bool playersOk = !o.players.empty() && std::all_of(o.players.begin(), o.players.end(), [](int n) {
-    return n >= kRoomSize && n <= 4000;
+    return n >= kRoomSize && n <= 8000;
   });
-  return playersOk && o.seconds > 0 && o.warmup >= 0 && o.rate > 0 && (o.bare || o.relay);
+  return playersOk && o.seconds > 0 && o.warmup >= 0 && o.rate > 0 && o.repeat >= 1 && o.workers >= 1 &&
+         !o.servers.empty() && !CpuList(o.serverCpus).empty();
 }
 
-void Print(const char* name, int players, const Figures& f) {
-  std::printf("%-7d %-6s %11.0f %13.0f %8.3f %8.3f %9.1f%s", players, name, f.sentPerSecond, f.deliveredPerSecond,
-              f.p50Ms, f.p99Ms, f.serverCpuPercent, f.ok ? "" : "  (setup incomplete)");
+std::string DefaultRelayPath() {
+  char self[4096] = {};
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  std::string path(self, n > 0 ? static_cast<std::size_t>(n) : 0);
+  return path.substr(0, path.rfind("/bench/")) + "/apps/hedgewatch-relay/hedgewatch-relay";
+}
+
+void PrintRun(int players, Kind kind, int round, const Figures& f) {
+  std::printf("%-7d %-6s %-3d %12.0f %8.3f %13.0f %8.3f %8.3f %8.1f%s", players, NameOf(kind), round,
+              f.deliveredPerSecond, f.deliveredShare, f.perCpuSecond, f.p50Ms, f.p99Ms, f.serverCpuPercent,
+              f.ok ? "" : "  (setup incomplete)");
   if (f.disconnects > 0) std::printf("  (%lld connections lost)", static_cast<long long>(f.disconnects));
   std::printf("\n");
+  std::fflush(stdout);
 }
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+double Min(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 3 && std::string(argv[1]) == "--serve") {
+    const std::string kind = argv[2];
+    const std::size_t players = argc >= 5 ? std::strtoul(argv[4], nullptr, 10) : 4000;
+    const int workers = argc >= 7 ? std::atoi(argv[6]) : 1;
+    if (kind == "enet") BareEnetForwarder(players);
+    if (kind == "udp") UdpForwarder(players, workers);
+    return 1;
+  }
   Options o;
   if (!ParseOptions(argc, argv, o)) {
-    std::fprintf(stderr, "usage: relay_bench [--players 400,1600,3200] [--seconds 5] [--warmup 1] [--rate 30] [--servers bare,relay]\n"
-                         "  players: 4 to 4000 each, in rooms of 4\n");
+    std::fprintf(stderr,
+                 "usage: relay_bench [--players 400,800,1600] [--servers relay,enet,udp] [--server-cpus 2] [--workers 1]\n"
+                 "                   [--seconds 5] [--warmup 1] [--repeat 3] [--rate 30] [--relay PATH] [--relay-arg ARG]...\n"
+                 "                   [--server-nice N]\n"
+                 "  players: 4 to 8000 each, in rooms of 4\n");
     return 2;
   }
+  if (o.relay.empty()) o.relay = DefaultRelayPath();
   enet_initialize();
-  std::printf("rooms of %d, %zu-byte calls to the others at %.0f Hz, %.1f s measured after %.1f s warm-up\n", kRoomSize,
-              kCallBytes, o.rate, o.seconds, o.warmup);
-  const double core = CoreCallsPerSecond();
-  std::printf("room logic alone (no sockets): %.0f calls/s in, %.0f deliveries/s out, %.2f us a call\n", core,
-              core * (kRoomSize - 1), 1e6 / core);
-  std::printf("%-7s %-6s %11s %13s %8s %8s %9s\n", "players", "server", "sent/s", "delivered/s", "p50 ms", "p99 ms",
-              "server %");
+  std::printf("rooms of %d, %zu-byte calls to the %d others at %.0f Hz, %.1f s measured after %.1f s warm-up, x%d\n",
+              kRoomSize, kCallBytes, kRoomSize - 1, o.rate, o.seconds, o.warmup, o.repeat);
+  std::printf("server on cores %s, %d worker(s), nice %d; load average %s at the start\n", o.serverCpus.c_str(),
+              o.workers, o.serverNice, LoadAverage().c_str());
+  std::printf("%-7s %-6s %-3s %12s %8s %13s %8s %8s %8s\n", "players", "server", "run", "delivered/s", "share",
+              "per CPU-s", "p50 ms", "p99 ms", "server%");
+  struct Summary {
+    std::vector<double> perCpu, p50, p99;
+  };
+  std::map<std::pair<int, Kind>, Summary> summary;
   for (int players : o.players) {
     const auto n = static_cast<std::size_t>(players / kRoomSize * kRoomSize);
-    Figures bare, relay;
-    if (o.bare) Print("bare", static_cast<int>(n), bare = Measure(false, n, o));
-    if (o.relay) Print("relay", static_cast<int>(n), relay = Measure(true, n, o));
-    if (!o.bare || !o.relay) continue;
-    const double ratio = bare.deliveredPerSecond > 0 ? relay.deliveredPerSecond / bare.deliveredPerSecond : 0;
-    std::printf("%-7d ratio  relay/bare deliveries %.3f, server CPU per delivery %.2f us vs %.2f us\n",
-                static_cast<int>(n), ratio,
-                relay.deliveredPerSecond > 0 ? relay.serverCpuPercent * 1e4 / relay.deliveredPerSecond : 0,
-                bare.deliveredPerSecond > 0 ? bare.serverCpuPercent * 1e4 / bare.deliveredPerSecond : 0);
-    std::fflush(stdout);
+    for (int round = 1; round <= o.repeat; ++round) {
+      for (Kind kind : o.servers) {
+        const Figures f = Measure(kind, n, o);
+        PrintRun(static_cast<int>(n), kind, round, f);
+        Summary& s = summary[{static_cast<int>(n), kind}];
+        s.perCpu.push_back(f.perCpuSecond);
+        s.p50.push_back(f.p50Ms);
+        s.p99.push_back(f.p99Ms);
+      }
+    }
+  }
+  std::printf("\nsummary (min / median of %d runs), load average %s at the end\n", o.repeat, LoadAverage().c_str());
+  std::printf("%-7s %-6s %23s %17s %17s %s\n", "players", "server", "deliveries per CPU-s", "p50 ms", "p99 ms",
+              "per CPU-s vs udp (median)");
+  for (const auto& [key, s] : summary) {
+    const auto udp = summary.find({key.first, Kind::Udp});
+    std::printf("%-7d %-6s %11.0f / %9.0f %7.3f / %7.3f %7.3f / %7.3f", key.first, NameOf(key.second), Min(s.perCpu),
+                Median(s.perCpu), Min(s.p50), Median(s.p50), Min(s.p99), Median(s.p99));
+    if (udp != summary.end() && Median(udp->second.perCpu) > 0) {
+      std::printf("   %.2f", Median(s.perCpu) / Median(udp->second.perCpu));
+    }
+    std::printf("\n");
   }
   enet_deinitialize();
   return 0;

@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/ServerChild.h"
 #include "net/protocol/MessageCodec.h"
 #include "net/protocol/ViewIds.h"
 #include "net/transport/EnetClientTransport.h"
@@ -51,46 +52,19 @@ double Since(Steady::time_point t) { return std::chrono::duration<double>(Steady
 /// The relay as a child; its stderr is read for the port and then drained by a thread.
 class Relay {
  public:
-  explicit Relay(const std::string& binary) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(fds[1], STDERR_FILENO);
-      close(fds[0]);
+  explicit Relay(const std::string& binary)
       // Every client of this run comes from 127.0.0.1, so the per-address caps are raised to hold them all.
-      execl(binary.c_str(), binary.c_str(), "--port", "0", "--app-id", "soak", "--game-version", "1", "--metrics-interval",
-            "1", "--max-connections-per-address", "1000", "--max-handshakes-per-address", "64",
-            static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    err_ = fdopen(fds[0], "r");
-    char line[1024];
-    while (fgets(line, sizeof line, err_)) {
-      if (const char* at = std::strstr(line, "listening on udp 127.0.0.1:")) {
-        port_ = static_cast<std::uint16_t>(std::atoi(at + std::strlen("listening on udp 127.0.0.1:")));
-        break;
-      }
-    }
-    drain_ = std::thread([this] {
-      char l[2048];
-      while (fgets(l, sizeof l, err_)) {
-        if (std::strstr(l, "[warning]") || std::strstr(l, "(slow) gone")) {
-          std::lock_guard lock(mutex_);
-          if (warnings_.size() < 2000) warnings_.emplace_back(l);
-        }
-      }
-    });
-  }
-  ~Relay() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (drain_.joinable()) drain_.join();
-    if (err_) fclose(err_);
-  }
+      : child_({binary, "--port", "0", "--app-id", "soak", "--game-version", "1", "--metrics-interval", "1",
+                "--max-connections-per-address", "1000", "--max-handshakes-per-address", "64"},
+               [this](const char* l) {
+                 if (std::strstr(l, "[warning]") || std::strstr(l, "(slow) gone")) {
+                   std::lock_guard lock(mutex_);
+                   if (warnings_.size() < 2000) warnings_.emplace_back(l);
+                 }
+               },
+               SIGTERM),
+        pid_(child_.pid()),
+        port_(child_.port()) {}
   std::uint16_t port() const { return port_; }
   double RssMb() const {
     std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
@@ -106,12 +80,11 @@ class Relay {
   }
 
  private:
-  pid_t pid_ = -1;
-  FILE* err_ = nullptr;
-  std::uint16_t port_ = 0;
-  std::thread drain_;
   std::mutex mutex_;
   std::vector<std::string> warnings_;
+  hw::bench::ServerChild child_;  ///< After what its drain thread writes to, so it stops first.
+  pid_t pid_;
+  std::uint16_t port_;
 };
 
 /// One player: signs in, joins its room, makes an object, streams it, calls, churns.
