@@ -15,6 +15,7 @@
 #include "game/common/PotSpawner.h"
 #include "game/garden/GardenHealth.h"
 #include "game/garden/GardenPoints.h"
+#include "game/garden/ShambletZombieSpawn.h"
 #include "game/common/Presentation.h"
 #include "game/garden/SpawnGarden.h"
 #include "net/client/Player.h"
@@ -211,7 +212,10 @@ void PlantAGarden::RPC_MasterSpawnAndCleanup(Vector3 spawnPos, Quaternion /*spaw
   Transform* at = point->transform();
   // Sent before the garden, so every client has the master's (empty) garden
   // state by the time the garden arrives.
-  if (Room* room = world().Local<RelayClient>().CurrentRoom()) GardenHealth::ClaimRoomState(*room);
+  if (Room* room = world().Local<RelayClient>().CurrentRoom()) {
+    GardenHealth::ClaimRoomState(*room);
+    ShambletZombieSpawn::ClaimRoomState(*room);
+  }
   if (!world().Local<RelayClient>().InstantiateRoomObject(gardenPrefab, at->position(), at->rotation())) {
     log().Error("PlantAGarden: garden template \"" + gardenPrefab + "\" could not be created");
     return;

@@ -129,6 +129,12 @@ bool ShambletZombieSpawn::AdoptRoomState() {
   // The waves before this client came are not its to reward.
   endOfWaveRaisedFor_ = currentWave;
   world().Local<MatchTrace>().Record("director_joined", {{"wave", currentWave}, {"phase", static_cast<int>(phase)}});
+  // Whatever this client's own countdown was waiting for has passed.
+  if (countdown_) {
+    StopCoroutine(countdown_);
+    countdown_ = {};
+  }
+  isInCooldown = waitingForMasterTimer_ = clockRanOut_ = false;
   switch (phase) {
     case Phase::countdown: {
       // The master's clock, as far as it has run: its standing lead first, then the countdown.
@@ -162,6 +168,21 @@ bool ShambletZombieSpawn::AdoptRoomState() {
   }
   if ((*state)[4] >= 0) StartEvocuation_Offline((*state)[4]);
   return true;
+}
+
+void ShambletZombieSpawn::ClaimRoomState(Room& room) {
+  room.SetMasterOnlyProperties({{kStateKey, NetValue()}, {kClockKey, NetValue()}});
+}
+
+void ShambletZombieSpawn::OnRoomPropertiesUpdate(const Properties& propertiesThatChanged) {
+  if (role() != NetRole::Other || !isActiveAndEnabled()) return;
+  const auto it = propertiesThatChanged.find(kStateKey);
+  if (it == propertiesThatChanged.end()) return;
+  // The master's calls come before the state it writes after them, so a
+  // mirror that heard them is level with it here.
+  const net::IntArray* state = it->second.get_if<net::IntArray>();
+  if (!state || state->empty() || (*state)[0] <= currentWave || currentWave > maxWave) return;
+  AdoptRoomState();
 }
 
 ShambletZombieSpawn::Phase ShambletZombieSpawn::CurrentPhase() const {

@@ -25,6 +25,7 @@ class AudioClip;
 class GardenHealth;
 class PotController;
 class NetworkView;
+class Room;
 
 class ShambletZombieSpawn : public RemoteReceiver, public RelayCallbacks {
  public:
@@ -137,6 +138,13 @@ class ShambletZombieSpawn : public RemoteReceiver, public RelayCallbacks {
   static constexpr const char* kStateKey = "WaveDirector";
   static constexpr const char* kClockKey = "WaveClockEnd";
   enum class Phase { countdown = 0, spawning = 1, clearing = 2, allCleared = 3 };
+  /// The master, before its garden (and so the director) starts: the
+  /// director's room properties become its alone, cleared of whatever another
+  /// client wrote there before.
+  static void ClaimRoomState(Room& room);
+  /// A mirror that the master's state in the room has run ahead of (a call
+  /// lost while its director was not yet running) takes it over.
+  void OnRoomPropertiesUpdate(const Properties& propertiesThatChanged) override;
 
  private:
   Routine WaveCooldownRoutine();
