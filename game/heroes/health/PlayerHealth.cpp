@@ -9,6 +9,7 @@
 #include "engine/physics/CharacterController.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/common/DamageRequest.h"
 #include "game/common/MatchEvents.h"
 #include "game/common/NetRole.h"
 #include "game/common/Presentation.h"
@@ -127,9 +128,12 @@ void PlayerHealth::ReceiveDamage(const DamageHit& hit) {
   if (hit.source != DamageSource::Melee) SetColorTextDamage(hit.textColor, hit.outlineColor, hit.amount);
 }
 
-void PlayerHealth::TakeDamage_Rpc(float damage, int damageDealerID) {
+void PlayerHealth::TakeDamage_Rpc(float damage, int damageDealerID, const NetworkMessageInfo& info) {
   // Only the master applies hits; one that reaches a former master is dropped.
   if (RoleOf(world()) != NetRole::Master) return;
+  if (!AcceptDamageDealer(world(), info, damageDealerID, TakeDamageOp::name())) return;
+  // Another client speaks only for its own hero's hits, so a hit it sends is a player's.
+  if (info.Sender && !info.Sender->IsLocal()) currentState = State::player;
   if (!UsableDamage(damage)) {
     log().Warning("TakeDamage_Rpc refused: damage must be a finite number >= 0");
     return;
@@ -197,7 +201,8 @@ void PlayerHealth::PlayPain() {
 // ---------------------------------------------------------------- attacker kind
 
 void PlayerHealth::SetState(State newState) {
-  SetStateOp::RunOrSend(world(), view(), [&] { currentState = newState; }, newState);
+  // The master decides who hit last; another client's hit reaches it with its sender.
+  SetStateOp::RunFromMaster(world(), view(), [&] { currentState = newState; }, newState);
   log().Info(std::string("SetState вызван: ") + StateName(newState));
 }
 

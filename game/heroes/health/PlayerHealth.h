@@ -48,7 +48,7 @@ class PlayerHealth : public RemoteReceiver, public DamageReceiver, public RelayC
   /// Anyone may ask for the removal; it happens only for a hero the master declared dead, on its owner.
   using DestroyObjectOp = RemoteOperation<"DestroyObject_RPC", RemoteSender::Anyone, RpcTarget::All>;
   /// The attacker's kind, set by whichever client's shot or zombie struck.
-  using SetStateOp = RemoteOperation<"SetState_RPC", RemoteSender::Anyone, RpcTarget::All, State>;
+  using SetStateOp = RemoteOperation<"SetState_RPC", RemoteSender::Master, RpcTarget::All, State>;
 
   // ---- Health ----
   bool isZombie = false;              ///< This hero is on the zombie team.
@@ -97,7 +97,7 @@ class PlayerHealth : public RemoteReceiver, public DamageReceiver, public RelayC
 
   // ---- Damage ----
   void TakeDamage(float damage, int damageDealerID);
-  void TakeDamage_Rpc(float damage, int damageDealerID);
+  void TakeDamage_Rpc(float damage, int damageDealerID, const NetworkMessageInfo& info);
   void SyncDamageAndHealth_RPC(float actualHealth);
   /// A mirror takes its owner's "HP" as the master wrote it: a later joiner's
   /// copy of a hurt hero starts hurt.

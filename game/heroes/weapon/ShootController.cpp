@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
@@ -259,13 +260,17 @@ void ShootController::Shoot_RPC(Vector3 position, Vector3 direction, const Netwo
     log().Warning("Shoot_RPC refused: the position or direction is not usable");
     return;
   }
+  const bool mine = info.Sender->IsLocal();
+  if (!mine && !TakeRemoteShot()) {
+    if (!remoteShotsRefused_++) log().Warning("Shoot_RPC refused: more shots than the weapon's magazine and fire interval allow");
+    return;
+  }
   direction = direction.normalized();
   Random& random = world().random();
   PlayOneShotRandom(shotAudioSource.get(), shotAudioClip, random);
   PlayParticles(shootEffect.get());
   PlayAudio(shotAudioSource.get());
   PeaProjectile* pea = MakeProjectile(bulletPrefab, position, direction);
-  const bool mine = info.Sender->IsLocal();
   if (mine) {
     RecoilKick();
     SpendRound();
@@ -275,6 +280,29 @@ void ShootController::Shoot_RPC(Vector3 position, Vector3 direction, const Netwo
   pea->damageDealerID = v->ViewID();
   pea->isMine = mine;
   Launch(*pea, direction);
+}
+
+float ShootController::RemoteShotsPerSecond() const {
+  // The fastest the owner can keep firing: a magazine at the fire interval (a
+  // burst's shots at the burst spacing), then a reload.
+  const float shotInterval = isHaveBusrtFire
+      ? std::max(fireRate, static_cast<float>(burstsCount) * timeToBurst) / static_cast<float>(std::max(1, burstsCount))
+      : fireRate;
+  const float cycle = static_cast<float>(magazineSize) * shotInterval + timeToReload;
+  return cycle > 0.0f ? static_cast<float>(magazineSize) / cycle : std::numeric_limits<float>::infinity();
+}
+
+bool ShootController::TakeRemoteShot() {
+  // A whole magazine may arrive at once (messages bunch up on the way), plus
+  // a burst that runs past its end and the shot a full charge adds.
+  const float capacity = static_cast<float>(magazineSize + (isHaveBusrtFire ? burstsCount : 0) + 1);
+  const double now = world().time().timeAsDouble;
+  if (remoteShotsAt_ < 0.0) remoteShots_ = capacity;
+  else remoteShots_ = std::min(capacity, remoteShots_ + static_cast<float>(now - remoteShotsAt_) * RemoteShotsPerSecond());
+  remoteShotsAt_ = now;
+  if (remoteShots_ < 1.0f) return false;
+  remoteShots_ -= 1.0f;
+  return true;
 }
 
 void ShootController::OfflineShoot() {

@@ -143,6 +143,8 @@ class ShootController : public RemoteReceiver {
   void OfflineShoot();
   void OfflinePlasmaShoot(float plasmaPercent);
   void Shoot_RPC(Vector3 position, Vector3 direction, const NetworkMessageInfo& info);
+  /// The most shots a second the owner can keep up, magazine and reload included.
+  float RemoteShotsPerSecond() const;
 
   /// Where a shot made now would fly: through the centre of the camera's view, spread.
   Vector3 AimDirection();
@@ -150,6 +152,11 @@ class ShootController : public RemoteReceiver {
   float ChargeShare() const;
 
  private:
+  /// A copy's count of the owner's shots: false when the owner cannot have fired this one.
+  bool TakeRemoteShot();
+  float remoteShots_ = 0.0f;     ///< Shots the owner may still have fired, as this copy counts.
+  double remoteShotsAt_ = -1.0;  ///< When it was counted last; below 0 before the first shot.
+  int remoteShotsRefused_ = 0;
   Routine BurstRoutine();
   Routine ReloadRoutine();
   NetworkView* view() const;

@@ -8,6 +8,7 @@
 #include "game/common/RewardEvents.h"
 #include "game/trace/MatchTrace.h"
 #include "game/zombies/ScreenDoorScript.h"
+#include "net/protocol/ViewIds.h"
 #include "net/views/NetworkView.h"
 #include "tests/game/zombies/ZombieTestKit.h"
 #include "tests/support/NetTestbed.h"
@@ -48,6 +49,8 @@ class ZombieRoomTest : public ::testing::TestWithParam<RoomLink> {
     return v ? RigOf(v->gameObject()) : ZombieRig{};
   }
   MatchTrace& trace(int i) { return bed_.world(i).Local<MatchTrace>(); }
+  /// A view id of client `i`'s own block: a dealer that client may name.
+  int OwnDealer(int i, int n = 1) { return net::MakeViewId(bed_.client(i).LocalPlayer()->ActorNumber(), n); }
 
   NetTestbed bed_;
   std::vector<std::unique_ptr<RewardLog>> rewards_;
@@ -59,23 +62,24 @@ TEST_P(ZombieRoomTest, DamageFromAnyClientIsAppliedOnceByTheMasterAndMirrored) {
   const int id = SpawnForRoom({ZombieKind::HealthOnly});
   Rig(0, id).health->SetState(ZombieHealth::State::pottedPlant);
   bed_.Settle();
-  Rig(2, id).health->TakeDamage(20.0f, Vector3::zero(), 501);
-  Rig(1, id).health->TakeDamage(10.0f, Vector3::zero(), 501);
+  Rig(2, id).health->TakeDamage(20.0f, Vector3::zero(), OwnDealer(2));
+  Rig(1, id).health->TakeDamage(10.0f, Vector3::zero(), OwnDealer(1));
   bed_.Settle();
   for (int i = 0; i < 3; ++i) EXPECT_EQ(Rig(i, id).health->currentHealth, 20.0f) << "client " << i;
 
-  Rig(1, id).health->TakeDamage(20.0f, Vector3::zero(), 777);
+  const int dealer = OwnDealer(1, 7);
+  Rig(1, id).health->TakeDamage(20.0f, Vector3::zero(), dealer);
   bed_.Settle();
   for (int i = 0; i < 3; ++i) {
     ASSERT_EQ(trace(i).Count("death"), 1) << "client " << i;
     const auto death = trace(i).Named("death")[0];
     EXPECT_EQ(death["view"], id);
-    EXPECT_EQ(death["dealer"], 777);
+    EXPECT_EQ(death["dealer"], dealer);
     // The master had marked a potted plant's hit, but the killing hit came
     // from another client: a hero's, which pays a hero's reward.
     EXPECT_EQ(death["coins"], 5);
     ASSERT_EQ(rewards_[static_cast<size_t>(i)]->entries.size(), 1u) << "every client raises the kill";
-    EXPECT_EQ(rewards_[static_cast<size_t>(i)]->entries[0].dealer, 777);
+    EXPECT_EQ(rewards_[static_cast<size_t>(i)]->entries[0].dealer, dealer);
     EXPECT_EQ(Rig(i, id).root->tag(), "Untagged");
   }
   // The master removes the body for everybody after the death routine.
@@ -92,12 +96,38 @@ TEST_P(ZombieRoomTest, OnlyTheMasterMarksTheAttackersKindThatDecidesTheReward) {
     EXPECT_EQ(Rig(i, id).health->currentState, ZombieHealth::State::playerPlant) << "client " << i;
     EXPECT_TRUE(bed_.world(i).log().Contains(LogLevel::Warning, "SetState_RPC refused")) << "client " << i;
   }
-  Rig(1, id).health->ReceiveDamage({.amount = 30.0f, .dealerId = 777, .attacker = AttackerKind::Potted});
+  Rig(1, id).health->ReceiveDamage({.amount = 30.0f, .dealerId = OwnDealer(1, 7), .attacker = AttackerKind::Potted});
   bed_.Settle();
   for (int i = 0; i < 3; ++i) {
     ASSERT_EQ(trace(i).Count("death"), 1) << "client " << i;
     EXPECT_EQ(trace(i).Named("death")[0]["coins"], 5) << "client " << i;
   }
+}
+
+TEST_P(ZombieRoomTest, AHitIsTakenFromAnotherClientOnlyForADealerOfItsOwn) {
+  const int id = SpawnForRoom({ZombieKind::HealthOnly});
+  struct Case {
+    const char* what;
+    int sender;
+    int dealer;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"its own hero", 1, OwnDealer(1), true},
+      {"nobody", 2, kNoDamageDealer, true},
+      {"another player's hero", 1, OwnDealer(2), false},
+      {"the master's", 2, OwnDealer(0), false},
+      {"a scene view", 1, 5, false},
+      {"the master, for anyone", 0, OwnDealer(2), true},
+  };
+  float health = Rig(0, id).health->currentHealth;
+  for (const Case& c : cases) {
+    Rig(c.sender, id).health->TakeDamage(1.0f, Vector3::zero(), c.dealer);
+    bed_.Settle();
+    if (c.taken) health -= 1.0f;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Rig(i, id).health->currentHealth, health) << c.what << ", client " << i;
+  }
+  EXPECT_TRUE(bed_.world(0).log().Contains(LogLevel::Warning, "TakeDamageRPC refused"));
 }
 
 TEST_P(ZombieRoomTest, OnlyTheMastersMirroredHealthAndDeathsAreTaken) {

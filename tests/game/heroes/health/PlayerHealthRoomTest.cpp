@@ -6,9 +6,11 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/ui/Text.h"
+#include "game/common/DamageReceiver.h"
 #include "game/common/RewardEvents.h"
 #include "game/heroes/health/DieManager.h"
 #include "game/trace/MatchTrace.h"
+#include "net/protocol/ViewIds.h"
 #include "net/views/NetworkView.h"
 #include "tests/game/heroes/weapon/CombatTestKit.h"
 #include "tests/support/NetTestbed.h"
@@ -57,6 +59,8 @@ class PlayerHealthRoomTest : public ::testing::TestWithParam<RoomLink> {
   }
   int Count(int client, const char* event) { return bed_.world(client).Local<MatchTrace>().Count(event); }
   const Log& LogOf(int client) { return bed_.world(client).log(); }
+  /// A view id of `client`'s own block: a dealer that client may name.
+  int OwnDealer(int client) { return net::MakeViewId(bed_.client(client).LocalPlayer()->ActorNumber(), 1); }
 
   struct Reward {
     int coins;
@@ -78,8 +82,8 @@ TEST_P(PlayerHealthRoomTest, DamageFromAnyClientIsAppliedOnceByTheMasterAndMirro
     EXPECT_EQ(p.at("MaxHP").as<float>(), 100.0f);
   }
 
-  Health(kOther)->TakeDamage(30.0f, 5);
-  Health(kOwner)->TakeDamage(15.0f, 5);
+  Health(kOther)->TakeDamage(30.0f, OwnDealer(kOther));
+  Health(kOwner)->TakeDamage(15.0f, kNoDamageDealer);
   bed_.Settle();
   for (int i = 0; i < bed_.size(); ++i) {
     SCOPED_TRACE(i);
@@ -93,7 +97,7 @@ TEST_P(PlayerHealthRoomTest, DamageFromAnyClientIsAppliedOnceByTheMasterAndMirro
 
 TEST_P(PlayerHealthRoomTest, OnlyTheMasterAppliesAndOnlyTheMastersHealthAndDeathAreTaken) {
   NetworkView* fromOther = Health(kOther)->gameObject()->GetComponent<NetworkView>();
-  fromOther->RPC("TakeDamage_Rpc", RpcTarget::Others, 40.0f, 5);
+  fromOther->RPC("TakeDamage_Rpc", RpcTarget::Others, 40.0f, OwnDealer(kOther));
   fromOther->RPC("SyncDamageAndHealth_RPC", RpcTarget::Others, 1.0f);
   fromOther->RPC("Die_RPC", RpcTarget::Others, 5);
   fromOther->RPC("DestroyObject_RPC", RpcTarget::Others);
@@ -138,7 +142,7 @@ TEST_P(PlayerHealthRoomTest, ALethalHitKillsOnEveryClientOnceAndTheOwnerRemovesT
 }
 
 TEST_P(PlayerHealthRoomTest, ALaterJoinerTakesAHurtHerosHealthFromTheRoom) {
-  Health(kOther)->TakeDamage(40.0f, 5);
+  Health(kOther)->TakeDamage(40.0f, OwnDealer(kOther));
   bed_.Settle();
   World& late = bed_.AddWorld();
   PrepareForCombat(late);
@@ -148,21 +152,35 @@ TEST_P(PlayerHealthRoomTest, ALaterJoinerTakesAHurtHerosHealthFromTheRoom) {
   ASSERT_TRUE(bed_.StepUntil([&] { return Health(joiner) != nullptr; }));
   bed_.Settle();
   EXPECT_EQ(Health(joiner)->playerHealth, 60.0f);
-  Health(kOwner)->TakeDamage(10.0f, 5);
+  Health(kOwner)->TakeDamage(10.0f, OwnDealer(kOwner));
   bed_.Settle();
   EXPECT_EQ(Health(joiner)->playerHealth, 50.0f);
 }
 
-TEST_P(PlayerHealthRoomTest, AnyClientSetsTheAttackerKindForEveryone) {
-  Health(kOther)->SetState(PlayerHealth::State::potted);
+TEST_P(PlayerHealthRoomTest, OnlyTheMasterSetsTheAttackerKindForEveryone) {
+  Health(kMaster)->SetState(PlayerHealth::State::potted);
   bed_.Settle();
   for (int i = 0; i < bed_.size(); ++i) EXPECT_EQ(Health(i)->currentState, PlayerHealth::State::potted) << "client " << i;
-  Health(kOwner)->gameObject()->GetComponent<NetworkView>()->RPC("SetState_RPC", RpcTarget::All, 7);
+  Health(kMaster)->gameObject()->GetComponent<NetworkView>()->RPC("SetState_RPC", RpcTarget::All, 7);
   bed_.Settle();
   for (int i = 0; i < bed_.size(); ++i) {
     EXPECT_EQ(Health(i)->currentState, PlayerHealth::State::potted) << "an unknown kind is refused";
     EXPECT_TRUE(LogOf(i).Contains(LogLevel::Warning, "SetState_RPC refused"));
   }
+  // Another client may not mark who hit last: its own hits reach the master as a player's.
+  Health(kOther)->gameObject()->GetComponent<NetworkView>()->RPC("SetState_RPC", RpcTarget::All, 1);
+  Health(kOther)->SetState(PlayerHealth::State::potted);
+  bed_.Settle();
+  EXPECT_EQ(Health(kMaster)->currentState, PlayerHealth::State::potted);
+  Health(kOther)->ReceiveDamage({.amount = 1.0f, .dealerId = OwnDealer(kOther), .attacker = AttackerKind::Potted});
+  bed_.Settle();
+  EXPECT_EQ(Health(kMaster)->currentState, PlayerHealth::State::player);
+  // Nor name another player's hero as the dealer.
+  const float before = Health(kMaster)->playerHealth;
+  Health(kOther)->TakeDamage(5.0f, OwnDealer(kOwner));
+  bed_.Settle();
+  EXPECT_EQ(Health(kMaster)->playerHealth, before);
+  EXPECT_TRUE(LogOf(kMaster).Contains(LogLevel::Warning, "TakeDamage_Rpc refused"));
 }
 
 HW_ROOM_LINKS(PlayerHealthRoomTest);

@@ -85,6 +85,46 @@ TEST_F(WeaponRoomTest, AShotSentByAnyoneButTheOwnerIsRefused) {
   EXPECT_EQ(Hero(kOwner).weapon->currentAmmo, 10);
 }
 
+TEST_F(WeaponRoomTest, ACopyMakesNoMoreShotsThanTheOwnersMagazineAndFireIntervalAllow) {
+  // Shots that live long enough to be counted, each from its own place so none hits another.
+  for (int i = 0; i < bed_.size(); ++i) Hero(i).weapon->projectileLifetime = 60.0f;
+  NetworkView* owner = Copy(kOwner, heroId_)->GetComponent<NetworkView>();
+  int sent = 0;
+  auto shoot = [&] {
+    owner->RPC("Shoot_RPC", RpcTarget::All, Vector3{2.0f * static_cast<float>(sent++), 1.5f, 0.6f}, Vector3::forward());
+  };
+  const ShootController& weapon = *Hero(0).weapon;
+  const int magazine = weapon.magazineSize;
+  // A flood: a whole magazine (and the spare shot) is taken at once, the rest refused.
+  for (int n = 0; n < 40; ++n) shoot();
+  bed_.Step(3);
+  for (int i : {0, 2}) {
+    EXPECT_EQ(static_cast<int>(Peas(i).size()), magazine + 1) << "client " << i;
+    EXPECT_TRUE(bed_.world(i).log().Contains(LogLevel::Warning, "Shoot_RPC refused")) << "client " << i;
+  }
+  // Once a whole magazine's time has passed, a magazine fired at the fire
+  // interval is taken shot by shot, as the owner fires it.
+  bed_.StepSeconds(static_cast<float>(magazine + 1) / weapon.RemoteShotsPerSecond());
+  size_t before = Peas(0).size();
+  for (int n = 0; n < magazine; ++n) {
+    shoot();
+    bed_.StepSeconds(weapon.fireRate);
+  }
+  EXPECT_EQ(Peas(0).size(), before + static_cast<size_t>(magazine));
+  // Three magazines at five times the fire interval's pace: a copy makes what
+  // is left of one magazine and what the interval adds, not the rest.
+  bed_.StepSeconds(static_cast<float>(magazine + 1) / weapon.RemoteShotsPerSecond());
+  before = Peas(0).size();
+  const float pace = weapon.fireRate / 5.0f;
+  for (int n = 0; n < 3 * magazine; ++n) {
+    shoot();
+    bed_.StepSeconds(pace);
+  }
+  const float most = static_cast<float>(magazine + 1) + 3.0f * static_cast<float>(magazine) * pace * weapon.RemoteShotsPerSecond();
+  EXPECT_LE(static_cast<float>(Peas(0).size() - before), most + 1.0f);
+  EXPECT_EQ(static_cast<int>(Peas(kOwner).size()), sent) << "the owner's own shots are its to count";
+}
+
 TEST_F(WeaponRoomTest, AHeroShotsHitIsRequestedOnceWhateverTheNumberOfCopies) {
   const int zombieId = Everywhere(bed_.client(0).InstantiateRoomObject(kTestZombie, {0.0f, 0.0f, 3.5f}, Quaternion::identity()));
   Hero(kOwner).weapon->CanShoot();
