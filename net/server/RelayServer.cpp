@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -38,7 +39,8 @@ Result<std::unique_ptr<RelayServer>> RelayServer::Start(const RelaySettings& set
   options.maxConnectionsPerAddress = settings.maxConnectionsPerAddress;
   options.maxQueuedBytesPerPeer = settings.maxQueuedBytesPerPeer;
   options.port = settings.port;
-  options.maxPeers = static_cast<std::size_t>(settings.room.limits.maxConnections);
+  // With several workers the room server counts connections over all of them; a host holds what ENet can.
+  options.maxPeers = std::min(static_cast<std::size_t>(settings.room.limits.maxConnections), kMaxEnetConnections);
   options.peerTimeoutMs = settings.peerTimeoutMs;
   std::vector<std::unique_ptr<EnetServerTransport>> transports;
   const std::size_t workers = WorkerCountFor(settings);

@@ -228,8 +228,12 @@ std::vector<std::string> ValidateRelaySettings(const RelaySettings& settings) {
   if (settings.workers > kMaxGroupTransports) {
     problems.push_back("workers must be at most " + std::to_string(kMaxGroupTransports));
   }
-  if (settings.room.limits.maxConnections > static_cast<int>(kMaxEnetConnections)) {
-    problems.push_back("max connections is too large (at most " + std::to_string(kMaxEnetConnections) + " UDP peers)");
+  // Each worker's ENet host holds at most kMaxEnetConnections peers.
+  const std::size_t workers = std::min(WorkerCountFor(settings), kMaxGroupTransports);
+  const std::size_t peerCap = kMaxEnetConnections * workers;
+  if (settings.room.limits.maxConnections > 0 && static_cast<std::size_t>(settings.room.limits.maxConnections) > peerCap) {
+    problems.push_back("max connections is too large (at most " + std::to_string(peerCap) + " UDP peers" +
+                       (workers > 1 ? ", " + std::to_string(kMaxEnetConnections) + " a worker" : std::string()) + ")");
   }
   if (settings.handshakeTimeoutMs < 100) problems.push_back("the handshake timeout must be at least 100 ms");
   if (settings.maxHandshakesPerAddress < 1) problems.push_back("handshakes per address must be at least 1");

@@ -56,16 +56,20 @@ ENetHost* SharedPortHost(const ENetAddress& address, std::size_t peers) {
   return host;
 }
 
-/// Whether anything at all holds the port: a socket sharing it would split its traffic with ours.
-Status PortIsFree(const std::string& bindAddress, std::uint16_t port) {
+/// A port nothing at all holds (`port` itself, or any free one for 0): a
+/// socket sharing it would split its traffic with ours. A port picked for
+/// SO_REUSEPORT sockets alone may be one another group of the same user holds.
+Result<std::uint16_t> FreePort(const std::string& bindAddress, std::uint16_t port) {
   const int probe = socket(AF_INET, SOCK_DGRAM, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_port = htons(port);
   inet_pton(AF_INET, bindAddress.c_str(), &a.sin_addr);
-  const bool free = probe >= 0 && bind(probe, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  socklen_t length = sizeof a;
+  const bool free = probe >= 0 && bind(probe, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+                    getsockname(probe, reinterpret_cast<sockaddr*>(&a), &length) == 0;
   if (probe >= 0) close(probe);
-  if (free) return {};
+  if (free) return static_cast<std::uint16_t>(ntohs(a.sin_port));
   return Error{"cannot listen on udp " + bindAddress + ":" + std::to_string(port) + " (address in use or not available)"};
 }
 
@@ -252,9 +256,9 @@ Result<std::unique_ptr<EnetServerTransport>> EnetServerTransport::Listen(EnetSer
 Result<std::vector<std::unique_ptr<EnetServerTransport>>> EnetServerTransport::ListenGroup(EnetServerOptions options,
                                                                                             std::size_t count) {
   if (count < 1 || count > kMaxGroupTransports) return Error{"a group has 1 to " + std::to_string(kMaxGroupTransports) + " transports"};
-  if (options.port != 0) {
-    if (Status free = PortIsFree(options.bindAddress, options.port); !free) return Error{free.error()};
-  }
+  auto port = FreePort(options.bindAddress, options.port);
+  if (!port.ok()) return Error{port.error()};
+  options.port = *port;
   options.reusePort = true;
   options.connectionIdStep = static_cast<std::uint32_t>(count);
   std::vector<std::unique_ptr<EnetServerTransport>> group;
@@ -262,7 +266,6 @@ Result<std::vector<std::unique_ptr<EnetServerTransport>>> EnetServerTransport::L
     options.firstConnectionId = static_cast<std::uint32_t>(i + 1);
     auto member = Listen(options);
     if (!member.ok()) return Error{member.error()};
-    options.port = (*member)->port();  // the first one's, when it picked a free port
     group.push_back(std::move(*member));
   }
   return group;
