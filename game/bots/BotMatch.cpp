@@ -5,6 +5,9 @@
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "game/bots/BotHeroDriver.h"
+#include "engine/ui/Dropdown.h"
+#include "game/online/MatchmakingManager.h"
+#include "net/protocol/GameApplications.h"
 #include "game/garden/GardenHealth.h"
 #include "game/garden/ShambletZombieSpawn.h"
 #include "game/trace/MatchTrace.h"
@@ -43,7 +46,7 @@ bool BotMatch::Begin(std::string& error) {
 }
 
 bool BotMatch::MakeWorlds(std::string& error) {
-  if (settings_.clients > 1) relay_ = std::make_unique<net::InProcessRelay>(settings_.seed);
+  if (settings_.clients > 1 && !settings_.relay) relay_ = std::make_unique<net::InProcessRelay>(settings_.seed);
   for (int i = 0; i < settings_.clients; ++i) {
     WorldConfig config;
     config.seed = settings_.seed + static_cast<std::uint64_t>(i);
@@ -57,6 +60,17 @@ bool BotMatch::MakeWorlds(std::string& error) {
     if (!w.HasScene(settings_.scene)) {
       error = "the scene \"" + settings_.scene + "\" is not part of the content";
       return false;
+    }
+    if (settings_.relay) {
+      RelayClient& c = w.Local<RelayClient>();
+      c.SetTransportFactory(settings_.relay);
+      // The game's id for a region without an id of its own.
+      c.settings.AppIdRealtime = std::string(net::kGameAppIds[std::size(net::kGameAppIds) - 1]);
+      c.GameVersion = net::kGameVersion;
+      c.AuthValues = AuthenticationValues{settings_.userIdPrefix + std::to_string(i), ""};
+      c.SetNickName("Bot" + std::to_string(i));
+      if (settings_.prepareOnline) settings_.prepareOnline(w);
+      continue;
     }
     if (!relay_) continue;
     RelayClient& c = w.Local<RelayClient>();
@@ -76,7 +90,37 @@ bool BotMatch::StepUntilAll(const std::function<bool(World&)>& done, int maxFram
   return false;
 }
 
+bool BotMatch::MatchmakeOverRelay(std::string& error) {
+  // One after the other, so the first makes the room and the others find it.
+  for (size_t i = 0; i < worlds_.size(); ++i) {
+    World& w = *worlds_[i];
+    RelayClient& c = w.Local<RelayClient>();
+    c.ConnectUsingSettings();
+    if (!StepUntilAll([&](World& other) { return &other != &w || c.IsConnectedAndReady(); }, kJoinFrames)) {
+      error = "client " + std::to_string(i) + " could not connect to the relay";
+      return false;
+    }
+    GameObject* panel = w.CreateGameObject("Matchmaking");
+    auto* maps = panel->AddComponent<Dropdown>();
+    auto* matchmaking = panel->AddComponent<MatchmakingManager>();
+    matchmaking->availableMaps = {settings_.scene};
+    matchmaking->mapDropdown = maps;
+    matchmaking->FillDropdown();
+    maps->SetValueWithoutNotify(1);
+    Step();  // Its Start turns the synchronised level loads on.
+    matchmaking->StartMatchmaking();
+    if (!StepUntilAll([&](World& other) { return &other != &w || (c.InRoom() && w.activeSceneName() == settings_.scene); },
+                      kJoinFrames)) {
+      error = "client " + std::to_string(i) + " found no room on \"" + settings_.scene + "\" and made none";
+      return false;
+    }
+    w.log().Info("BotMatch: in room " + c.CurrentRoom()->Name() + (c.IsMasterClient() ? " as its master" : ""));
+  }
+  return true;
+}
+
 bool BotMatch::MeetInRoom(std::string& error) {
+  if (settings_.relay) return MatchmakeOverRelay(error);
   if (!relay_) return true;
   for (auto& w : worlds_) w->Local<RelayClient>().ConnectUsingSettings();
   if (!StepUntilAll([](World& w) { return w.Local<RelayClient>().IsConnectedAndReady(); }, kJoinFrames)) {
@@ -102,7 +146,8 @@ bool BotMatch::MeetInRoom(std::string& error) {
 
 bool BotMatch::LoadMap(std::string& error) {
   for (auto& w : worlds_) {
-    if (!w->LoadSceneNow(settings_.scene)) {
+    // Over a relay the room's master has loaded the map for everybody already.
+    if (w->activeSceneName() != settings_.scene && !w->LoadSceneNow(settings_.scene)) {
       error = w->name() + " could not load \"" + settings_.scene + "\"";
       return false;
     }
@@ -130,6 +175,9 @@ void BotMatch::StartBots() {
 void BotMatch::Step() {
   for (auto& w : worlds_) w->Step(kFrame);
   if (relay_) relay_->Advance(kFrame);
+  if (settings_.afterFrame) {
+    for (auto& w : worlds_) settings_.afterFrame(*w);
+  }
   for (size_t i = 0; i < worlds_.size() && i < mapScenes_.size(); ++i) {
     // The match is over for this client: there is no hero to play any more.
     if (worlds_[i]->sceneHandle() == mapScenes_[i]) continue;

@@ -22,6 +22,7 @@ class ShambletZombieSpawn;
 class TraceSink;
 namespace net {
 class InProcessRelay;
+class ClientTransport;
 }
 
 struct BotMatchSettings {
@@ -41,6 +42,17 @@ struct BotMatchSettings {
   std::function<void(BotHeroDriver&)> configureBot;
   /// Every client's trace lines go here, in the order they happen; none: kept in memory only.
   std::shared_ptr<TraceSink> traceSink;
+  /// Play over this relay (a running hedgewatch-relay) instead of an in-process one:
+  /// every client connects with the game's own application id and finds the
+  /// room of `scene` by matchmaking, as a player does; the room's master loads the
+  /// map and the others follow. Several processes meet this way.
+  std::function<std::unique_ptr<net::ClientTransport>()> relay;
+  /// The relay user id of client i is userIdPrefix + i (unique per process over a shared relay).
+  std::string userIdPrefix = "bot";
+  /// Called on each World once before it connects to a relay.
+  std::function<void(World&)> prepareOnline;
+  /// Called after every frame with each World (the sim paces a match over a real relay here).
+  std::function<void(World&)> afterFrame;
 
   static constexpr int kMaxClients = 16;
 };
@@ -93,6 +105,7 @@ class BotMatch {
  private:
   bool MakeWorlds(std::string& error);
   bool MeetInRoom(std::string& error);
+  bool MatchmakeOverRelay(std::string& error);
   bool StepUntilAll(const std::function<bool(World&)>& done, int maxFrames);
   bool LoadMap(std::string& error);
   void StartBots();
