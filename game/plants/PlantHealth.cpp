@@ -122,11 +122,6 @@ void PlantHealth::ReceiveDamage(const DamageHit& hit) {
   if (hit.source != DamageSource::Melee) SetColorTextDamage(hit.textColor, hit.outlineColor, hit.amount);
 }
 
-void PlantHealth::TakeZombieHit(float damage, int damageDealerID, bool isMyNPC) {
-  SetState(State::potted);
-  TakeDamage(damage, damageDealerID, isMyNPC);
-}
-
 // ---------------------------------------------------------------- death
 
 void PlantHealth::Die(int damageDealerID, bool isMineDealer) {

@@ -11,8 +11,6 @@
 #include "engine/math/Color.h"
 #include "game/common/DamageReceiver.h"
 #include "game/common/RemoteOperation.h"
-#include "game/common/ZombieTarget.h"
-#include "game/projectiles/ProjectileTargets.h"
 
 namespace hw {
 
@@ -24,7 +22,7 @@ class IsMinePottedPlantReward;
 class TakeDamageTextScript;
 class VaporcapShootScript;
 
-class PlantHealth : public RemoteReceiver, public DamageReceiver, public PlantDamageEntry, public ZombieTarget {
+class PlantHealth : public RemoteReceiver, public DamageReceiver {
  public:
   /// Who hit the plant last.
   enum class State { player = 0, potted = 1 };
@@ -59,11 +57,11 @@ class PlantHealth : public RemoteReceiver, public DamageReceiver, public PlantDa
   void Start() override;
 
   // ---- Damage ----
-  void TakeDamage(float damage, int damageDealerID, bool isMineDealer) override;
+  void TakeDamage(float damage, int damageDealerID, bool isMineDealer);
   void TakeDamage_RPC(float damage, int damageDealerID, bool isMineDealer);
   void TakeDamageOffline(float damage, int damageDealerID, bool isMineDealer);
   void SyncHealthRPC(float actualHealth);
-  void SetColorTextDamage(Color color, Color outlineColor, float damage) override;
+  void SetColorTextDamage(Color color, Color outlineColor, float damage);
 
   // ---- Attacker kind ----
   void SetState(State newState);
@@ -80,7 +78,6 @@ class PlantHealth : public RemoteReceiver, public DamageReceiver, public PlantDa
   // ---- The shared damage entries ----
   void ReceiveDamage(const DamageHit& hit) override;
   const char* DamageKind() const override { return "plant"; }
-  void TakeZombieHit(float damage, int damageDealerID, bool isMyNPC) override;
 
   /// The reward for destroying a plant whose last attacker was `lastHitBy`.
   static std::pair<int, std::string> KillRewardFor(State lastHitBy);

@@ -23,7 +23,6 @@
 #include "engine/core/Object.h"
 #include "game/common/DamageReceiver.h"
 #include "game/common/RemoteOperation.h"
-#include "game/projectiles/ProjectileTargets.h"
 
 namespace hw {
 
@@ -31,7 +30,7 @@ class GameObject;
 class ShambletZombieSpawn;
 class Transform;
 
-class ObjectHPScript : public RemoteReceiver, public DamageReceiver, public PropDamageEntry {
+class ObjectHPScript : public RemoteReceiver, public DamageReceiver {
  public:
   using TakeDamageOp = RemoteOperation<"TakeDamage_RPC", RemoteSender::Anyone, RpcTarget::MasterClient, float>;
   using SyncHealthOp = RemoteOperation<"SyncHealthRPC", RemoteSender::Master, RpcTarget::Others, float>;
@@ -56,7 +55,7 @@ class ObjectHPScript : public RemoteReceiver, public DamageReceiver, public Prop
   static constexpr float kDebrisLifetime = 6.0f;
   static constexpr const char* kBrokenKeyPrefix = "BrokenProp";
 
-  void TakeDamage(float damage) override;
+  void TakeDamage(float damage);
   void TakeDamage_RPC(float damage);
   void TakeDamage_Offline(float damage);
   void SyncHealthRPC(float actualHealth);

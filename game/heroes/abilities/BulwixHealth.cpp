@@ -40,11 +40,6 @@ void BulwixHealth::PlayRandom(AudioSource* source, const std::vector<const Audio
 
 // ---------------------------------------------------------------- damage
 
-void BulwixHealth::TakeZombieHit(float damage, int damageDealerID, bool isMyNPC) {
-  SetState(State::potted);
-  TakeDamage(damage, damageDealerID, isMyNPC);
-}
-
 void BulwixHealth::ReceiveDamage(const DamageHit& hit) {
   SetState(static_cast<State>(hit.attacker));
   TakeDamage(hit.amount, hit.dealerId, hit.isMineDealer);

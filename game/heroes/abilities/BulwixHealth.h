@@ -11,7 +11,6 @@
 #include "engine/core/Object.h"
 #include "engine/math/Color.h"
 #include "game/common/RewardEvents.h"
-#include "game/common/ZombieTarget.h"
 
 namespace hw {
 
@@ -28,7 +27,7 @@ struct BulwixEvents {
   RewardEvent OnPlantDied;
 };
 
-class BulwixHealth : public RemoteReceiver, public DamageReceiver, public ZombieTarget {
+class BulwixHealth : public RemoteReceiver, public DamageReceiver {
  public:
   enum class State { player = 0, potted = 1 };
 
@@ -64,7 +63,6 @@ class BulwixHealth : public RemoteReceiver, public DamageReceiver, public Zombie
   void SetState(State newState);
   void SetState_RPC(State newState);
   void SetColorTextDamage(Color color, Color outlineColor, float damage);
-  void TakeZombieHit(float damage, int damageDealerID, bool isMyNPC) override;
   void ReceiveDamage(const DamageHit& hit) override;
   const char* DamageKind() const override { return "wall"; }
 

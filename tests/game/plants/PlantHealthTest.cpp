@@ -62,7 +62,9 @@ TEST_F(PlantHealthTest, TheKillRewardFollowsTheLastAttackersKind) {
     rewards.clear();
     PlantRig p = BuildPlant(world(), {});
     StepFrames(1);
-    if (c.setByZombie) p.health->TakeZombieHit(10.0f, 5, true);
+    if (c.setByZombie) {
+      p.health->ReceiveDamage({.amount = 10.0f, .dealerId = 5, .attacker = AttackerKind::Potted, .source = DamageSource::Melee, .isMineDealer = true});
+    }
     EXPECT_EQ(p.health->currentState, c.last);
     p.health->TakeDamage(200.0f, 5, true);
     ASSERT_EQ(rewards.size(), 1u) << c.text;

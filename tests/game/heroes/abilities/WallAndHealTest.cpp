@@ -81,7 +81,7 @@ TEST_F(WallAndHealTest, OneWallChargePlacesOneWallThatDropsToTheGroundAndLeavesN
 
   // Zombie hits end it; it is gone 0.3 s after its death.
   BulwixHealth* wall = walls[0];
-  for (int i = 0; i < 4; ++i) wall->TakeZombieHit(30.0f, -1, false);
+  for (int i = 0; i < 4; ++i) wall->ReceiveDamage({.amount = 30.0f, .attacker = AttackerKind::Potted, .source = DamageSource::Melee});
   EXPECT_TRUE(wall->isDie);
   EXPECT_EQ(wall->gameObject()->tag(), "Untagged") << "zombies stop picking it at once";
   StepSeconds(0.4f);
