@@ -64,11 +64,12 @@ bool ValidDate(int y, int m, int d) {
   return d <= kDays[m - 1] + (m == 2 && leap ? 1 : 0);
 }
 
-/// Milliseconds of a wall time, as if it were UTC; nullopt for an impossible one.
-std::optional<std::int64_t> WallMillis(int y, int mo, int d, int h, int mi, int s) {
-  if (!ValidDate(y, mo, d) || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59) return std::nullopt;
-  return ((DaysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) * 24 + h) * 60 + mi) * 60000LL +
+/// Milliseconds of a wall time, as if it were UTC; false for an impossible one.
+bool WallMillis(int y, int mo, int d, int h, int mi, int s, std::int64_t& out) {
+  if (!ValidDate(y, mo, d) || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59) return false;
+  out = ((DaysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) * 24 + h) * 60 + mi) * 60000LL +
          s * 1000LL;
+  return true;
 }
 
 std::int64_t LocalToUtc(std::int64_t local, const DeviceTimeZone& zone) {
@@ -127,43 +128,50 @@ bool ReadClock(Cursor& c, int& h, int& mi, int& s) {
   return true;
 }
 
-std::optional<std::int64_t> ParseIso(const std::string& text, const DeviceTimeZone& zone) {
+bool ParseIso(const std::string& text, const DeviceTimeZone& zone, std::int64_t& out) {
   Cursor c(text);
   c.SkipSpaces();
   int y, mo, d, h, mi, s;
   char sep;
   if (!c.Digits(4, 4, y) || !c.Take('-') || !c.Digits(2, 2, mo) || !c.Take('-') || !c.Digits(2, 2, d) ||
       !c.TakeAny("T ", sep) || !ReadClock(c, h, mi, s))
-    return std::nullopt;
+    return false;
   if (c.Take('.')) {
     int fraction;
-    if (!c.Digits(1, 9, fraction)) return std::nullopt;
+    if (!c.Digits(1, 9, fraction)) return false;
   }
-  const auto wall = WallMillis(y, mo, d, h, mi, s);
-  if (!wall) return std::nullopt;
+  std::int64_t wall = 0;
+  if (!WallMillis(y, mo, d, h, mi, s, wall)) return false;
   c.SkipSpaces();
-  if (c.AtEnd()) return LocalToUtc(*wall, zone);
-  if (c.Take('Z')) return c.AtEnd() ? std::optional<std::int64_t>(*wall) : std::nullopt;
+  if (c.AtEnd()) {
+    out = LocalToUtc(wall, zone);
+    return true;
+  }
+  if (c.Take('Z')) {
+    out = wall;
+    return c.AtEnd();
+  }
   char sign;
   int oh, om;
-  if (!c.TakeAny("+-", sign) || !c.Digits(2, 2, oh)) return std::nullopt;
+  if (!c.TakeAny("+-", sign) || !c.Digits(2, 2, oh)) return false;
   c.Take(':');
-  if (!c.Digits(2, 2, om) || !c.AtEnd() || oh > 14 || om > 59) return std::nullopt;
-  return *wall - (sign == '-' ? -1 : 1) * (oh * 60 + om) * 60000LL;
+  if (!c.Digits(2, 2, om) || !c.AtEnd() || oh > 14 || om > 59) return false;
+  out = wall - (sign == '-' ? -1 : 1) * (oh * 60 + om) * 60000LL;
+  return true;
 }
 
 /// "M/D/YYYY h:mm:ss AM" (or with a 24-hour clock; day first when the first number cannot be a month),
 /// and "DD.MM.YYYY H:mm:ss".
-std::optional<std::int64_t> ParseCulture(const std::string& text, const DeviceTimeZone& zone) {
+bool ParseCulture(const std::string& text, const DeviceTimeZone& zone, std::int64_t& out) {
   Cursor c(text);
   c.SkipSpaces();
   int first, second, y, h, mi, s;
   char sep;
   if (!c.Digits(1, 2, first) || !c.TakeAny("/.", sep) || !c.Digits(1, 2, second) || !c.Take(sep) ||
       !c.Digits(4, 4, y))
-    return std::nullopt;
+    return false;
   c.SkipSpaces();
-  if (!ReadClock(c, h, mi, s)) return std::nullopt;
+  if (!ReadClock(c, h, mi, s)) return false;
   c.SkipSpaces();
   int month = first, day = second;
   char half;
@@ -172,15 +180,17 @@ std::optional<std::int64_t> ParseCulture(const std::string& text, const DeviceTi
     day = first;
   } else if (c.TakeAny("AaPp", half)) {
     char m;
-    if (!c.TakeAny("Mm", m) || h < 1 || h > 12) return std::nullopt;
+    if (!c.TakeAny("Mm", m) || h < 1 || h > 12) return false;
     h = h % 12 + (half == 'P' || half == 'p' ? 12 : 0);
   } else if (first > 12) {
     month = second;
     day = first;
   }
-  if (!c.AtEnd()) return std::nullopt;
-  const auto wall = WallMillis(y, month, day, h, mi, s);
-  return wall ? std::optional<std::int64_t>(LocalToUtc(*wall, zone)) : std::nullopt;
+  if (!c.AtEnd()) return false;
+  std::int64_t wall = 0;
+  if (!WallMillis(y, month, day, h, mi, s, wall)) return false;
+  out = LocalToUtc(wall, zone);
+  return true;
 }
 
 }  // namespace
@@ -199,8 +209,9 @@ std::string FormatUtc(std::int64_t utcMillis) {
 }
 
 std::optional<std::int64_t> Parse(const std::string& text, const DeviceTimeZone& zone) {
-  if (auto iso = ParseIso(text, zone)) return iso;
-  return ParseCulture(text, zone);
+  std::int64_t out = 0;
+  if (ParseIso(text, zone, out) || ParseCulture(text, zone, out)) return out;
+  return std::nullopt;
 }
 
 std::int64_t NextUnlock(std::int64_t lastClaim, std::int64_t now, int hour, const DeviceTimeZone& zone) {
