@@ -2,6 +2,7 @@
 
 #include "content/accounts/IntroClips.h"
 #include "content/common/InterfaceParts.h"
+#include "content/common/MenuWidgets.h"
 #include "content/common/ScenePanels.h"
 #include "content/startup/StartupScene.h"
 #include "engine/core/World.h"
@@ -25,10 +26,6 @@ namespace {
 
 constexpr Vector2 kCentre{0.5f, 0.5f};
 const Color kPanelColour(0.08f, 0.12f, 0.09f, 0.92f);
-const Color kFieldColour(0.93f, 0.95f, 0.9f);
-const Color kFieldTextColour(0.1f, 0.12f, 0.1f);
-const Color kPlaceholderColour(0.45f, 0.5f, 0.45f);
-const Color kButtonColour(0.28f, 0.6f, 0.25f);
 const Color kQuietButtonColour(0.35f, 0.38f, 0.35f);
 const Color kBanColour(0.25f, 0.03f, 0.03f, 0.97f);
 
@@ -36,50 +33,10 @@ struct Registered {
   bool done = false;
 };
 
-GameObject* OwnCanvas(World& world, const std::string& name, int sortingOrder) {
-  GameObject* g = world.CreateGameObject(name);
-  g->AddComponent<RectTransform>();
-  g->AddComponent<Canvas>()->sortingOrder = sortingOrder;
-  g->AddComponent<CanvasScaler>()->uiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
-  return g;
-}
-
 Image* FullScreen(GameObject& parent, const std::string& name, Color colour) {
   Image* image = UiImage(parent, name, kCentre, {}, {}, colour);
   image->rectTransform()->Stretch();
   return image;
-}
-
-Button* MakeButton(GameObject& parent, const std::string& name, Vector2 anchor, Vector2 position, Vector2 size,
-                   const std::string& text, Color colour, float fontSize = 32.0f) {
-  Image* image = UiImage(parent, name, anchor, position, size, colour);
-  auto* button = image->gameObject()->AddComponent<Button>();
-  button->targetGraphic = image;
-  UiLabel(*image->gameObject(), name + "Label", kCentre, {}, size, text, fontSize);
-  return button;
-}
-
-InputField* MakeField(GameObject& parent, const std::string& name, Vector2 position, const std::string& hint,
-                      InputField::ContentType type, int limit) {
-  const Vector2 size{540.0f, 68.0f};
-  Image* ground = UiImage(parent, name, kCentre, position, size, kFieldColour);
-  GameObject& g = *ground->gameObject();
-  auto* field = g.AddComponent<InputField>();
-  field->targetGraphic = ground;
-  field->contentType = type;
-  field->SetCharacterLimit(limit);
-  const Vector2 inner{size.x - 40.0f, size.y};
-  Text* text = UiLabel(g, name + "Text", kCentre, {}, inner, "", 32.0f);
-  text->alignment = TextAlignment::Left;
-  text->color = kFieldTextColour;
-  text->enableWordWrapping = false;
-  Text* placeholder = UiLabel(g, name + "Placeholder", kCentre, {}, inner, hint, 32.0f);
-  placeholder->alignment = TextAlignment::Left;
-  placeholder->color = kPlaceholderColour;
-  placeholder->fontStyle = FontStyle::Italic;
-  field->textComponent = text;
-  field->placeholder = placeholder;
-  return field;
 }
 
 }  // namespace
@@ -100,24 +57,28 @@ void RegisterAccountPanels(World& world) {
 void BuildSignInPanel(World& world, GameObject& canvas) {
   World::ConstructionScope scope(world);
   // Right of the loading notice and below the scene's title, so no label of either is covered.
-  Image* panel = UiImage(canvas, kSignInFormName, kCentre, {660.0f, -220.0f}, {580.0f, 520.0f}, kPanelColour);
+  Image* panel = Panel(canvas, kSignInFormName, kCentre, {660.0f, -220.0f}, {580.0f, 520.0f}, kPanelColour);
   GameObject& form = *panel->gameObject();
   auto* auth = form.AddComponent<AuthManager>();
   UiLabel(form, "SignInTitle", kCentre, {0.0f, 215.0f}, {540.0f, 56.0f}, "Аккаунт", 40.0f);
   // E-mail as a plain field: blanks typed or pasted around it are allowed in and trimmed on sending.
-  auth->emailInput = MakeField(form, "EmailInput", {0.0f, 140.0f}, "E-mail", InputField::ContentType::Standard, 254);
-  auth->passwordInput = MakeField(form, "PasswordInput", {0.0f, 60.0f}, "Пароль", InputField::ContentType::Password, 128);
-  auth->loginButton = MakeButton(form, "LoginButton", kCentre, {-137.0f, -25.0f}, {255.0f, 76.0f}, "Войти", kButtonColour);
+  const Vector2 field{540.0f, 68.0f};
+  auth->emailInput = MenuInput(form, "EmailInput", kCentre, {0.0f, 140.0f}, field, "E-mail");
+  auth->emailInput->SetCharacterLimit(254);
+  auth->passwordInput = MenuInput(form, "PasswordInput", kCentre, {0.0f, 60.0f}, field, "Пароль");
+  auth->passwordInput->contentType = InputField::ContentType::Password;
+  auth->passwordInput->SetCharacterLimit(128);
+  auth->loginButton = MenuButton(form, "LoginButton", kCentre, {-137.0f, -25.0f}, {255.0f, 76.0f}, "Войти");
   auth->registerButton =
-      MakeButton(form, "RegisterButton", kCentre, {137.0f, -25.0f}, {255.0f, 76.0f}, "Регистрация", kButtonColour, 30.0f);
+      MenuButton(form, "RegisterButton", kCentre, {137.0f, -25.0f}, {255.0f, 76.0f}, "Регистрация");
   auth->statusText = UiLabel(form, "SignInStatus", kCentre, {0.0f, -110.0f}, {540.0f, 64.0f}, "", 26.0f);
   auth->logoutButton =
-      MakeButton(form, "LogoutButton", kCentre, {0.0f, -195.0f}, {280.0f, 60.0f}, "Выйти", kQuietButtonColour, 28.0f);
+      MenuButton(form, "LogoutButton", kCentre, {0.0f, -195.0f}, {280.0f, 60.0f}, "Выйти", kQuietButtonColour);
 
   // Over the whole scene, drawn after the form: its logout is the only way on for a banned player.
   Image* ban = FullScreen(canvas, kSignInBanPanelName, kBanColour);
   UiLabel(*ban->gameObject(), "SignInBanText", kCentre, {0.0f, 80.0f}, {1400.0f, 90.0f}, "Ваш аккаунт заблокирован!", 56.0f);
-  auth->bannedLogoutButton = MakeButton(*ban->gameObject(), "BannedLogoutButton", kCentre, {0.0f, -80.0f},
+  auth->bannedLogoutButton = MenuButton(*ban->gameObject(), "BannedLogoutButton", kCentre, {0.0f, -80.0f},
                                         {320.0f, 80.0f}, "Выйти", kQuietButtonColour);
   auth->banPanel = ban->gameObject();
 }
@@ -125,7 +86,7 @@ void BuildSignInPanel(World& world, GameObject& canvas) {
 void BuildIntroPanel(World& world, GameObject& /*canvas*/) {
   World::ConstructionScope scope(world);
   const IntroData intro = LoadIntro(world.log());
-  GameObject* layer = OwnCanvas(world, kIntroCanvasName, kIntroSortingOrder);
+  GameObject* layer = FullScreenCanvas(world, kIntroCanvasName, kIntroSortingOrder);
   auto* controller = layer->AddComponent<LogInController>();
 
   GameObject* disclaimer = FullScreen(*layer, "Disclaimer", Color::black())->gameObject();
@@ -153,8 +114,8 @@ void BuildIntroPanel(World& world, GameObject& /*canvas*/) {
   controller->fadeGroup = black->gameObject()->AddComponent<CanvasGroup>();
   const Vector2 corner{1.0f, 0.0f}, at{-180.0f, 80.0f}, size{280.0f, 80.0f};
   const Color skipColour(0.2f, 0.22f, 0.2f, 0.85f);
-  controller->skipIntro1Button = MakeButton(*layer, "SkipIntro1Button", corner, at, size, "Пропустить", skipColour, 30.0f);
-  controller->skipIntro2Button = MakeButton(*layer, "SkipIntro2Button", corner, at, size, "Пропустить", skipColour, 30.0f);
+  controller->skipIntro1Button = MenuButton(*layer, "SkipIntro1Button", corner, at, size, "Пропустить", skipColour);
+  controller->skipIntro2Button = MenuButton(*layer, "SkipIntro2Button", corner, at, size, "Пропустить", skipColour);
   // Hidden before anything starts, so the loading screen's check waits for the intro's end.
   controller->loadingObjects = world.FindIncludingInactive(kLoadingObjectsName);
   if (controller->loadingObjects) controller->loadingObjects->SetActive(false);
@@ -164,13 +125,13 @@ void BuildIntroPanel(World& world, GameObject& /*canvas*/) {
 
 void BuildMenuBanGuard(World& world, GameObject& /*canvas*/) {
   World::ConstructionScope scope(world);
-  GameObject* layer = OwnCanvas(world, kMenuBanGuardName, kBanPanelSortingOrder);
+  GameObject* layer = FullScreenCanvas(world, kMenuBanGuardName, kBanPanelSortingOrder);
   auto* guard = layer->AddComponent<MainMenuBanCheck>();
   Image* panel = FullScreen(*layer, kMenuBanPanelName, kBanColour);
   // The message is the panel's first label: the guard writes banMessage into it.
   UiLabel(*panel->gameObject(), "MenuBanText", kCentre, {0.0f, 80.0f}, {1400.0f, 90.0f}, "", 56.0f);
   guard->logoutButton =
-      MakeButton(*panel->gameObject(), "MenuBanLogoutButton", kCentre, {0.0f, -80.0f}, {320.0f, 80.0f}, "Выйти", kQuietButtonColour);
+      MenuButton(*panel->gameObject(), "MenuBanLogoutButton", kCentre, {0.0f, -80.0f}, {320.0f, 80.0f}, "Выйти", kQuietButtonColour);
   guard->banPanel = panel->gameObject();
 }
 

@@ -3,6 +3,7 @@
 #include "backend/client/BackendClient.h"
 #include "engine/core/World.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
 #include "game/accounts/AuthManager.h"
 #include "game/accounts/BanRecord.h"
@@ -120,8 +121,33 @@ void MainMenuBanCheck::ShowBanPanel() {
     return;
   }
   banPanel->SetActive(true);
+  LockTheRest(true);
   log().Warning("Доступ к Главному меню заблокирован!");
   if (Text* text = banPanel->GetComponentInChildren<Text>(true); text && !banMessage.empty()) text->SetText(banMessage);
+}
+
+void MainMenuBanCheck::LockTheRest(bool locked) {
+  if (!locked) {
+    for (const Ref<CanvasGroup>& group : locked_)
+      if (group) group->interactable = true;
+    locked_.clear();
+    return;
+  }
+  Transform* own = transform()->root();
+  for (Transform* root : world().RootTransforms()) {
+    if (root == own) continue;
+    GameObject* g = root->gameObject();
+    auto* group = g->GetComponent<CanvasGroup>();
+    if (!group) group = g->AddComponent<CanvasGroup>();
+    if (!group->interactable) continue;  // locked by someone else; theirs to open
+    group->interactable = false;
+    locked_.push_back(group);
+  }
+}
+
+void MainMenuBanCheck::OnDestroy() {
+  // Objects kept across scene loads must not stay locked in the next scene.
+  LockTheRest(false);
 }
 
 void MainMenuBanCheck::LogoutAndGoToLogin() {
@@ -149,6 +175,7 @@ void MainMenuBanCheck::UnbanUser() {
     }
     BanRecord::Forget(self->world().prefs());
     if (self->banPanel) self->banPanel->SetActive(false);
+    self->LockTheRest(false);
     self->log().Info("Пользователь " + uid + " разбанен!");
   });
 }

@@ -13,6 +13,7 @@
 // cache unbans nobody. A client cannot clear its own flag either: the
 // backend's rules refuse that write, and UnbanUser changes nothing then.
 #include <string>
+#include <vector>
 
 #include "backend/client/BackendTypes.h"
 #include "engine/core/Component.h"
@@ -20,6 +21,7 @@
 namespace hw {
 
 class Button;
+class CanvasGroup;
 class GameObject;
 
 class MainMenuBanCheck : public Component {
@@ -36,6 +38,7 @@ class MainMenuBanCheck : public Component {
 
   void Awake() override;
   void Start() override;
+  void OnDestroy() override;
 
  private:
   /// The cache's verdict; true when it already shows the panel.
@@ -46,10 +49,14 @@ class MainMenuBanCheck : public Component {
   void CreateUserRecord(const std::string& uid);
   void StoreLocally(const std::string& uid, bool banned);
   void ShowBanPanel();
+  /// Every other root of the scene takes no input while the panel shows: the
+  /// pointer stops on the panel, and this keeps the keyboard off the menu too.
+  void LockTheRest(bool locked);
   std::string SignedInUid() const;
 
   bool bound_ = false;
   bool heldByCache_ = false;
+  std::vector<Ref<CanvasGroup>> locked_;
 };
 
 }  // namespace hw

@@ -131,6 +131,9 @@ TEST_F(AccountPanelsTest, TheMenuBanPanelCoversEveryPanelAndTakesThePointer) {
   play->GetComponent<Button>()->onClick.AddListener([&] { ++clicks; });
   Click(play);
   EXPECT_EQ(clicks, 0);
+  EXPECT_FALSE(play->GetComponent<Button>()->IsInteractable()) << "nor can the keyboard press it";
+  auto* logout = world().FindIncludingInactive("MenuBanLogoutButton")->GetComponent<Button>();
+  EXPECT_TRUE(logout->IsInteractable()) << "the panel's own way out stays open";
 }
 
 }  // namespace
