@@ -10,6 +10,8 @@
 #include "game/zombies/ScreenDoorScript.h"
 #include "net/protocol/ViewIds.h"
 #include "net/views/NetworkView.h"
+#include "game/heroes/health/PlayerHealth.h"
+#include "tests/game/heroes/weapon/CombatTestKit.h"
 #include "tests/game/zombies/ZombieTestKit.h"
 #include "tests/support/NetTestbed.h"
 #include "tests/support/RoomLinks.h"
@@ -232,6 +234,33 @@ TEST_P(ZombieRoomTest, AnExplodingZombieKilledDuringItsWindUpDiesOnceOnEveryClie
     EXPECT_EQ(trace(i).Count("death"), 1) << "client " << i;
     EXPECT_EQ(bed_.client(i).GetView(id), nullptr);
   }
+}
+
+TEST_P(ZombieRoomTest, AnExplodingZombiesBlastHurtsAHeroOnceAndAlikeOnEveryClient) {
+  for (int i = 0; i < 3; ++i) PrepareForCombat(bed_.world(i));
+  GameObject* own = bed_.client(1).Instantiate(kTestHero, {0, 0, 2.0f}, Quaternion::identity());
+  const int heroId = own->GetComponent<NetworkView>()->ViewID();
+  ASSERT_TRUE(bed_.StepUntil([&] { return bed_.client(0).GetView(heroId) && bed_.client(2).GetView(heroId); }));
+  auto hero = [&](int i) { return bed_.client(i).GetView(heroId)->GetComponent<PlayerHealth>(); };
+  const float full = hero(0)->playerHealth;
+  ZombieSetup setup{ZombieKind::Gremlet, {0, 0, 0}};
+  setup.blastDamage = 25.0f;
+  const int id = SpawnForRoom(setup, "BlastZombie");
+  Rig(master_, id).gremlet->Attack();
+  ASSERT_TRUE(bed_.StepUntil([&] {
+    for (int i = 0; i < 3; ++i) {
+      if (bed_.client(i).GetView(id)) return false;
+    }
+    return true;
+  }, 60 * 5));
+  bed_.Settle();
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(trace(i).Count("explosion"), 1) << "client " << i << " shows the blast once";
+    EXPECT_FLOAT_EQ(hero(i)->playerHealth, full - 25.0f) << "client " << i;
+  }
+  EXPECT_EQ(trace(0).Count("death"), 1) << "the blast is the zombie's end";
+  EXPECT_EQ(trace(0).Count("hero_damage"), 1) << "the master applied the blast's hit once";
+  EXPECT_EQ(trace(1).Count("hero_damage") + trace(2).Count("hero_damage"), 0);
 }
 
 TEST_P(ZombieRoomTest, ALaterJoinerLosesTheNewspaperAndThePartsThatCameLooseBeforeItJoined) {

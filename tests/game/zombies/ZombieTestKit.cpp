@@ -7,6 +7,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "game/common/RewardEvents.h"
+#include "game/damage/ExplosionScript.h"
 #include "game/zombies/ScreenDoorScript.h"
 #include "game/zombies/ZombieActivator.h"
 #include "game/zombies/ZombieHead.h"
@@ -118,6 +119,14 @@ void Assemble(GameObject& root, const ZombieSetup& setup) {
     gremlet->attackTriggers = {"Blast"};
     gremlet->isMinePottedPlantReward = reward;
     gremlet->zombieHealth = health;
+    if (setup.blastDamage > 0.0f) {
+      auto* blast = root.AddComponent<ExplosionScript>();
+      blast->_explosionRadius = 5.0f;
+      blast->minDamage = blast->maxDamage = static_cast<int>(setup.blastDamage);
+      blast->damageForZombiesPlayers = true;
+      blast->damageForPlants = true;
+      blast->isMinePottedPlantReward = reward;
+    }
     behaviour->isGremletExploder = true;
     behaviour->gremletAttackScript = gremlet;
   } else {

@@ -68,6 +68,7 @@ struct ZombieSetup {
   bool withActivator = false;
   bool withLoosePart = false;   ///< A child "Holder" that is removed once it comes loose.
   bool withNewspaper = false;   ///< A newspaper shield "Newspaper" of 100 points.
+  float blastDamage = 0.0f;     ///< Above 0: an exploding zombie's blast (radius 5) that hurts plant heroes and plants.
 };
 
 struct ZombieRig {
