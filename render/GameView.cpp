@@ -170,8 +170,13 @@ FrameStats GameView::Draw(World& world) {
   const UiStats ui = ui_->Draw(world, objects, window_->width(), window_->height(), {1.0f / space.scaleX, 1.0f / space.scaleY});
   stats.uiImages = ui.images;
   stats.uiLabels = ui.labels;
-  switch (menu_.Draw()) {
+  const bool offerLeave = canLeaveMatch && leaveMatch && canLeaveMatch(world);
+  switch (menu_.Draw(offerLeave)) {
     case PauseMenu::Choice::Resume: menu_.Resume(world.input()); break;
+    case PauseMenu::Choice::Leave:
+      menu_.Resume(world.input());
+      leaveMatch(world);
+      break;
     case PauseMenu::Choice::Quit: closeRequested_ = true; break;
     case PauseMenu::Choice::None: break;
   }

@@ -2,6 +2,7 @@
 // The game in a window: draws a World's scene through its main camera and its
 // interface on top, and feeds the window's keyboard and mouse into the World's
 // input. It only reads the World's objects; stepping is the caller's (FrameLoop).
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,6 +71,10 @@ class GameView {
   InputMapper& inputMapper() { return mapper_; }
   PauseMenu& pauseMenu() { return menu_; }
   bool showDebugShapes = false;  ///< F3: navigation mesh and colliders as wireframe.
+  /// The pause menu offers "В меню" while this says the World can go back to the game's menu
+  /// (inside a match), and picking it calls leaveMatch. Either empty: not offered.
+  std::function<bool(World&)> canLeaveMatch;
+  std::function<void(World&)> leaveMatch;
   /// Shadows and resolution, as the graphics settings choose; read at every Draw.
   RenderQuality quality;
 

@@ -31,7 +31,7 @@ void PauseMenu::Resume(Input& input) {
   input.cursorVisible = visibleBefore_;
 }
 
-PauseMenu::Choice PauseMenu::Draw() {
+PauseMenu::Choice PauseMenu::Draw(bool offerLeave) {
   if (!open_) return Choice::None;
   Choice choice = Choice::None;
   // In a corner, clear of the crosshair and of markers over the map.
@@ -44,6 +44,10 @@ PauseMenu::Choice PauseMenu::Draw() {
     const ImVec2 full{-1.0f, 0.0f};
     if (ImGui::Button("Resume", full)) choice = Choice::Resume;
     resumeAt_ = LastItemCenter();
+    if (offerLeave) {
+      if (ImGui::Button("В меню", full)) choice = Choice::Leave;
+      leaveAt_ = LastItemCenter();
+    }
     if (ImGui::Button("Quit", full)) choice = Choice::Quit;
     quitAt_ = LastItemCenter();
   }

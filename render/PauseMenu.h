@@ -1,5 +1,6 @@
 #pragma once
-// The small menu Escape opens over a running match: Resume or Quit. It frees
+// The small menu Escape opens over a running match: Resume, back to the game's
+// menu (where the program offers it: inside a match) or Quit. It frees
 // the cursor and does not stop the match (a room does not wait for one player):
 // keys still reach the game, and so do clicks that miss the menu, so the player
 // can work the game's own interface (the planting button) with the cursor free.
@@ -10,7 +11,7 @@ namespace hw::render {
 
 class PauseMenu {
  public:
-  enum class Choice { None, Resume, Quit };
+  enum class Choice { None, Resume, Leave, Quit };
 
   bool isOpen() const { return open_; }
   /// Opens the menu and frees the cursor, remembering how the game held it.
@@ -18,15 +19,18 @@ class PauseMenu {
   /// Closes it and holds the cursor again as the game did before Open.
   void Resume(Input& input);
   /// Records the menu into the current ImGui frame; returns the player's pick.
-  Choice Draw();
+  /// `offerLeave` adds the way back to the game's menu.
+  Choice Draw(bool offerLeave = false);
   /// Where the last Draw put a button, in ImGui's units (window points, top-left origin).
-  Vector2 ButtonCenter(Choice which) const { return which == Choice::Quit ? quitAt_ : resumeAt_; }
+  Vector2 ButtonCenter(Choice which) const {
+    return which == Choice::Quit ? quitAt_ : which == Choice::Leave ? leaveAt_ : resumeAt_;
+  }
 
  private:
   bool open_ = false;
   CursorLockMode lockBefore_ = CursorLockMode::None;
   bool visibleBefore_ = true;
-  Vector2 resumeAt_, quitAt_;
+  Vector2 resumeAt_, leaveAt_, quitAt_;
 };
 
 }  // namespace hw::render

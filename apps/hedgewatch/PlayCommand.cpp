@@ -9,17 +9,24 @@
 #include <string>
 
 #include "apps/hedgewatch/Commands.h"
+#include "content/maps/MapCatalog.h"
 #include "engine/core/World.h"
 #include "game/accounts/AccountServices.h"
 #include "game/bots/BotMatch.h"
 #include "game/common/NetRole.h"
 
 #ifdef HW_WITH_SIM
+#include "apps/hedgewatch/PlayFlow.h"
+#include "content/loading/GameScenes.h"
+#include "content/accounts/AccountPanels.h"
+#include "content/profile/ProfilePanels.h"
 #include "apps/hedgewatch/SimCommand.h"
 #endif
 #ifdef HW_WITH_RENDER
 #include "content/garden/GardenContent.h"
 #include "content/heroes/HeroTemplates.h"
+#include "content/garden/MatchEndContent.h"
+#include "content/startup/StartupScene.h"
 #include "content/sounds/ClipSynth.h"
 #include "game/bots/BotHeroDriver.h"
 #include "game/bots/BotHeroSpawner.h"
@@ -35,7 +42,8 @@ namespace hw::app {
 namespace {
 
 struct PlayOptions {
-  std::string scene = "Garden";
+  /// "MainLoad" (the default) starts the game as a player meets it; a map's name starts a match on it at once.
+  std::string scene = "MainLoad";
   int bots = 0;
   std::uint64_t seed = 1;
   int width = 1280;
@@ -52,7 +60,8 @@ int ParseOptions(int argc, char** argv, PlayOptions& o) {
                "With --frames the match runs that many 1/60 s frames offscreen-capable and unpaced, with\n"
                "preferences kept in memory and a stepped clock, so the same seed gives the same picture.",
                "hedgewatch play"};
-  app.add_option("--scene", o.scene, "scene to start in")->capture_default_str();
+  app.add_option("--scene", o.scene,
+                 "scene to start in: MainLoad (the game from its start-up screen), MenuScene, or a map: Garden, VorgashEstate or BulwixHills (a match at once)")->capture_default_str();
   app.add_option("--bots", o.bots, "bot heroes playing beside you, each its own client in one room")
       ->check(CLI::Range(0, BotMatchSettings::kMaxClients - 1))
       ->capture_default_str();
@@ -108,22 +117,43 @@ class PlaySession {
   /// Null with the reason logged (to stderr) when nothing can be started.
   static std::unique_ptr<PlaySession> Start(const PlayOptions& o);
 
-  World& world() { return match_ ? match_->world(0) : *demo_; }
-  bool desktopControls() { return IsPCControls::ReadFrom(world()); }
+  World& world() { return flow_ ? flow_->world() : match_ ? match_->world(0) : *demo_; }
+  bool desktopControls() { return flow_ ? flowDesktop_ : IsPCControls::ReadFrom(world()); }
+  /// The pause menu's way back to the game's menu, inside a match of the game's flow.
+  void OfferLeave(render::GameView& view) {
+#ifdef HW_WITH_SIM
+    if (!flow_) return;
+    PlayFlow* flow = flow_.get();
+    view.canLeaveMatch = [flow](World&) { return flow->CanLeaveMatch(); };
+    view.leaveMatch = [flow](World&) { flow->LeaveMatch(); };
+#else
+    (void)view;
+#endif
+  }
   /// Once before every simulation step: the player gets a hero when there is none.
   void BeforeStep() {
-    if (heroes_) heroes_->Update();
+    if (flow_) flow_->BeforeStep();
+    // Only on the map: the end of the match leads to the menu, where nobody has a hero.
+    if (heroes_ && FindMap(world().activeSceneName())) heroes_->Update();
   }
   /// One 1/60 s step of every World in the match (and its relay).
   void Step() {
-    if (match_) match_->Step();
+    if (flow_) flow_->Step();
+    else if (match_) match_->Step();
     else demo_->Step(static_cast<float>(render::FramePacer::kStep));
   }
 
  private:
+  bool StartFlow(const PlayOptions& o);
   bool StartMatch(const PlayOptions& o);
   bool StartDemo(const PlayOptions& o);
 
+#ifdef HW_WITH_SIM
+  std::unique_ptr<PlayFlow> flow_;
+#else
+  std::unique_ptr<World> flow_;  // never made without the game's content
+#endif
+  bool flowDesktop_ = true;
   std::unique_ptr<BotMatch> match_;
   std::unique_ptr<BotHeroSpawner> heroes_;
   std::unique_ptr<World> demo_;
@@ -132,7 +162,10 @@ class PlaySession {
 std::unique_ptr<PlaySession> PlaySession::Start(const PlayOptions& o) {
   std::unique_ptr<PlaySession> session(new PlaySession());
 #ifdef HW_WITH_SIM
-  const bool started = o.scene == kGardenSceneName ? session->StartMatch(o) : session->StartDemo(o);
+  bool started = false;
+  if (FindMap(o.scene)) started = session->StartMatch(o);
+  else if (o.scene == kMainLoadSceneName || o.scene == kMenuSceneName) started = session->StartFlow(o);
+  else started = session->StartDemo(o);
 #else
   const bool started = session->StartDemo(o);
 #endif
@@ -141,6 +174,29 @@ std::unique_ptr<PlaySession> PlaySession::Start(const PlayOptions& o) {
 }
 
 #ifdef HW_WITH_SIM
+bool PlaySession::StartFlow(const PlayOptions& o) {
+  PlayFlowOptions options;
+  options.seed = o.seed;
+  options.desktop = !o.touch;
+  flowDesktop_ = options.desktop;
+  options.startScene = o.scene;
+  if (o.frames < 0) options.dataDir = UserDataDir();
+  flow_ = std::make_unique<PlayFlow>(options);
+  World& w = flow_->world();
+  w.log().EchoToStderr(true);
+  if (o.bots > 0) w.log().Warning("play: bots play beside you only in a match started with --scene Garden; --bots is ignored");
+  StartAccounts(w, o);
+  // What the other parts of the game show in the start-up scene and the menu.
+  RegisterProfilePanels(w);
+  RegisterAccountPanels(w);
+  std::string error;
+  if (!flow_->Begin(error)) {
+    std::fprintf(stderr, "hedgewatch play: %s\n", error.c_str());
+    return false;
+  }
+  return true;
+}
+
 bool PlaySession::StartMatch(const PlayOptions& o) {
   SimOptions sim;
   sim.seed = o.seed;
@@ -149,6 +205,11 @@ bool PlaySession::StartMatch(const PlayOptions& o) {
   // Bots play at the desktop controls; the player at the ones asked for.
   const bool touch = o.touch;
   settings.prepareScene = [touch](World& w) { EnsureControlScheme(w, !(touch && w.name() == "client0")); };
+  // The end of the match leads to the game's own menu, not a bare one.
+  settings.registerContent = [base = settings.registerContent](World& w) {
+    base(w);
+    RegisterGameScenes(w);
+  };
   match_ = std::make_unique<BotMatch>(settings);
   std::string error;
   if (!match_->Begin(error)) {
@@ -235,6 +296,7 @@ int Play(const PlayOptions& o) {
   loop.step = [&] { session->Step(); };
   // Alone the Escape menu stops the match; a room goes on without the player.
   loop.paused = [&] { return view->pauseMenu().isOpen() && IsAlone(world); };
+  session->OfferLeave(*view);
   const render::FrameLoopResult result = render::FrameLoop(*view, world).Run(loop);
   if (!world.quitRequested()) world.Quit();
   if (!result.ok) {

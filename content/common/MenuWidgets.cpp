@@ -78,6 +78,8 @@ GameObject* ScreenCamera(World& w, Color background) {
   auto* camera = g->AddComponent<Camera>();
   camera->clearFlags = CameraClearFlags::SolidColor;
   camera->backgroundColor = background;
+  w.input().cursorLockState = CursorLockMode::None;
+  w.input().cursorVisible = true;
   return g;
 }
 
@@ -135,11 +137,12 @@ Image* Backdrop(GameObject& canvas, const std::shared_ptr<const Sprite>& sprite)
 }
 
 Image* Panel(GameObject& parent, const std::string& name, Vector2 anchor, Vector2 position, Vector2 size, Color fill) {
-  Image* rim = UiImage(parent, name, anchor, position, size, kRim);
+  // The rim stands behind the panel; what goes on the panel goes under its fill.
+  Image* rim = UiImage(parent, name + "Rim", anchor, position, {size.x + 6.0f, size.y + 6.0f}, kRim);
   rim->raycastTarget = false;
-  Image* inner = UiImage(*rim->gameObject(), name + "Fill", {0.5f, 0.5f}, {}, {size.x - 6.0f, size.y - 6.0f}, fill);
-  inner->raycastTarget = false;
-  return rim;
+  Image* panel = UiImage(*rim->gameObject(), name, {0.5f, 0.5f}, {}, size, fill);
+  panel->raycastTarget = false;
+  return panel;
 }
 
 Button* MenuButton(GameObject& parent, const std::string& name, Vector2 anchor, Vector2 position, Vector2 size,

@@ -32,12 +32,14 @@ struct BackdropPalette {
 /// A screen-space overlay canvas scaled from the reference resolution, as a root object.
 GameObject* FullScreenCanvas(World& world, const std::string& name, int sortingOrder);
 /// A camera that clears to `background` and draws nothing else (the screens have no 3D scene).
+/// The cursor is freed and shown: a match that ended may have held it.
 GameObject* ScreenCamera(World& world, Color background);
 /// A picture of sky, hills and flowers, made in code: `seed` moves the hills and flowers.
 std::shared_ptr<const Sprite> PaintBackdrop(const std::string& name, const BackdropPalette& palette, unsigned seed);
 /// A full-screen image of `sprite` under `canvas`.
 Image* Backdrop(GameObject& canvas, const std::shared_ptr<const Sprite>& sprite);
-/// A rounded-looking panel: a dark fill with a lighter rim.
+/// A panel: a dark fill with a lighter rim behind it ("<name>Rim"). Show or hide the panel by its
+/// rim: `Panel(...)->transform()->parent()`.
 Image* Panel(GameObject& parent, const std::string& name, Vector2 anchor, Vector2 position, Vector2 size,
              Color fill = Color(0.06f, 0.12f, 0.07f, 0.82f));
 /// A button with a centred label; the pointer and (with KeyboardFocus) the keyboard press it.

@@ -12,7 +12,7 @@
 //   ├ LocalPlay                       "Одиночная игра": PlayGarden, PlayVorgashEstate, ... (ButtonTransit each)
 //   ├ RoomByNameButton, QuitButton
 //   ├ PanelArea                       an empty 720x860 area, right half: panels lay themselves out inside it
-//   └ RoomByName (off)                MultiMainScript: CreateInput, CreateButton, JoinInput, JoinButton, BackButton
+//   └ RoomByNameRim (off)             └ RoomByName: MultiMainScript, CreateInput, CreateButton, JoinInput, JoinButton, BackButton
 //   BlackCanvas └ Black (off)         the fade behind ButtonTransit
 namespace hw {
 

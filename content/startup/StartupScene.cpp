@@ -43,16 +43,17 @@ struct NoInternet {
 
 NoInternet NoInternetPanel(World& w, GameObject& parent) {
   NoInternet out;
-  Image* panel = Panel(parent, kNoInternetPanelName, {0.5f, 0.5f}, {0.0f, -60.0f}, {860.0f, 380.0f});
-  out.panel = panel->gameObject();
-  UiLabel(*out.panel, "NoInternetTitle", {0.5f, 1.0f}, {0.0f, -60.0f}, {780.0f, 64.0f}, "Нет подключения к интернету", 44.0f)
+  Image* panel = Panel(parent, kNoInternetPanelName, {0.5f, 0.5f}, {0.0f, -130.0f}, {720.0f, 380.0f});
+  GameObject* body = panel->gameObject();
+  out.panel = body->transform()->parent()->gameObject();
+  UiLabel(*body, "NoInternetTitle", {0.5f, 1.0f}, {0.0f, -60.0f}, {660.0f, 64.0f}, "Нет подключения к интернету", 42.0f)
       ->color = Color(1.0f, 0.75f, 0.45f);
-  UiLabel(*out.panel, "NoInternetText", {0.5f, 1.0f}, {0.0f, -140.0f}, {780.0f, 80.0f},
+  UiLabel(*body, "NoInternetText", {0.5f, 1.0f}, {0.0f, -140.0f}, {660.0f, 80.0f},
           "Проверьте сеть и повторите попытку или играйте без сети.", 30.0f);
-  out.retry = MenuButton(*out.panel, kRetryButtonName, {0.5f, 0.0f}, {-200.0f, 80.0f}, {340.0f, 90.0f}, "Повторить");
-  out.offline = MenuButton(*out.panel, kOfflineButtonName, {0.5f, 0.0f}, {200.0f, 80.0f}, {340.0f, 90.0f},
+  out.retry = MenuButton(*body, kRetryButtonName, {0.5f, 0.0f}, {-170.0f, 80.0f}, {300.0f, 90.0f}, "Повторить");
+  out.offline = MenuButton(*body, kOfflineButtonName, {0.5f, 0.0f}, {170.0f, 80.0f}, {300.0f, 90.0f},
                            "Играть без сети", Color(0.55f, 0.45f, 0.2f));
-  auto* sound = w.CreateGameObject("NoInternetSound", out.panel->transform())->AddComponent<AudioSource>();
+  auto* sound = w.CreateGameObject("NoInternetSound", body->transform())->AddComponent<AudioSource>();
   sound->playOnAwake = false;
   sound->clip = w.Local<AudioClipLibrary>().Add("NoInternetBeep", 0.4f);
   out.panel->SetActive(false);

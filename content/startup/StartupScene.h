@@ -8,7 +8,7 @@
 //   ├ Backdrop, Title, Subtitle
 //   └ LoadingObjects                    ConnectToServer; shown: the check starts
 //     ├ LoadingNotice (off)             "Загрузка..." with its bar
-//     └ NoInternetPanel (off)           message, RetryButton, OfflineButton, its sound
+//     └ NoInternetPanelRim (off)        └ NoInternetPanel: message, RetryButton, OfflineButton, its sound
 //   BlackCanvas └ Black (off)           the fade before the menu
 //
 // With no panels the check starts with the scene. A panel that plays an intro

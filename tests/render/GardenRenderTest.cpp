@@ -63,19 +63,7 @@ class GardenRenderTest : public ::testing::Test {
     Push(e);
   }
   void Mouse(Uint32 type, Vector2 enginePx) {
-    SDL_Event e{};
-    e.type = type;
-    const int x = static_cast<int>(enginePx.x), y = kHeight - 1 - static_cast<int>(enginePx.y);
-    if (type == SDL_MOUSEMOTION) {
-      e.motion.x = x;
-      e.motion.y = y;
-    } else {
-      e.button.button = SDL_BUTTON_LEFT;
-      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-      e.button.x = x;
-      e.button.y = y;
-    }
-    Push(e);
+    Push(MouseEvent(type, static_cast<int>(enginePx.x), kHeight - 1 - static_cast<int>(enginePx.y)));
   }
   /// Where a world point shows in the picture (top row first), through the camera drawn last.
   std::pair<int, int> PixelOf(Vector3 p, float* depth = nullptr) const {

@@ -15,6 +15,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/garden/ShambletZombieSpawn.h"
+#include "tests/render/LayoutCheck.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tests/support/WorldFixture.h"
 
@@ -43,47 +44,6 @@ bool StepUntil(World& w, const std::function<bool()>& done, int maxFrames) {
 void PlantTheGarden(World& w) {
   PointerEventData press;
   w.FindIncludingInactive(kPlantGardenButtonName)->GetComponent<EventTrigger>()->OnPointerDown(press);
-}
-
-bool IsUnder(const GameObject* child, const GameObject* ancestor) {
-  for (const Transform* t = child->transform(); t; t = t->parent()) {
-    if (t == ancestor->transform()) return true;
-  }
-  return false;
-}
-
-bool Overlap(const Rect& a, const Rect& b) {
-  // Touching edges do not count; a pixel of shared area does.
-  return a.xMin() < b.xMax() - 0.5f && b.xMin() < a.xMax() - 0.5f && a.yMin() < b.yMax() - 0.5f &&
-         b.yMin() < a.yMax() - 0.5f;
-}
-
-/// Every pair of shown labels that overlap, and every label over a box that is
-/// neither its own nor a full-screen tint, as "A / B".
-std::vector<std::string> Overlaps(World& w) {
-  const Screen& screen = w.Local<Screen>();
-  const float screenArea = static_cast<float>(screen.width * screen.height);
-  std::vector<const Text*> labels;
-  for (const Text* t : w.FindObjectsOfType<Text>()) {
-    if (t->gameObject()->activeInHierarchy() && t->enabled() && !t->GetParsedText().empty()) labels.push_back(t);
-  }
-  std::vector<std::string> found;
-  for (size_t i = 0; i < labels.size(); ++i) {
-    const Rect a = labels[i]->rectTransform()->screenRect();
-    for (size_t j = i + 1; j < labels.size(); ++j) {
-      if (Overlap(a, labels[j]->rectTransform()->screenRect())) {
-        found.push_back(labels[i]->gameObject()->name() + " / " + labels[j]->gameObject()->name());
-      }
-    }
-    for (const Image* box : w.FindObjectsOfType<Image>()) {
-      const GameObject* g = box->gameObject();
-      if (!g->activeInHierarchy() || box->color.a < 0.05f || IsUnder(labels[i]->gameObject(), g)) continue;
-      const Rect r = box->rectTransform()->screenRect();
-      if (r.width * r.height > screenArea * 0.25f) continue;  // vignettes and flashes lie over everything
-      if (Overlap(a, r)) found.push_back(labels[i]->gameObject()->name() + " / " + g->name());
-    }
-  }
-  return found;
 }
 
 TEST(InterfaceLayoutTest, NoLabelOverlapsAnotherOrABoxNotItsOwn) {

@@ -97,7 +97,7 @@ TEST_F(PlayCommandTest, FixedFramesOffscreenSaveAScreenshot) {
 
 TEST_F(PlayCommandTest, BotsBesideThePlayerPlantTheGardenInOneRoom) {
   const std::string shot = dir_.path() + "/bots.png";
-  const Outcome o = Hedgewatch("play --bots 2 --frames 600 --width 640 --height 360 --screenshot " + shot);
+  const Outcome o = Hedgewatch("play --scene Garden --bots 2 --frames 600 --width 640 --height 360 --screenshot " + shot);
   ASSERT_EQ(o.exitCode, 0) << o.output;
   render::Picture img;
   std::string error;

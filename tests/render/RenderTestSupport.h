@@ -55,6 +55,22 @@ inline std::function<bool(Color32)> Mostly(int channel) {
   };
 }
 
+/// A left-button mouse event (motion, down or up) at window pixels, top row 0.
+inline SDL_Event MouseEvent(Uint32 type, int x, int y) {
+  SDL_Event e{};
+  e.type = type;
+  if (type == SDL_MOUSEMOTION) {
+    e.motion.x = x;
+    e.motion.y = y;
+  } else {
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = x;
+    e.button.y = y;
+  }
+  return e;
+}
+
 using render::AddShape;
 
 }  // namespace hw::test
