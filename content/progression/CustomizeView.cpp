@@ -32,6 +32,7 @@ const Vector3 kZombieStage{40.0f, -500.0f, 0.0f};
 const Vector3 kHeadTop{0.0f, 1.9f, 0.0f};
 const Color kFrameDefault{0.35f, 0.38f, 0.32f};
 const Color kFrameSelected{1.0f, 0.84f, 0.25f};
+const Color kPanelFill{0.06f, 0.12f, 0.07f, 0.82f};
 
 /// A plain picture of one colour, for the tab frames.
 std::shared_ptr<const Sprite> FrameSprite(const std::string& name, Color color) {
@@ -120,17 +121,17 @@ Button* ItemButton(GameObject& panel, const std::string& name, int column, int r
 /// One tab's panel of buttons: each item, none, and the next one.
 GameObject* ItemPanel(GameObject& parent, const std::string& name, const std::vector<CosmeticItem>& items,
                       const std::function<void(int)>& set, const std::function<void()>& next) {
-  Image* panel = Panel(parent, name, {0.0f, 0.5f}, {340.0f, -60.0f}, {600.0f, 560.0f});
+  GameObject* panel = TogglePanel(parent, name, {0.0f, 0.5f}, {580.0f, -60.0f}, {600.0f, 560.0f}, kPanelFill);
   int row = 0;
   for (size_t i = 0; i < items.size(); ++i, ++row) {
     const int index = static_cast<int>(i);
-    ItemButton(*panel->gameObject(), name + "Item" + std::to_string(i), 0, row, items[i].name)
+    ItemButton(*panel, name + "Item" + std::to_string(i), 0, row, items[i].name)
         ->onClick.AddPersistentListener([set, index] { set(index); });
   }
-  ItemButton(*panel->gameObject(), name + "None", 1, 0, "Без предмета")->onClick.AddPersistentListener([set] { set(-1); });
-  ItemButton(*panel->gameObject(), name + "Next", 1, 1, "Следующий")->onClick.AddPersistentListener(next);
-  panel->gameObject()->SetActive(false);
-  return panel->gameObject();
+  ItemButton(*panel, name + "None", 1, 0, "Без предмета")->onClick.AddPersistentListener([set] { set(-1); });
+  ItemButton(*panel, name + "Next", 1, 1, "Следующий")->onClick.AddPersistentListener(next);
+  panel->SetActive(false);
+  return panel;
 }
 
 }  // namespace
@@ -196,13 +197,13 @@ void BuildCustomizeView(World& w, GameObject& menuCanvas, const Cosmetics& cosme
   GameObject* glassesPanel =
       ItemPanel(*editing, "GlassesPanel", cosmetics.glasses, [m](int i) { m->SetGlasses(i); }, [m] { m->NextGlasses(); });
   GameObject* armsPanel = ItemPanel(*editing, "ArmsPanel", cosmetics.arms, [m](int i) { m->SetArms(i); }, [m] { m->NextArms(); });
-  Image* tattoos = Panel(*editing, "TattoosPanel", {0.0f, 0.5f}, {340.0f, -60.0f}, {600.0f, 560.0f});
-  UiLabel(*tattoos->gameObject(), "TattoosSoon", {0.5f, 0.5f}, {}, {560.0f, 80.0f}, "Скоро", 40.0f);
-  tattoos->gameObject()->SetActive(false);
+  GameObject* tattoos = TogglePanel(*editing, "TattoosPanel", {0.0f, 0.5f}, {580.0f, -60.0f}, {600.0f, 560.0f}, kPanelFill);
+  UiLabel(*tattoos, "TattoosSoon", {0.5f, 0.5f}, {}, {560.0f, 80.0f}, "Скоро", 40.0f);
+  tattoos->SetActive(false);
   tabs->hatsPanel = hatsPanel;
   tabs->appearancePanel = glassesPanel;
   tabs->organicsPanel = armsPanel;
-  tabs->tattoosPanel = tattoos->gameObject();
+  tabs->tattoosPanel = tattoos;
   const TabSpec specs[] = {{"HatsTab", "Шляпы", &tabs->hatsRamka, &tabs->openHats, nullptr},
                            {"GlassesTab", "Очки", &tabs->apearanceRamka, &tabs->openAppearance, nullptr},
                            {"ArmsTab", "Руки", &tabs->organicsRamka, &tabs->openOrganics, nullptr},

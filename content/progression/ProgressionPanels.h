@@ -4,12 +4,19 @@
 #include <string>
 
 #include "content/progression/ProgressionData.h"
+#include "engine/math/Color.h"
+#include "engine/math/Vector2.h"
 
 namespace hw {
 
 class AnimatorController;
 class GameObject;
 class World;
+
+/// A panel that is shown and hidden as a whole (its rim included): the object
+/// `name` is returned, its content goes under it.
+GameObject* TogglePanel(GameObject& parent, const std::string& name, Vector2 anchor, Vector2 position, Vector2 size,
+                        Color fill);
 
 /// A controller of two states, `off` (the first) and `on`, switched by the bool `flag`.
 std::shared_ptr<AnimatorController> TwoStateController(const std::string& name, const std::string& flag,

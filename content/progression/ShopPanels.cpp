@@ -131,13 +131,22 @@ void BuildCard(GameObject& root, const std::string& caption, Color color, const 
   auto* back = root.AddComponent<Image>();
   back->color = Color(0.96f, 0.94f, 0.86f);
   back->raycastTarget = false;
-  // The amount first: the pack writes it into the card's first label.
-  Image* badge = UiImage(root, "Badge", {1.0f, 1.0f}, {-26.0f, -30.0f}, {48.0f, 52.0f}, kGold);
+  // Dealt cards overlap, each 40 units left of the one before: the right-hand
+  // strip of every card stays in sight, so it carries the card's colour and
+  // amount. The amount first: the pack writes it into the card's first label.
+  Image* stripe = UiImage(root, "Stripe", {1.0f, 0.5f}, {-19.0f, 0.0f}, {38.0f, kCardSize.y}, color);
+  stripe->raycastTarget = false;
+  Image* badge = UiImage(root, "Badge", {1.0f, 1.0f}, {-19.0f, -28.0f}, {36.0f, 48.0f}, kGold);
   badge->raycastTarget = false;
-  Label(*badge->gameObject(), "Amount", {0.5f, 0.5f}, {}, {48.0f, 52.0f}, "", 34.0f, kInk)->fontStyle = FontStyle::Bold;
-  Image* art = UiImage(root, "Art", {0.5f, 0.58f}, {-12.0f, 0.0f}, {150.0f, 150.0f}, color);
+  Text* amount = Label(*badge->gameObject(), "Amount", {0.5f, 0.5f}, {}, {36.0f, 48.0f}, "", 30.0f, kInk);
+  amount->fontStyle = FontStyle::Bold;
+  amount->enableWordWrapping = false;
+  amount->enableAutoSizing = true;  // "5000" fits as well as "3"
+  amount->fontSizeMin = 12.0f;
+  amount->fontSizeMax = 30.0f;
+  Image* art = UiImage(root, "Art", {0.5f, 0.58f}, {-20.0f, 0.0f}, {140.0f, 140.0f}, color);
   art->raycastTarget = false;
-  Label(root, "Caption", {0.5f, 0.15f}, {-12.0f, 0.0f}, {190.0f, 60.0f}, caption, 26.0f, kInk);
+  Label(root, "Caption", {0.5f, 0.15f}, {-20.0f, 0.0f}, {170.0f, 60.0f}, caption, 26.0f, kInk);
   root.AddComponent<SeedCardSpawnScript>();
   auto* sound = root.AddComponent<RandomSoundCardSlideScript>();
   sound->audioSource = root.AddComponent<AudioSource>();
@@ -235,12 +244,11 @@ ShopCanvas BuildShopCanvas(World& w, BuyStickerPack& shop, const ShopData& data,
   tip->gameObject()->AddComponent<Animator>(TwoStateController("PackTip", "IsEnabled", "Hidden", "Shown"));
   tip->gameObject()->SetActive(false);
 
-  Image* noMoney = Panel(c, "NoMoneyPanel", {0.5f, 0.5f}, {}, {760.0f, 340.0f}, Color(0.25f, 0.06f, 0.05f, 0.95f));
-  Label(*noMoney->gameObject(), "NoMoneyText", {0.5f, 0.5f}, {0.0f, 60.0f}, {700.0f, 120.0f}, "Недостаточно монет", 46.0f);
-  shop.closeNoMoneyPanel =
-      MenuButton(*noMoney->gameObject(), "CloseNoMoneyButton", {0.5f, 0.0f}, {0.0f, 80.0f}, {260.0f, 84.0f}, "OK");
-  shop.noMoneyPanel = noMoney->gameObject();
-  noMoney->gameObject()->SetActive(false);
+  GameObject* noMoney = TogglePanel(c, "NoMoneyPanel", {0.5f, 0.5f}, {}, {760.0f, 340.0f}, Color(0.25f, 0.06f, 0.05f, 0.95f));
+  Label(*noMoney, "NoMoneyText", {0.5f, 0.5f}, {0.0f, 60.0f}, {700.0f, 120.0f}, "Недостаточно монет", 46.0f);
+  shop.closeNoMoneyPanel = MenuButton(*noMoney, "CloseNoMoneyButton", {0.5f, 0.0f}, {0.0f, 80.0f}, {260.0f, 84.0f}, "OK");
+  shop.noMoneyPanel = noMoney;
+  noMoney->SetActive(false);
   return out;
 }
 
@@ -258,6 +266,14 @@ void BuildDailyBox(World& w, GameObject& menuCanvas, DailyRewardManager& daily) 
 }
 
 }  // namespace
+
+GameObject* TogglePanel(GameObject& parent, const std::string& name, Vector2 anchor, Vector2 position, Vector2 size,
+                        Color fill) {
+  Image* rim = UiImage(parent, name, anchor, position, {size.x + 6.0f, size.y + 6.0f}, Color(0.75f, 0.85f, 0.6f, 0.55f));
+  rim->raycastTarget = false;
+  UiImage(*rim->gameObject(), name + "Fill", {0.5f, 0.5f}, {}, size, fill)->raycastTarget = false;
+  return rim->gameObject();
+}
 
 std::shared_ptr<AnimatorController> TwoStateController(const std::string& name, const std::string& flag,
                                                        const std::string& off, const std::string& on) {

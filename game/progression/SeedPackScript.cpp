@@ -4,7 +4,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/World.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/Image.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/accounts/CoinsController.h"
@@ -91,7 +91,8 @@ Routine SeedPackScript::OpeningRoutine() {
   co_await WaitForSeconds(kOpenSeconds);
   StartCoroutine(DealingRoutine());
   co_await WaitForSeconds(kTipAfterSeconds);
-  if (auto* picture = GetComponent<Image>()) picture->SetEnabled(false);
+  // The pack's picture is all of its look (its labels and tears too): the cards take its place.
+  for (Graphic* picture : GetComponentsInChildren<Graphic>()) picture->SetEnabled(false);
   if (TIPForPack) {
     TIPForPack->SetActive(true);
     SetAnimatorBool(TIPForPack->GetComponentInChildren<Animator>(), "IsEnabled", true);
