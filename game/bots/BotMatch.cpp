@@ -158,6 +158,17 @@ bool BotMatch::LoadMap(std::string& error) {
   return true;
 }
 
+void BotMatch::TakeUpReloadedMap(size_t i) {
+  World& w = *worlds_[i];
+  if (settings_.prepareScene) settings_.prepareScene(w);
+  directors_[i] = Ref<ShambletZombieSpawn>(w.FindObjectOfType<ShambletZombieSpawn>(true));
+  mapScenes_[i] = w.sceneHandle();
+  BotHeroDriver& bot = w.Local<BotHeroDriver>();
+  if (bot.running()) bot.Stop();
+  if (settings_.heroSpawnPoints) bot.spawner.spawnPoints = settings_.heroSpawnPoints(w);
+  bot.Start();
+}
+
 void BotMatch::StartBots() {
   for (size_t i = 0; i < worlds_.size(); ++i) {
     World& w = *worlds_[i];
@@ -179,8 +190,13 @@ void BotMatch::Step() {
     for (auto& w : worlds_) settings_.afterFrame(*w);
   }
   for (size_t i = 0; i < worlds_.size() && i < mapScenes_.size(); ++i) {
-    // The match is over for this client: there is no hero to play any more.
     if (worlds_[i]->sceneHandle() == mapScenes_[i]) continue;
+    if (worlds_[i]->activeSceneName() == settings_.scene) {
+      // The map was loaded again (back in the room after a lost connection): play on in the new copy.
+      TakeUpReloadedMap(i);
+      continue;
+    }
+    // The match is over for this client: there is no hero to play any more.
     if (auto* bot = worlds_[i]->TryLocal<BotHeroDriver>(); bot && bot->running()) bot->Stop();
   }
 }

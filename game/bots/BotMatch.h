@@ -109,6 +109,7 @@ class BotMatch {
   bool StepUntilAll(const std::function<bool(World&)>& done, int maxFrames);
   bool LoadMap(std::string& error);
   void StartBots();
+  void TakeUpReloadedMap(size_t client);
   bool HeroStandsIn(int client, int zone) const;
 
   BotMatchSettings settings_;

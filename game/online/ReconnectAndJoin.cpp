@@ -117,6 +117,8 @@ Routine ReconnectAndJoin::RetryRoutine() {
     SetRetryInteractable(true);
     co_return;
   }
+  // Back in the room, the map is loaded afresh and rebuilt from the room's state.
+  relay().ReloadLevelOnNextJoin();
   retrying_ = relay().ConnectUsingSettings();
   CloseUIPanel();
   if (!retrying_) ShowWindow("Связь потеряна. Попробуйте переподключиться.");

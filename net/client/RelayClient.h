@@ -124,6 +124,10 @@ class RelayClient final : public WorldSystem {
   bool JoinRandomRoom(const Properties& expectedCustomRoomProperties = {}, int expectedMaxPlayers = 0);
   /// Comes back as the inactive player of `roomName` with this user id.
   bool RejoinRoom(const std::string& roomName);
+  /// The next room entry loads the room's level even when it is the scene already
+  /// shown, so a client coming back after a lost connection rebuilds the match
+  /// from the room as a later joiner does, instead of keeping the stale copy it had.
+  void ReloadLevelOnNextJoin() { reloadLevelOnNextJoin_ = true; }
   /// With `becomeInactive` the seat is kept for the room's player time-to-live.
   bool LeaveRoom(bool becomeInactive = true);
 
@@ -273,6 +277,7 @@ class RelayClient final : public WorldSystem {
   bool handshakeDone_ = false;
   bool disconnectRequested_ = false;
   bool rejoinAfterConnect_ = false;
+  bool reloadLevelOnNextJoin_ = false;
   bool inLobby_ = false;
   std::string region_;
   std::string lastRoomName_;

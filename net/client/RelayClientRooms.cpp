@@ -214,7 +214,9 @@ void RelayClient::EnterRoom(const net::JoinRoomResultMsg& m) {
     if (NetworkView* v = ref.get(); v && v->IsSceneView()) v->SetOwnerActorNr(SceneViewOwner(id));
   }
   world_.log().Info("Relay: joined room \"" + s.name + "\" as actor " + std::to_string(m.localActor));
-  if (AutomaticallySyncScene && !s.levelName.empty() && s.levelName != world_.activeSceneName()) {
+  const bool reload = reloadLevelOnNextJoin_;
+  reloadLevelOnNextJoin_ = false;
+  if (AutomaticallySyncScene && !s.levelName.empty() && (s.levelName != world_.activeSceneName() || reload)) {
     world_.LoadScene(s.levelName);
     pausedForLevelLoad_ = true;
   }
