@@ -200,6 +200,7 @@ bool PlaySession::StartFlow(const PlayOptions& o) {
 bool PlaySession::StartMatch(const PlayOptions& o) {
   SimOptions sim;
   sim.seed = o.seed;
+  sim.scene = o.scene;
   sim.clients = 1 + o.bots;
   BotMatchSettings settings = GardenMatchSettings(sim);
   // Bots play at the desktop controls; the player at the ones asked for.

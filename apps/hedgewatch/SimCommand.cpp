@@ -9,6 +9,7 @@
 #include "content/garden/GardenContent.h"
 #include "content/garden/GardenProps.h"
 #include "content/heroes/DeathScreen.h"
+#include "content/maps/MapCatalog.h"
 #include "content/heroes/HeroTemplates.h"
 #include "content/plants/PlantContent.h"
 #include "content/zombies/ZombieTemplates.h"
@@ -26,12 +27,12 @@ namespace {
 /// enter a few steps short of the first garden point, side by side.
 const Vector3 kHeroEntryOffsets[] = {{0.0f, 0.0f, -4.0f}, {-2.5f, 0.0f, -4.5f}, {2.5f, 0.0f, -4.5f}, {0.0f, 0.0f, -6.5f}};
 
-void RegisterSimContent(World& world, int waves) {
+void RegisterSimContent(World& world, const std::string& map, int waves) {
   GardenTunables tunables = LoadGardenTunables(DefaultGardenDataPath(), world.log());
   tunables.director.maxWave = waves;
   RegisterZombieTemplates(world);
   RegisterGardenTemplate(world, tunables);
-  RegisterGardenScene(world, tunables);
+  RegisterMapScene(world, map, tunables);
   RegisterHeroTemplates(world);
   RegisterPlantContent(world);
   RegisterGardenPropTemplates(world, LoadGardenProps(DefaultGardenPropsPath(), world.log()));
@@ -51,16 +52,16 @@ BotMatchSettings GardenMatchSettings(const SimOptions& o, std::shared_ptr<TraceS
   BotMatchSettings s;
   s.seed = o.seed;
   s.clients = o.clients;
-  s.scene = kGardenSceneName;
+  s.scene = o.scene;
   s.heroTemplate = kDefaultHeroTemplate;
   s.heroTemplates = o.heroes;
   const int waves = o.waves;
-  s.registerContent = [waves](World& w) { RegisterSimContent(w, waves); };
+  const std::string map = o.scene;
+  s.registerContent = [map, waves](World& w) { RegisterSimContent(w, map, waves); };
   // Bots play at the desktop controls: keys, mouse and a finger for the
   // interface's buttons. Closing the death screen leads back to a new hero.
   s.prepareScene = [](World& w) {
     EnsureControlScheme(w, true);
-    if (!w.FindIncludingInactive("TombstoneSpawner")) BuildGardenProps(w, LoadGardenProps(DefaultGardenPropsPath(), w.log()));
     AddDeathScreen(w, [&w] { w.Local<BotHeroDriver>().spawner.LeadBack(); });
   };
   s.heroSpawnPoints = HeroEntryPoints;
@@ -141,7 +142,7 @@ SimReport RunSimMatch(const SimOptions& o) {
 std::string FormatSimReport(const SimOptions& o, const SimReport& r) {
   std::ostringstream out;
   out << "hedgewatch sim: seed " << o.seed << ", " << Plural(o.clients, "client", "clients") << ", "
-      << Plural(o.waves, "wave", "waves") << "\n";
+      << Plural(o.waves, "wave", "waves") << (o.scene == kGardenSceneName ? "" : ", on " + o.scene) << "\n";
   if (r.clients.empty()) return out.str();
   // The master's (or the lone client's) count is the match's.
   const BotClientState& m = r.clients.front();
@@ -193,14 +194,25 @@ std::string FormatSimReport(const SimOptions& o, const SimReport& r) {
 
 namespace {
 
+std::string MapNamesListed() {
+  std::string out;
+  for (const char* name : kMapNames) out += (out.empty() ? "" : ", ") + std::string(name);
+  return out;
+}
+
 /// -1 to go on, otherwise the exit code (help printed, or bad flags).
 int ParseOptions(int argc, char** argv, SimOptions& o) {
-  CLI::App app{"Play a whole garden-defence match on the \"Garden\" map headless, with a bot hero for each client,\n"
+  CLI::App app{"Play a whole garden-defence match on a map (\"Garden\" by default) headless, with a bot hero for each client,\n"
                "at 60 frames a second of game time as fast as the machine allows. The same seed and flags give\n"
                "the same match and a byte-identical trace.",
                "hedgewatch sim"};
   std::string until = "evacuation";
   app.add_option("--seed", o.seed, "seed of the match")->capture_default_str();
+  app.add_option("--scene,--map", o.scene, "the map played: " + MapNamesListed())
+      ->check(CLI::Validator(
+          [](const std::string& name) { return FindMap(name) ? std::string() : "there is no map \"" + name + "\"; the maps are " + MapNamesListed(); },
+          "MAP"))
+      ->capture_default_str();
   app.add_option("--clients", o.clients, "clients: 1 plays alone, more join one room over an in-process relay")
       ->check(CLI::Range(1, BotMatchSettings::kMaxClients))
       ->capture_default_str();

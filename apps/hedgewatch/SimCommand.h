@@ -1,5 +1,5 @@
 #pragma once
-// `hedgewatch sim`: whole garden-defence matches on the "Garden" map, played
+// `hedgewatch sim`: whole garden-defence matches on a map ("Garden" by default), played
 // headless by bot heroes, alone or with several clients in one room of an
 // in-process relay, stepped at 60 frames a second of game time as fast as the
 // machine allows. The match core is callable in-process, so tests run the
@@ -15,6 +15,7 @@ namespace hw::app {
 
 struct SimOptions {
   std::uint64_t seed = 1;
+  std::string scene = "Garden";  ///< The map played, one of kMapNames.
   int clients = 1;            ///< 1 plays alone. [Limit: 1..BotMatchSettings::kMaxClients]
   int waves = 10;             ///< Waves before the evacuation. [Limit: >= 1]
   std::string tracePath;      ///< The match trace as JSON lines; empty: none written.
@@ -47,7 +48,7 @@ struct SimReport {
   std::vector<Plants> plants;
 };
 
-/// The match the command plays: the "Garden" map with its waves set, a
+/// The match the command plays: the map `options.scene` with its waves set, a
 /// Pipwick for every client, bots at the desktop controls.
 BotMatchSettings GardenMatchSettings(const SimOptions& options, std::shared_ptr<TraceSink> trace = nullptr);
 /// Plays one match to its goal and reports it.

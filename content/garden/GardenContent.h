@@ -1,10 +1,12 @@
 #pragma once
-// The garden defence map "Garden" and the garden template it is planted with.
+// The garden-defence maps ("Garden", "VorgashEstate", "BulwixHills") and the
+// garden template they are planted with.
 //
-// The scene holds the ground and its obstacles (static, so the navigation mesh
-// is cut from them), five zombie spawn points, three garden points, the wave
+// A map's scene is laid out by its file content/maps/<Name>.json (MapLayout).
+// It holds the ground and its obstacles (static, so the navigation mesh is cut
+// from them), the zombie spawn points, the garden points, the wave
 // director and its interface under the inactive "SpawnZombies", the garden's
-// health bar under the inactive "GardenHealthCanvas", three evacuation zones
+// health bar under the inactive "GardenHealthCanvas", the evacuation zones
 // (inactive until the director opens one), the planting button and bar for the
 // local hero, and the main camera.
 #include <string>
@@ -27,10 +29,16 @@ inline constexpr const char* kMatchInterfaceName = "HedgewatchCanvas";
 
 /// Registers the garden template.
 void RegisterGardenTemplate(World& world, const GardenTunables& tunables);
+/// Registers the garden-defence map `name` (a scene of that name) as its file
+/// content/maps/<name>.json lays it out; false, with the error logged naming the
+/// file, when that file cannot be read or the map cannot be played.
+bool RegisterMapScene(World& world, const std::string& name, const GardenTunables& tunables);
 /// Registers the scene "Garden".
 void RegisterGardenScene(World& world, const GardenTunables& tunables);
-/// Everything the garden map needs: the zombie templates, the garden template
-/// and the scene, with the values of the data file at `dataPath`.
+/// Registers every map of the catalog (kMapNames); gives how many could be.
+int RegisterMapScenes(World& world, const GardenTunables& tunables);
+/// Everything the garden maps need: the zombie templates, the garden template
+/// and the scenes of every map, with the values of the data file at `dataPath`.
 void RegisterGardenContent(World& world, const std::string& dataPath);
 /// The same with the data file shipped in the source tree.
 void RegisterGardenContent(World& world);

@@ -4,6 +4,7 @@
 
 #include "content/common/ContentParts.h"
 #include "content/common/DataFile.h"
+#include "content/maps/MapLayout.h"
 #include "content/zombies/ZombieTemplates.h"
 #include "engine/core/World.h"
 #include "engine/physics/Physics.h"
@@ -25,20 +26,6 @@ constexpr float kDebrisSeconds = 1.2f;
 const Color kStone{0.5f, 0.5f, 0.52f};
 const Color kWood{0.55f, 0.38f, 0.2f};
 const Color kUrn{0.68f, 0.45f, 0.32f};
-
-struct Placement {
-  const char* kind;
-  Vector3 position;
-  float heading;
-};
-/// Beside the hedges, the fence and the garden points, out of the zombies' main paths.
-const Placement kPropPlaces[] = {
-    {"Crate", {6.0f, 0.0f, 11.8f}, 10.0f},      {"Crate", {9.6f, 0.0f, 11.6f}, -15.0f},
-    {"Crate", {-4.5f, 0.0f, -5.5f}, 30.0f},     {"StoneUrn", {-9.2f, 0.0f, -12.5f}, 0.0f},
-    {"StoneUrn", {-9.2f, 0.0f, -5.5f}, 45.0f},  {"PicketFence", {-3.0f, 0.0f, -19.8f}, 0.0f},
-    {"PicketFence", {7.0f, 0.0f, -19.8f}, 0.0f},
-};
-const Vector3 kTombstonePoints[] = {{-17.0f, 0.0f, 25.0f}, {21.0f, 0.0f, 18.0f}, {-24.0f, 0.0f, -19.0f}, {12.0f, 0.0f, -28.0f}};
 
 // ---------------------------------------------------------------- data
 
@@ -171,19 +158,19 @@ void RegisterGardenPropTemplates(World& world, const GardenPropsData& data) {
   world.RegisterTemplate(kDebrisTemplate, [](GameObject& g) { BuildDebris(g); });
 }
 
-void BuildGardenProps(World& world, const GardenPropsData& data) {
+void BuildGardenProps(World& world, const GardenPropsData& data, const MapLayout& map) {
   // Every field is set before the props and the spawner wake, also when the scene is already up.
   World::ConstructionScope scope(world);
   GameObject* holder = world.CreateGameObject("Props");
   int n = 0;
-  for (const Placement& place : kPropPlaces) {
+  for (const MapPropPlace& place : map.props) {
     const PropData* values = nullptr;
     for (const PropData& p : data.props) {
       if (p.kind == place.kind) values = &p;
     }
     if (!values) continue;
-    GameObject* prop = world.CreateGameObject(std::string(place.kind) + std::to_string(n), holder->transform());
-    prop->transform()->SetPosition(place.position);
+    GameObject* prop = world.CreateGameObject(place.kind + std::to_string(n), holder->transform());
+    prop->transform()->SetPosition(map.OnGround(place.position));
     prop->transform()->SetRotation(Quaternion::Euler(0.0f, place.heading, 0.0f));
     auto* view = prop->AddComponent<NetworkView>();
     view->sceneViewId = kPropSceneViewBase + n++;
@@ -197,11 +184,12 @@ void BuildGardenProps(World& world, const GardenPropsData& data) {
   spawner->tombstonesCount = data.tombstone.tombstonesCount;
   spawner->spawnOnWaves = data.tombstone.spawnOnWaves;
   int p = 0;
-  for (Vector3 at : kTombstonePoints) {
+  for (Vector3 place : map.tombstonePoints) {
+    const Vector3 at = map.OnGround(place);
     GameObject* point = world.CreateGameObject("TombstonePoint" + std::to_string(p++), spawner->transform());
     point->transform()->SetPosition(at);
-    // Tombstones face the middle of the field, so their zombies come out towards it.
-    point->transform()->LookAt(Vector3{0.0f, 0.0f, 0.0f});
+    // Tombstones face the middle of the field, level, so their zombies come out towards it.
+    point->transform()->LookAt(Vector3{0.0f, at.y, 0.0f});
     spawner->tombstoneSpawnPositions.push_back(point->transform());
   }
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The breakable things of the "Garden" map and its tombstones, with their
-// values from content/garden/props.json:
+// The breakable things of the garden-defence maps and their tombstones, with
+// their values from content/garden/props.json (where they stand is the map's,
+// content/maps/<Name>.json):
 //   - crates ("Crate"): knocked to pieces and gone (hidden for everybody);
 //   - stone urns ("StoneUrn"): stay where they stood with their broken look;
 //   - picket fences ("PicketFence"): their pickets fall, the posts stay;
@@ -15,6 +16,7 @@ namespace hw {
 
 class Log;
 class World;
+struct MapLayout;
 
 inline constexpr const char* kTombstoneTemplate = "Tombstone";
 inline constexpr int kPropSceneViewBase = 200;
@@ -43,7 +45,7 @@ std::string DefaultGardenPropsPath();
 
 /// Registers the tombstone and its debris templates.
 void RegisterGardenPropTemplates(World& world, const GardenPropsData& data);
-/// Puts the props and the tombstone spawner with its points into the scene being built.
-void BuildGardenProps(World& world, const GardenPropsData& data);
+/// Puts the props and the tombstone spawner with the map's points into the scene being built.
+void BuildGardenProps(World& world, const GardenPropsData& data, const MapLayout& map);
 
 }  // namespace hw

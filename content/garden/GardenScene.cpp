@@ -1,4 +1,5 @@
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,7 +9,10 @@
 #include "content/garden/GardenProps.h"
 #include "content/garden/MatchEndContent.h"
 #include "content/presentation/PresentationContent.h"
+#include "content/maps/MapCatalog.h"
+#include "content/maps/MapLayout.h"
 #include "content/models/GardenModels.h"
+#include "content/models/MapModels.h"
 #include "content/plants/PlantContent.h"
 #include "content/plants/PlantTemplates.h"
 #include "content/plants/PlantingInterface.h"
@@ -25,6 +29,7 @@
 #include "engine/mesh/MeshRenderer.h"
 #include "engine/nav/NavMeshSystem.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/MeshCollider.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
@@ -44,33 +49,6 @@ namespace {
 
 // ---------------------------------------------------------------- the map's layout
 
-constexpr float kGroundSize = 80.0f;  ///< The playing field is a square of this side, centred on the origin.
-
-struct Block {
-  const char* name;
-  Vector3 position;  ///< Centre of the block's base.
-  Vector3 size;
-};
-/// Hedges and rocks that the zombies walk around.
-const Block kObstacles[] = {
-    {"HedgeNorth", {8.0f, 0.0f, 14.0f}, {7.0f, 1.6f, 1.5f}},
-    {"HedgeWest", {-11.0f, 0.0f, -9.0f}, {1.5f, 1.6f, 8.0f}},
-    {"RockNorthWest", {-21.0f, 0.0f, 19.0f}, {4.0f, 2.2f, 3.0f}},
-    {"RockEast", {21.0f, 0.0f, 6.0f}, {3.0f, 2.0f, 5.0f}},
-    {"FenceSouth", {2.0f, 0.0f, -21.0f}, {11.0f, 1.2f, 0.6f}},
-    {"ShedSouthEast", {19.0f, 0.0f, -17.0f}, {5.0f, 3.0f, 4.0f}},
-};
-const Vector3 kZombieSpawns[] = {{0.0f, 0.0f, 36.0f}, {-34.0f, 0.0f, 22.0f}, {34.0f, 0.0f, 25.0f},
-                                 {-31.0f, 0.0f, -33.0f}, {31.0f, 0.0f, -32.0f}};
-const Vector3 kGardenPoints[] = {{0.0f, 0.0f, 0.0f}, {-13.0f, 0.0f, 7.0f}, {12.0f, 0.0f, -7.0f}};
-const Vector3 kEvacuationZones[] = {{-32.0f, 0.0f, 0.0f}, {32.0f, 0.0f, -4.0f}, {0.0f, 0.0f, -34.0f}};
-/// The pots made when the garden is planted: a ring around the middle of the field, in the lanes the zombies walk.
-const std::vector<PotPoint> kPotPoints = {{{4.0f, 0.0f, 4.0f}}, {{-4.0f, 0.0f, 4.0f}}, {{4.0f, 0.0f, -4.0f}}, {{-4.0f, 0.0f, -4.0f}},
-                                          {{0.0f, 0.0f, 9.0f}}, {{-9.0f, 0.0f, 0.0f}}, {{9.0f, 0.0f, 0.0f}}, {{0.0f, 0.0f, -9.0f}}};
-
-const Color kGrass{0.33f, 0.55f, 0.25f};
-const Color kHedge{0.16f, 0.38f, 0.15f};
-const Color kStone{0.48f, 0.47f, 0.45f};
 const Color kSpawnGlow{0.45f, 0.2f, 0.55f};
 const Color kGardenPlot{0.55f, 0.4f, 0.22f};
 const Color kEvacuation{0.25f, 0.55f, 0.95f, 0.5f};
@@ -89,39 +67,66 @@ GameObject* Shape(World& w, const std::string& name, PrimitiveType shape, Vector
 
 /// The model a block of the level is seen as: its box stays for the
 /// navigation mesh and the collider, the look is drawn in its place.
-std::shared_ptr<const Mesh> BlockLook(World& w, const Block& b) {
-  switch (b.name[0]) {
-    case 'H': return HedgeMesh(w);
-    case 'R': return RockMesh(w);
-    case 'F': return FenceMesh(w);
-    default: return ShedMesh(w);
-  }
+std::shared_ptr<const Mesh> BlockLook(World& w, const std::string& look) {
+  if (look == "Hedge") return HedgeMesh(w);
+  if (look == "Rock") return RockMesh(w);
+  if (look == "Fence") return FenceMesh(w);
+  if (look == "Shed") return ShedMesh(w);
+  return MapLookMesh(w, look);
 }
 
 /// Fixed level geometry: seen, collided with, and cut out of the navigation mesh.
-GameObject* StaticBlock(World& w, const Block& b, Color color) {
-  GameObject* g = Shape(w, b.name, PrimitiveType::Box, b.position + Vector3{0.0f, b.size.y * 0.5f, 0.0f}, b.size, color);
+GameObject* StaticBlock(World& w, const MapBlock& b, const MapLayout& map) {
+  const Vector3 base = map.OnGround(b.position);
+  GameObject* g = Shape(w, b.name, PrimitiveType::Box, base + Vector3{0.0f, b.size.y * 0.5f, 0.0f}, b.size, b.colour);
+  const bool turned = b.heading != 0.0f;
+  if (turned) g->transform()->SetRotation(Quaternion::Euler(0.0f, b.heading, 0.0f));
   g->isStatic = true;
   g->AddComponent<BoxCollider>();
   g->GetComponent<MeshRenderer>()->SetEnabled(false);
-  GameObject* look = w.CreateGameObject(std::string(b.name) + "Look");
-  look->transform()->SetPosition(b.position);
-  look->transform()->SetLocalScale(b.size);
-  look->AddComponent<MeshFilter>()->sharedMesh = BlockLook(w, b);
-  look->AddComponent<MeshRenderer>()->color = b.name[0] == 'H' || b.name[0] == 'R' ? color : Color::white();
+  GameObject* look = w.CreateGameObject(b.name + "Look");
+  look->transform()->SetPosition(base);
+  if (turned) look->transform()->SetRotation(Quaternion::Euler(0.0f, b.heading, 0.0f));
+  look->transform()->SetLocalScale(b.lookSize.value_or(b.size));
+  look->AddComponent<MeshFilter>()->sharedMesh = BlockLook(w, b.look);
+  look->AddComponent<MeshRenderer>()->color = b.colour;
   return g;
 }
 
-GameObject* Ground(World& w) {
+/// Looks on the ground that nothing walks around: not static, so the navigation mesh ignores them.
+void Decor(World& w, const MapDecor& d, const MapLayout& map, Transform* parent) {
+  GameObject* g = w.CreateGameObject(d.look, parent);
+  g->transform()->SetPosition(map.OnGround(d.position));
+  if (d.heading != 0.0f) g->transform()->SetRotation(Quaternion::Euler(0.0f, d.heading, 0.0f));
+  g->transform()->SetLocalScale(d.size);
+  g->AddComponent<MeshFilter>()->sharedMesh = MapLookMesh(w, d.look);
+  g->AddComponent<MeshRenderer>();
+}
+
+GameObject* FlatGround(World& w, const MapLayout& map) {
   // The plane primitive is 10 x 10.
-  GameObject* g = Shape(w, "Ground", PrimitiveType::Plane, {}, {kGroundSize / 10.0f, 1.0f, kGroundSize / 10.0f}, kGrass);
+  const float scale = map.groundSize / 10.0f;
+  GameObject* g = Shape(w, "Ground", PrimitiveType::Plane, {}, {scale, 1.0f, scale}, map.groundColour);
   g->isStatic = true;
   auto* box = g->AddComponent<BoxCollider>();
   box->size = {10.0f, 1.0f, 10.0f};
   box->center = {0.0f, -0.5f, 0.0f};
   // Seen as patchy grass in the same tint; the flat plane stays for the navigation mesh.
   g->GetComponent<MeshRenderer>()->SetEnabled(false);
-  ModelPart(*g, "GrassLook", GrassMesh(w), {}, kGrass);
+  ModelPart(*g, "GrassLook", GrassMesh(w), {}, map.groundColour);
+  return g;
+}
+
+/// Raised ground: one height field that is seen, walked on (its triangles are
+/// the collider) and cut into the navigation mesh, slopes included.
+GameObject* HillyGround(World& w, const MapLayout& map) {
+  GameObject* g = w.CreateGameObject("Ground");
+  const float half = map.groundSize * 0.5f;
+  g->transform()->SetPosition({-half, 0.0f, -half});
+  g->AddComponent<MeshFilter>()->sharedMesh = TerrainMesh(map);
+  g->AddComponent<MeshRenderer>();
+  g->AddComponent<MeshCollider>();
+  g->isStatic = true;
   return g;
 }
 
@@ -175,23 +180,28 @@ std::shared_ptr<AnimatorController> MarkerController() {
 
 // ---------------------------------------------------------------- parts of the scene
 
-void BuildLevel(World& w) {
-  Ground(w);
-  for (const Block& b : kObstacles) StaticBlock(w, b, b.name[0] == 'H' ? kHedge : kStone);
+void BuildLevel(World& w, const MapLayout& map) {
+  if (map.flat()) FlatGround(w, map);
+  else HillyGround(w, map);
+  for (const MapBlock& b : map.obstacles) StaticBlock(w, b, map);
+  if (!map.decor.empty()) {
+    Transform* holder = w.CreateGameObject("Decor")->transform();
+    for (const MapDecor& d : map.decor) Decor(w, d, map, holder);
+  }
 
   GameObject* camera = w.CreateGameObject("Main Camera");
   camera->SetTag("MainCamera");
-  camera->transform()->SetPosition({0.0f, 42.0f, -38.0f});
-  camera->transform()->LookAt(Vector3{0.0f, 0.0f, 2.0f});
+  camera->transform()->SetPosition(map.cameraPosition);
+  camera->transform()->LookAt(map.cameraLookAt);
   camera->AddComponent<Camera>();
   camera->AddComponent<AudioListener>();
 }
 
-std::vector<GameObject*> BuildGardenPoints(World& w) {
+std::vector<GameObject*> BuildGardenPoints(World& w, const MapLayout& map) {
   std::vector<GameObject*> points;
   int n = 0;
-  for (Vector3 p : kGardenPoints) {
-    GameObject* g = Shape(w, "GardenPos" + std::to_string(n++), PrimitiveType::Cylinder, p, {2.5f, 0.02f, 2.5f}, kGardenPlot);
+  for (Vector3 p : map.gardenPoints) {
+    GameObject* g = Shape(w, "GardenPos" + std::to_string(n++), PrimitiveType::Cylinder, map.OnGround(p), {2.5f, 0.02f, 2.5f}, kGardenPlot);
     g->GetComponent<MeshFilter>()->sharedMesh = SoilPlotMesh(w);
     g->GetComponent<MeshRenderer>()->color = Color::white();
     g->SetTag("GardenPos");
@@ -200,11 +210,11 @@ std::vector<GameObject*> BuildGardenPoints(World& w) {
   return points;
 }
 
-std::vector<GameObject*> BuildEvacuationZones(World& w) {
+std::vector<GameObject*> BuildEvacuationZones(World& w, const MapLayout& map) {
   std::vector<GameObject*> zones;
   int n = 0;
-  for (Vector3 p : kEvacuationZones) {
-    GameObject* g = Shape(w, "EvacuationZone" + std::to_string(n++), PrimitiveType::Cylinder, p, {6.0f, 0.05f, 6.0f}, kEvacuation);
+  for (Vector3 p : map.evacuationZones) {
+    GameObject* g = Shape(w, "EvacuationZone" + std::to_string(n++), PrimitiveType::Cylinder, map.OnGround(p), {6.0f, 0.05f, 6.0f}, kEvacuation);
     auto* volume = g->AddComponent<BoxCollider>();
     volume->isTrigger = true;
     volume->size = {0.85f, 80.0f, 0.85f};  // Three metres up from the pad in the pad's scale.
@@ -274,7 +284,7 @@ void BuildDirectorSounds(World& w, ShambletZombieSpawn& d, Transform* parent) {
 }
 
 /// The wave director and everything it drives, off until the garden is planted.
-void BuildDirector(World& w, const DirectorTunables& t, const std::vector<GameObject*>& zones) {
+void BuildDirector(World& w, const DirectorTunables& t, const std::vector<GameObject*>& zones, const MapLayout& map) {
   GameObject* holder = w.CreateGameObject("SpawnZombies");
   holder->SetActive(false);
   // The zombies' death sound plays from this object's source, found by its name.
@@ -296,11 +306,12 @@ void BuildDirector(World& w, const DirectorTunables& t, const std::vector<GameOb
   d->zombiePrefabs = ZombieSlotNames();
 
   int n = 0;
-  for (Vector3 p : kZombieSpawns) {
+  for (Vector3 place : map.zombieSpawns) {
+    const Vector3 p = map.OnGround(place);
     GameObject* point = w.CreateGameObject("ZombieSpawnPoint" + std::to_string(n++));
     point->transform()->SetPosition(p);
-    // Spawn points face the middle of the field.
-    point->transform()->LookAt(Vector3{0.0f, 0.0f, 0.0f});
+    // Spawn points face the middle of the field, level.
+    point->transform()->LookAt(Vector3{0.0f, p.y, 0.0f});
     d->spawnPositions.push_back(point->transform());
     GameObject* glow = Shape(w, "SpawnGlow", PrimitiveType::Cylinder, p, {2.0f, 0.03f, 2.0f}, kSpawnGlow, point->transform());
     glow->SetActive(false);
@@ -344,22 +355,27 @@ void BuildPlantingInterface(World& w) {
 
 }  // namespace
 
-void RegisterGardenScene(World& world, const GardenTunables& tunables) {
-  world.RegisterScene(kGardenSceneName, [tunables](World& w) {
+bool RegisterMapScene(World& world, const std::string& name, const GardenTunables& tunables) {
+  std::optional<MapLayout> loaded = LoadMapLayout(DefaultMapLayoutPath(name), name, world.log());
+  if (!loaded) return false;
+  auto map = std::make_shared<const MapLayout>(std::move(*loaded));
+  world.RegisterScene(name, [tunables, map](World& w) {
     // The navigation mesh is cut from the static blocks once the scene has loaded.
     w.Local<NavMeshSystem>();
     w.Local<EventSystem>();
-    BuildLevel(w);
-    BuildGardenPoints(w);
-    const std::vector<GameObject*> zones = BuildEvacuationZones(w);
-    BuildDirector(w, tunables.director, zones);
+    BuildLevel(w, *map);
+    BuildGardenPoints(w, *map);
+    const std::vector<GameObject*> zones = BuildEvacuationZones(w, *map);
+    BuildDirector(w, tunables.director, zones, *map);
     BuildGardenHealthDisplay(w);
     BuildPlantingInterface(w);
     const PlantTunables plants = LoadPlantTunables(DefaultPlantDataPath(), w.log());
     if (GameObject* heroCanvas = w.Find("HeroCanvas")) BuildPlantingPanel(*heroCanvas, plants);
-    BuildPotSpawner(w, kPotPoints);
+    std::vector<PotPoint> pots;
+    for (Vector3 p : map->pots) pots.push_back({map->OnGround(p)});
+    BuildPotSpawner(w, pots);
     EnsureSeedInventory(w, plants);
-    BuildGardenProps(w, LoadGardenProps(DefaultGardenPropsPath(), w.log()));
+    BuildGardenProps(w, LoadGardenProps(DefaultGardenPropsPath(), w.log()), *map);
     BuildMatchEnd(w, zones, w.FindIncludingInactive(kMatchInterfaceName));
     BuildMatchCoins(w);
     BuildPresentation(w);
@@ -368,6 +384,15 @@ void RegisterGardenScene(World& world, const GardenTunables& tunables) {
   RegisterMatchEndTemplates(world);
   RegisterPresentationTemplates(world);
   RegisterBareMenuScene(world);
+  return true;
+}
+
+void RegisterGardenScene(World& world, const GardenTunables& tunables) { RegisterMapScene(world, kGardenSceneName, tunables); }
+
+int RegisterMapScenes(World& world, const GardenTunables& tunables) {
+  int registered = 0;
+  for (const char* name : kMapNames) registered += RegisterMapScene(world, name, tunables) ? 1 : 0;
+  return registered;
 }
 
 void RegisterGardenContent(World& world, const std::string& dataPath) {
@@ -376,7 +401,7 @@ void RegisterGardenContent(World& world, const std::string& dataPath) {
   RegisterGardenPropTemplates(world, LoadGardenProps(DefaultGardenPropsPath(), world.log()));
   RegisterPlantContent(world);
   RegisterGardenTemplate(world, tunables);
-  RegisterGardenScene(world, tunables);
+  RegisterMapScenes(world, tunables);
 }
 
 void RegisterGardenContent(World& world) { RegisterGardenContent(world, DefaultGardenDataPath()); }

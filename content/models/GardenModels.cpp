@@ -12,35 +12,6 @@ namespace {
 Color Grey(float v) { return {v, v, v, 1.0f}; }
 Color Scaled(Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
 
-/// A fixed pseudo-random value in 0..1 for integer cell coordinates: looks, not game state.
-float Hash(int x, int y, int salt = 0) {
-  std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u +
-                    static_cast<std::uint32_t>(salt) * 2246822519u;
-  h = (h ^ (h >> 13)) * 1274126177u;
-  return static_cast<float>((h ^ (h >> 16)) & 0xFFFFu) / 65535.0f;
-}
-
-/// Smooth value noise over cells of `cell` units.
-float Noise(float x, float y, float cell, int salt) {
-  const float fx = x / cell, fy = y / cell;
-  const int ix = static_cast<int>(std::floor(fx)), iy = static_cast<int>(std::floor(fy));
-  const float tx = fx - static_cast<float>(ix), ty = fy - static_cast<float>(iy);
-  const float sx = tx * tx * (3.0f - 2.0f * tx), sy = ty * ty * (3.0f - 2.0f * ty);
-  const float a = Hash(ix, iy, salt), b = Hash(ix + 1, iy, salt), c = Hash(ix, iy + 1, salt), d = Hash(ix + 1, iy + 1, salt);
-  return (a + (b - a) * sx) + ((c + (d - c) * sx) - (a + (b - a) * sx)) * sy;
-}
-
-/// A unit square facing +y, for flat patches.
-const Mesh& UnitQuad() {
-  static const Mesh quad = [] {
-    Mesh m;
-    m.vertices = {{-0.5f, 0.0f, -0.5f}, {0.5f, 0.0f, -0.5f}, {0.5f, 0.0f, 0.5f}, {-0.5f, 0.0f, 0.5f}};
-    m.indices = {0, 3, 1, 1, 3, 2};
-    return m;
-  }();
-  return quad;
-}
-
 std::shared_ptr<const Mesh> Cached(World& w, const char* key, const std::function<std::shared_ptr<const Mesh>()>& build) {
   return w.Local<ModelMeshes>().Get(key, build);
 }
@@ -56,14 +27,14 @@ std::shared_ptr<const Mesh> GrassMesh(World& w) {
       for (int x = 0; x < kCells; ++x) {
         const float px = -5.0f + (static_cast<float>(x) + 0.5f) * cell, pz = -5.0f + (static_cast<float>(z) + 0.5f) * cell;
         // Broad patches and fine speckle, as mown grass shows.
-        const float v = 0.82f + 0.22f * Noise(px, pz, 0.9f, 1) + 0.08f * Hash(x, z, 2);
-        b.Shape(UnitQuad(), {px, 0.0f, pz}, {cell, 1.0f, cell}, Quaternion::identity(), Grey(v));
+        const float v = 0.82f + 0.22f * PatternNoise(px, pz, 0.9f, 1) + 0.08f * PatternHash(x, z, 2);
+        b.Shape(UnitSquareMesh(), {px, 0.0f, pz}, {cell, 1.0f, cell}, Quaternion::identity(), Grey(v));
       }
     }
     for (int i = 0; i < 400; ++i) {
-      const float px = -5.0f + 10.0f * Hash(i, 7, 3), pz = -5.0f + 10.0f * Hash(i, 11, 4);
-      const float turn = 360.0f * Hash(i, 5, 5);
-      b.Tube({px, 0.012f, pz}, 0.03f, 0.0f, 0.024f, Grey(0.7f + 0.25f * Hash(i, 3, 6)), 3, Quaternion::Euler(0, turn, 0));
+      const float px = -5.0f + 10.0f * PatternHash(i, 7, 3), pz = -5.0f + 10.0f * PatternHash(i, 11, 4);
+      const float turn = 360.0f * PatternHash(i, 5, 5);
+      b.Tube({px, 0.012f, pz}, 0.03f, 0.0f, 0.024f, Grey(0.7f + 0.25f * PatternHash(i, 3, 6)), 3, Quaternion::Euler(0, turn, 0));
     }
     return b.Build("Grass");
   });
@@ -75,12 +46,12 @@ std::shared_ptr<const Mesh> HedgeMesh(World& w) {
     b.Box({0.0f, 0.45f, 0.0f}, {0.96f, 0.9f, 0.94f}, Grey(0.85f));
     // Leafy bumps along the top and sides; white-ish so the hedge's colour tints them.
     for (int i = 0; i < 14; ++i) {
-      const float x = -0.45f + 0.9f * Hash(i, 1, 8), z = -0.4f + 0.8f * Hash(i, 2, 8);
-      b.Ball({x, 0.88f + 0.06f * Hash(i, 3, 8), z}, {0.34f, 0.3f, 0.34f}, Grey(0.9f + 0.2f * Hash(i, 4, 8)), 6);
+      const float x = -0.45f + 0.9f * PatternHash(i, 1, 8), z = -0.4f + 0.8f * PatternHash(i, 2, 8);
+      b.Ball({x, 0.88f + 0.06f * PatternHash(i, 3, 8), z}, {0.34f, 0.3f, 0.34f}, Grey(0.9f + 0.2f * PatternHash(i, 4, 8)), 6);
     }
     for (int i = 0; i < 10; ++i) {
       const float side = i % 2 ? 0.48f : -0.48f;
-      b.Ball({-0.4f + 0.8f * Hash(i, 5, 8), 0.2f + 0.6f * Hash(i, 6, 8), side}, {0.3f, 0.3f, 0.12f}, Grey(1.05f), 5);
+      b.Ball({-0.4f + 0.8f * PatternHash(i, 5, 8), 0.2f + 0.6f * PatternHash(i, 6, 8), side}, {0.3f, 0.3f, 0.12f}, Grey(1.05f), 5);
     }
     return b.Build("Hedge");
   });

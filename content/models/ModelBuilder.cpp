@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/anim/Animator.h"
 #include "engine/core/World.h"
@@ -74,6 +75,33 @@ std::shared_ptr<const Mesh> MeshBuilder::Build(const std::string& name) const {
     m->indices.insert(m->indices.end(), {base, base + 1, base + 2});
   }
   return m;
+}
+
+const Mesh& UnitSquareMesh() {
+  static const Mesh quad = [] {
+    Mesh m;
+    m.vertices = {{-0.5f, 0.0f, -0.5f}, {0.5f, 0.0f, -0.5f}, {0.5f, 0.0f, 0.5f}, {-0.5f, 0.0f, 0.5f}};
+    m.indices = {0, 3, 1, 1, 3, 2};
+    return m;
+  }();
+  return quad;
+}
+
+float PatternHash(int x, int y, int salt) {
+  std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u +
+                    static_cast<std::uint32_t>(salt) * 2246822519u;
+  h = (h ^ (h >> 13)) * 1274126177u;
+  return static_cast<float>((h ^ (h >> 16)) & 0xFFFFu) / 65535.0f;
+}
+
+float PatternNoise(float x, float y, float cell, int salt) {
+  const float fx = x / cell, fy = y / cell;
+  const int ix = static_cast<int>(std::floor(fx)), iy = static_cast<int>(std::floor(fy));
+  const float tx = fx - static_cast<float>(ix), ty = fy - static_cast<float>(iy);
+  const float sx = tx * tx * (3.0f - 2.0f * tx), sy = ty * ty * (3.0f - 2.0f * ty);
+  const float a = PatternHash(ix, iy, salt), b = PatternHash(ix + 1, iy, salt), c = PatternHash(ix, iy + 1, salt),
+              d = PatternHash(ix + 1, iy + 1, salt);
+  return (a + (b - a) * sx) + ((c + (d - c) * sx) - (a + (b - a) * sx)) * sy;
 }
 
 std::shared_ptr<const Mesh> ModelMeshes::Get(const std::string& key,

@@ -73,6 +73,14 @@ MotionRule Bob(const std::string& state, Vector3 axis, float metres, float cycle
 MotionRule Hold(const std::string& state, Vector3 axis, float degrees, float ease = 0.3f);
 MotionRule Sink(const std::string& state, float metres, float tiltDegrees, Vector3 axis = Vector3::down());
 
+/// A 1 x 1 square facing +y centred on the origin, for flat patches (grass, gravel).
+const Mesh& UnitSquareMesh();
+
+/// A fixed pseudo-random value in 0..1 for integer cell coordinates: for looks, never game state.
+float PatternHash(int x, int y, int salt = 0);
+/// Smooth value noise in 0..1 over cells of `cell` units, for patches in a look.
+float PatternNoise(float x, float y, float cell, int salt);
+
 /// Colours shared by the models, so the garden reads as one world.
 namespace Palette {
 inline constexpr Color kLeaf{0.30f, 0.62f, 0.22f};
