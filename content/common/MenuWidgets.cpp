@@ -180,7 +180,7 @@ InputField* MenuInput(GameObject& parent, const std::string& name, Vector2 ancho
   Text* hint = UiLabel(*g, name + "Placeholder", {0.5f, 0.5f}, {}, {size.x - 28.0f, size.y - 12.0f}, placeholder,
                        size.y * 0.42f);
   hint->alignment = TextAlignment::Left;
-  hint->color = Color(0.45f, 0.5f, 0.45f);
+  hint->color = Color(0.22f, 0.3f, 0.22f, 0.75f);
   hint->fontStyle = FontStyle::Italic;
   field->textComponent = text;
   field->placeholder = hint;

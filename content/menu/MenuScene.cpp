@@ -107,6 +107,8 @@ void RoomByName(GameObject& canvas, Button& open, const std::vector<GameObject*>
       ->alignment = TextAlignment::Left;
   script->joinInput = MenuInput(*screen, "JoinInput", {0.5f, 1.0f}, {-90.0f, -330.0f}, {380.0f, 70.0f}, "Название комнаты");
   Button* join = MenuButton(*screen, "JoinButton", {0.5f, 1.0f}, {195.0f, -330.0f}, {170.0f, 70.0f}, "Войти", kRoomBlue);
+  script->statusText = UiLabel(*screen, "RoomStatusText", {0.5f, 1.0f}, {0.0f, -415.0f}, {560.0f, 60.0f}, "", 28.0f);
+  script->statusText->color = Color(0.95f, 0.85f, 0.5f);
   Button* back = MenuButton(*screen, "BackButton", {0.5f, 0.0f}, {0.0f, 70.0f}, {320.0f, 80.0f}, "Назад",
                             Color(0.4f, 0.42f, 0.38f));
   create->onClick.AddPersistentListener([script] { script->CreateRoom(); });

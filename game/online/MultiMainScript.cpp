@@ -2,6 +2,7 @@
 
 #include "engine/core/World.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/Text.h"
 #include "game/trace/MatchTrace.h"
 #include "net/client/RelayClient.h"
 
@@ -12,6 +13,7 @@ RelayClient& MultiMainScript::relay() const { return world().Local<RelayClient>(
 void MultiMainScript::Start() {
   relay().AutomaticallySyncScene = true;
   SetFieldsInteractable(false);
+  ShowStatus("Подключение к серверу...");
   // The menu's region line may have connected already; a second connect would be refused.
   if (relay().IsConnectedAndReady()) {
     OnConnectedToMaster();
@@ -31,6 +33,7 @@ void MultiMainScript::OnConnectedToMaster() {
 void MultiMainScript::OnJoinedLobby() {
   log().Info("MultiMainScript: Joined Lobby");
   SetFieldsInteractable(true);
+  ShowStatus("Введите название комнаты");
 }
 
 void MultiMainScript::OnDisconnected(DisconnectCause cause) {
@@ -38,6 +41,7 @@ void MultiMainScript::OnDisconnected(DisconnectCause cause) {
   isConnectedToMaster = false;
   awaitingRoom_ = false;
   SetFieldsInteractable(true);
+  ShowStatus("Нет связи с сервером");
 }
 
 void MultiMainScript::CreateRoom() {
@@ -58,6 +62,7 @@ void MultiMainScript::JoinRoom() {
   const std::string name = joinInput ? joinInput->text() : "";
   if (name.empty()) {
     log().Warning("MultiMainScript: no room name to join");
+    ShowStatus("Введите название комнаты");
     return;
   }
   if (relay().JoinRoom(name)) awaitingRoom_ = true;
@@ -80,12 +85,18 @@ void MultiMainScript::OnCreateRoomFailed(short returnCode, const std::string& me
   if (!awaitingRoom_) return;
   awaitingRoom_ = false;
   log().Error("MultiMainScript: Create Room failed with error code " + std::to_string(returnCode) + ": " + message);
+  ShowStatus("Комнату создать не удалось: " + message);
 }
 
 void MultiMainScript::OnJoinRoomFailed(short returnCode, const std::string& message) {
   if (!awaitingRoom_) return;
   awaitingRoom_ = false;
   log().Error("MultiMainScript: Join Room failed with error code " + std::to_string(returnCode) + ": " + message);
+  ShowStatus("Войти не удалось: " + message);
+}
+
+void MultiMainScript::ShowStatus(const std::string& text) {
+  if (statusText) statusText->SetText(text);
 }
 
 void MultiMainScript::SetFieldsInteractable(bool on) {

@@ -9,6 +9,8 @@
 //   its own before or beside the master's load.
 // - It reacts only to the rooms it asked for: in the menu the matchmaking
 //   joins rooms too, and those must not load this screen's scene.
+// - With a status line (optional) the player reads what the log says: that
+//   the screen is still connecting, or why a room could not be made or found.
 #include <string>
 
 #include "engine/core/Component.h"
@@ -18,6 +20,7 @@
 namespace hw {
 
 class InputField;
+class Text;
 class RelayClient;
 
 class MultiMainScript : public Component, public RelayCallbacks {
@@ -28,6 +31,7 @@ class MultiMainScript : public Component, public RelayCallbacks {
   Ref<InputField> joinInput;
   bool isConnectedToMaster = false;
   std::string nameScene = "Garden";
+  Ref<Text> statusText;
 
   void Start() override;
 
@@ -47,6 +51,7 @@ class MultiMainScript : public Component, public RelayCallbacks {
  private:
   RelayClient& relay() const;
   void SetFieldsInteractable(bool on);
+  void ShowStatus(const std::string& text);
 
   bool awaitingRoom_ = false;
 };

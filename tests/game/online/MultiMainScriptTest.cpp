@@ -8,6 +8,7 @@
 
 #include "engine/core/World.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/Text.h"
 #include "game/trace/MatchTrace.h"
 #include "net/client/RelayClient.h"
 #include "tests/support/NetTestbed.h"
@@ -52,7 +53,9 @@ class MultiMainScriptTest : public ::testing::Test {
 
 TEST_F(MultiMainScriptTest, TheFieldsWaitForTheLobbyAndACreateBeforeItOnlyWarns) {
   Screen s = AddPlayer();
+  s.script->statusText = net_.world(0).CreateGameObject("Status")->AddComponent<Text>();
   net_.world(0).StepFrames(1, kFrame);
+  EXPECT_EQ(s.script->statusText->text, "Подключение к серверу...");
   EXPECT_FALSE(s.create->interactable);
   EXPECT_FALSE(s.join->interactable);
   s.script->CreateRoom();
@@ -62,6 +65,7 @@ TEST_F(MultiMainScriptTest, TheFieldsWaitForTheLobbyAndACreateBeforeItOnlyWarns)
   ASSERT_TRUE(net_.StepUntil([&] { return InLobby(0) && s.create->interactable; }));
   EXPECT_TRUE(s.script->isConnectedToMaster);
   EXPECT_TRUE(s.join->interactable);
+  EXPECT_EQ(s.script->statusText->text, "Введите название комнаты");
   EXPECT_FALSE(net_.client(0).InRoom());
 }
 
