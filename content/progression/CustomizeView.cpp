@@ -121,7 +121,8 @@ Button* ItemButton(GameObject& panel, const std::string& name, int column, int r
 /// One tab's panel of buttons: each item, none, and the next one.
 GameObject* ItemPanel(GameObject& parent, const std::string& name, const std::vector<CosmeticItem>& items,
                       const std::function<void(int)>& set, const std::function<void()>& next) {
-  GameObject* panel = TogglePanel(parent, name, {0.0f, 0.5f}, {580.0f, -60.0f}, {600.0f, 560.0f}, kPanelFill);
+  const TogglePanelParts parts = TogglePanel(parent, name, {0.0f, 0.5f}, {580.0f, -60.0f}, {600.0f, 560.0f}, kPanelFill);
+  GameObject* panel = parts.content;
   int row = 0;
   for (size_t i = 0; i < items.size(); ++i, ++row) {
     const int index = static_cast<int>(i);
@@ -130,8 +131,8 @@ GameObject* ItemPanel(GameObject& parent, const std::string& name, const std::ve
   }
   ItemButton(*panel, name + "None", 1, 0, "Без предмета")->onClick.AddPersistentListener([set] { set(-1); });
   ItemButton(*panel, name + "Next", 1, 1, "Следующий")->onClick.AddPersistentListener(next);
-  panel->SetActive(false);
-  return panel;
+  parts.shown->SetActive(false);
+  return parts.shown;
 }
 
 }  // namespace
@@ -169,7 +170,7 @@ void BuildCustomizeView(World& w, GameObject& menuCanvas, const Cosmetics& cosme
   Button* edit = MenuButton(*canvas, "EditButton", {0.5f, 0.0f}, {0.0f, 110.0f}, {380.0f, 100.0f}, "Изменить");
   views->doCustomButton = edit;
   views->notCustomizeUIElements = {edit->gameObject()};
-  views->toCastomizeButton = MenuButton(menuCanvas, kCustomizeButtonName, {0.5f, 1.0f}, {0.0f, -440.0f}, {380.0f, 96.0f},
+  views->toCastomizeButton = MenuButton(menuCanvas, kCustomizeButtonName, {0.5f, 1.0f}, {0.0f, -640.0f}, {340.0f, 96.0f},
                                         "Кастомизация", Color(0.22f, 0.45f, 0.70f));
   views->plantsCamera = plantsCamera;
   views->zombiesCamera = zombiesCamera;
@@ -197,13 +198,14 @@ void BuildCustomizeView(World& w, GameObject& menuCanvas, const Cosmetics& cosme
   GameObject* glassesPanel =
       ItemPanel(*editing, "GlassesPanel", cosmetics.glasses, [m](int i) { m->SetGlasses(i); }, [m] { m->NextGlasses(); });
   GameObject* armsPanel = ItemPanel(*editing, "ArmsPanel", cosmetics.arms, [m](int i) { m->SetArms(i); }, [m] { m->NextArms(); });
-  GameObject* tattoos = TogglePanel(*editing, "TattoosPanel", {0.0f, 0.5f}, {580.0f, -60.0f}, {600.0f, 560.0f}, kPanelFill);
-  UiLabel(*tattoos, "TattoosSoon", {0.5f, 0.5f}, {}, {560.0f, 80.0f}, "Скоро", 40.0f);
-  tattoos->SetActive(false);
+  const TogglePanelParts tattoos =
+      TogglePanel(*editing, "TattoosPanel", {0.0f, 0.5f}, {580.0f, -60.0f}, {600.0f, 560.0f}, kPanelFill);
+  UiLabel(*tattoos.content, "TattoosSoon", {0.5f, 0.5f}, {}, {560.0f, 80.0f}, "Скоро", 40.0f);
+  tattoos.shown->SetActive(false);
   tabs->hatsPanel = hatsPanel;
   tabs->appearancePanel = glassesPanel;
   tabs->organicsPanel = armsPanel;
-  tabs->tattoosPanel = tattoos;
+  tabs->tattoosPanel = tattoos.shown;
   const TabSpec specs[] = {{"HatsTab", "Шляпы", &tabs->hatsRamka, &tabs->openHats, nullptr},
                            {"GlassesTab", "Очки", &tabs->apearanceRamka, &tabs->openAppearance, nullptr},
                            {"ArmsTab", "Руки", &tabs->organicsRamka, &tabs->openOrganics, nullptr},
@@ -214,7 +216,7 @@ void BuildCustomizeView(World& w, GameObject& menuCanvas, const Cosmetics& cosme
     frame->sprite = tabs->defaultRamka;
     frame->raycastTarget = false;
     *spec.frame = frame;
-    *spec.button = MenuButton(*editing, spec.name, {0.0f, 1.0f}, {130.0f, y}, {200.0f, 80.0f}, spec.label);
+    *spec.button = MenuButton(*frame->gameObject(), spec.name, {0.5f, 0.5f}, {}, {200.0f, 80.0f}, spec.label);
     y -= 110.0f;
   }
   MenuButton(*editing, "ResetButton", {0.0f, 0.0f}, {130.0f, 110.0f}, {220.0f, 80.0f}, "Сбросить", Color(0.62f, 0.25f, 0.2f))

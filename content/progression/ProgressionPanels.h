@@ -13,10 +13,14 @@ class AnimatorController;
 class GameObject;
 class World;
 
-/// A panel that is shown and hidden as a whole (its rim included): the object
-/// `name` is returned, its content goes under it.
-GameObject* TogglePanel(GameObject& parent, const std::string& name, Vector2 anchor, Vector2 position, Vector2 size,
-                        Color fill);
+/// A panel that is shown and hidden as a whole, rim included: `shown` is the
+/// object `name` to show and hide, `content` the fill its content goes under.
+struct TogglePanelParts {
+  GameObject* shown = nullptr;
+  GameObject* content = nullptr;
+};
+TogglePanelParts TogglePanel(GameObject& parent, const std::string& name, Vector2 anchor, Vector2 position, Vector2 size,
+                             Color fill);
 
 /// A controller of two states, `off` (the first) and `on`, switched by the bool `flag`.
 std::shared_ptr<AnimatorController> TwoStateController(const std::string& name, const std::string& flag,

@@ -155,19 +155,23 @@ void BuildCard(GameObject& root, const std::string& caption, Color color, const 
 }
 
 void ShopCard(GameObject& root, const PackData& data) {
+  // The card's slot in the carousel is wider than the card, so the chosen
+  // card, drawn larger, still leaves its neighbours in sight.
   auto* rect = root.AddComponent<RectTransform>();
-  rect->sizeDelta = {260.0f, 340.0f};
+  rect->sizeDelta = {330.0f, 420.0f};
   rect->anchorMin = rect->anchorMax = {0.0f, 0.5f};
-  auto* frame = root.AddComponent<Image>();
-  frame->color = Color(0.95f, 0.95f, 0.85f);
-  Image* face = UiImage(root, "Face", {0.5f, 0.5f}, {}, {236.0f, 316.0f}, data.color);
+  auto* slot = root.AddComponent<Image>();
+  slot->color = Color(0.0f, 0.0f, 0.0f, 0.0f);
+  Image* frame = UiImage(root, "Frame", {0.5f, 0.5f}, {}, {260.0f, 340.0f}, Color(0.95f, 0.95f, 0.85f));
+  frame->raycastTarget = false;
+  Image* face = UiImage(*frame->gameObject(), "Face", {0.5f, 0.5f}, {}, {236.0f, 316.0f}, data.color);
   face->raycastTarget = false;
   Label(*face->gameObject(), "CardName", {0.5f, 0.6f}, {}, {220.0f, 120.0f}, data.name, 34.0f)->fontStyle = FontStyle::Bold;
   Label(*face->gameObject(), "CardPrice", {0.5f, 0.15f}, {}, {220.0f, 50.0f},
-        data.free ? "Бесплатно" : std::to_string(data.price) + " монет", 28.0f, kGold);
+        data.free ? "Бесплатно" : std::to_string(data.price) + " монет", 28.0f);
   root.AddComponent<Button>()->targetGraphic = frame;
   Animator* animator = root.AddComponent<Animator>(ShopCardController());
-  Image* chosen = UiImage(root, "ChosenFrame", {0.5f, 0.0f}, {0.0f, -14.0f}, {236.0f, 12.0f}, kGold);
+  Image* chosen = UiImage(root, "ChosenFrame", {0.5f, 0.5f}, {0.0f, -184.0f}, {236.0f, 12.0f}, kGold);
   chosen->raycastTarget = false;
   ShowOutside(root, animator, {"Idle"}, chosen->gameObject());
 }
@@ -201,15 +205,15 @@ ShopCanvas BuildShopCanvas(World& w, BuyStickerPack& shop, const ShopData& data,
   // The shop list: hidden as a whole while a pack is open.
   RectTransform* view = UiRect(c, "ViewPort", {0.5f, 0.5f}, {0.0f, -20.0f}, {1920.0f, 760.0f});
   GameObject& v = *view->gameObject();
-  RectTransform* strip = UiRect(v, "Carousel", {0.5f, 0.62f}, {}, {1500.0f, 420.0f});
+  RectTransform* strip = UiRect(v, "Carousel", {0.5f, 0.62f}, {}, {1500.0f, 440.0f});
   auto* dragArea = strip->gameObject()->AddComponent<Image>();
   dragArea->color = Color(0.0f, 0.0f, 0.0f, 0.0f);
   RectTransform* content = UiRect(*strip->gameObject(), DailyRewardManager::kCardParentName, {0.0f, 0.5f}, {}, {0.0f, 0.0f});
   auto* scroll = strip->gameObject()->AddComponent<ShopScroll>();
   scroll->viewport = strip;
   scroll->content = content;
-  scroll->leftButton = MenuButton(v, "LeftArrow", {0.5f, 0.62f}, {-820.0f, 0.0f}, {90.0f, 140.0f}, "<");
-  scroll->rightButton = MenuButton(v, "RightArrow", {0.5f, 0.62f}, {820.0f, 0.0f}, {90.0f, 140.0f}, ">");
+  scroll->leftButton = MenuButton(v, "LeftArrow", {0.5f, 0.62f}, {-880.0f, 0.0f}, {90.0f, 140.0f}, "<");
+  scroll->rightButton = MenuButton(v, "RightArrow", {0.5f, 0.62f}, {880.0f, 0.0f}, {90.0f, 140.0f}, ">");
   for (size_t i = 0; i < data.packs.size(); ++i) {
     GameObject* card = w.CreateGameObject(kPackCardPrefix + std::to_string(i), content->transform());
     ShopCard(*card, data.packs[i]);
@@ -244,18 +248,21 @@ ShopCanvas BuildShopCanvas(World& w, BuyStickerPack& shop, const ShopData& data,
   tip->gameObject()->AddComponent<Animator>(TwoStateController("PackTip", "IsEnabled", "Hidden", "Shown"));
   tip->gameObject()->SetActive(false);
 
-  GameObject* noMoney = TogglePanel(c, "NoMoneyPanel", {0.5f, 0.5f}, {}, {760.0f, 340.0f}, Color(0.25f, 0.06f, 0.05f, 0.95f));
-  Label(*noMoney, "NoMoneyText", {0.5f, 0.5f}, {0.0f, 60.0f}, {700.0f, 120.0f}, "Недостаточно монет", 46.0f);
-  shop.closeNoMoneyPanel = MenuButton(*noMoney, "CloseNoMoneyButton", {0.5f, 0.0f}, {0.0f, 80.0f}, {260.0f, 84.0f}, "OK");
-  shop.noMoneyPanel = noMoney;
-  noMoney->SetActive(false);
+  const TogglePanelParts noMoney =
+      TogglePanel(c, "NoMoneyPanel", {0.5f, 0.5f}, {}, {760.0f, 340.0f}, Color(0.25f, 0.06f, 0.05f, 0.95f));
+  Label(*noMoney.content, "NoMoneyText", {0.5f, 0.5f}, {0.0f, 60.0f}, {700.0f, 120.0f}, "Недостаточно монет", 46.0f);
+  shop.closeNoMoneyPanel =
+      MenuButton(*noMoney.content, "CloseNoMoneyButton", {0.5f, 0.0f}, {0.0f, 80.0f}, {260.0f, 84.0f}, "OK");
+  shop.noMoneyPanel = noMoney.shown;
+  noMoney.shown->SetActive(false);
   return out;
 }
 
 void BuildDailyBox(World& w, GameObject& menuCanvas, DailyRewardManager& daily) {
-  Image* box = Panel(menuCanvas, "DailyReward", {0.5f, 1.0f}, {0.0f, -150.0f}, {380.0f, 220.0f});
+  // The middle column, under the title and between local play and the panel area.
+  Image* box = Panel(menuCanvas, "DailyReward", {0.5f, 1.0f}, {0.0f, -340.0f}, {340.0f, 220.0f});
   GameObject& b = *box->gameObject();
-  Label(b, "DailyTitle", {0.5f, 1.0f}, {0.0f, -36.0f}, {360.0f, 50.0f}, "Ежедневный набор", 32.0f)->fontStyle =
+  Label(b, "DailyTitle", {0.5f, 1.0f}, {0.0f, -36.0f}, {330.0f, 50.0f}, "Ежедневный набор", 30.0f)->fontStyle =
       FontStyle::Bold;
   daily.timeRemainingText = Label(b, "DailyCountdown", {0.5f, 0.5f}, {0.0f, 10.0f}, {360.0f, 60.0f}, "", 40.0f, kGold);
   Button* claim = MenuButton(b, kClaimButtonName, {0.5f, 0.0f}, {0.0f, 48.0f}, {300.0f, 70.0f}, "Забрать",
@@ -267,12 +274,13 @@ void BuildDailyBox(World& w, GameObject& menuCanvas, DailyRewardManager& daily) 
 
 }  // namespace
 
-GameObject* TogglePanel(GameObject& parent, const std::string& name, Vector2 anchor, Vector2 position, Vector2 size,
-                        Color fill) {
+TogglePanelParts TogglePanel(GameObject& parent, const std::string& name, Vector2 anchor, Vector2 position, Vector2 size,
+                             Color fill) {
   Image* rim = UiImage(parent, name, anchor, position, {size.x + 6.0f, size.y + 6.0f}, Color(0.75f, 0.85f, 0.6f, 0.55f));
   rim->raycastTarget = false;
-  UiImage(*rim->gameObject(), name + "Fill", {0.5f, 0.5f}, {}, size, fill)->raycastTarget = false;
-  return rim->gameObject();
+  Image* inside = UiImage(*rim->gameObject(), name + "Fill", {0.5f, 0.5f}, {}, size, fill);
+  inside->raycastTarget = false;
+  return {rim->gameObject(), inside->gameObject()};
 }
 
 std::shared_ptr<AnimatorController> TwoStateController(const std::string& name, const std::string& flag,
@@ -330,7 +338,7 @@ void BuildShopPanels(World& w, GameObject& menuCanvas, const ShopData& data) {
   switcher->audioSource = shop->audioSource;
   switcher->audioClipEnter = w.Local<AudioClipLibrary>().Add("ShopEnter", 0.25f);
   switcher->audioClipExit = w.Local<AudioClipLibrary>().Add("ShopExit", 0.25f);
-  switcher->openButton = MenuButton(menuCanvas, kStickerShopButtonName, {0.5f, 1.0f}, {0.0f, -330.0f}, {380.0f, 96.0f},
+  switcher->openButton = MenuButton(menuCanvas, kStickerShopButtonName, {0.5f, 1.0f}, {0.0f, -530.0f}, {340.0f, 96.0f},
                                     "Магазин", Color(0.85f, 0.55f, 0.15f));
 
   auto* daily = manager->AddComponent<DailyRewardManager>();

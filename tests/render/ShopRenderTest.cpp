@@ -16,6 +16,7 @@
 #include "game/accounts/PlantData.h"
 #include "game/progression/SeedPackScript.h"
 #include "game/trace/MatchTrace.h"
+#include "tests/render/LayoutCheck.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tests/support/StepUntil.h"
 #include "tests/support/UiClicks.h"
@@ -131,11 +132,17 @@ TEST_F(ShopRenderTest, TheCustomisationViewShowsTheHeroWithItsHat) {
   auto view = OpenTestView(kWidth, kHeight);
   ASSERT_NE(view, nullptr);
   Save(Draw(*world, *view), "shop-menu.png");
+  EXPECT_EQ(Overlaps(*world), std::vector<std::string>{}) << "the menu";
+  ASSERT_TRUE(ClickObject(*world, kStickerShopButtonName));
+  world->StepSeconds(1.0f, kFrame);
+  EXPECT_EQ(Overlaps(*world), std::vector<std::string>{}) << "the shop";
+  ASSERT_TRUE(ClickObject(*world, "ToMenuButton"));
   ASSERT_TRUE(ClickObject(*world, kCustomizeButtonName));
   ASSERT_TRUE(ClickObject(*world, "EditButton"));
   ASSERT_TRUE(ClickObject(*world, "HatsTab"));
   ASSERT_TRUE(ClickObject(*world, "HatsPanelItem2"));
   world->StepFrames(2, kFrame);
+  EXPECT_EQ(Overlaps(*world), std::vector<std::string>{}) << "the customisation view";
   const render::Picture img = Draw(*world, *view);
   Save(img, "shop-customisation.png");
   // The red cap (hat 2) on the hero's head, in the middle of the picture.
