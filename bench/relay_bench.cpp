@@ -273,6 +273,11 @@ std::vector<std::string> ServerCommand(Kind kind, std::size_t players, const Opt
                                      "--max-connections-per-address", "4000", "--max-handshakes-per-address", "4000",
                                      "--max-connections", std::to_string(players + 16)};
     if (ownMetrics) args.erase(args.begin() + 7, args.begin() + 9);
+    // Rooms past the defaults (1,000 a server, 500 an application) have no flag: a config file holds them.
+    const std::string config = "/tmp/relay_bench_" + std::to_string(getpid()) + ".json";
+    std::ofstream(config) << R"({"limits": {"maxRooms": )" << players << R"(, "maxRoomsPerApplication": )" << players
+                          << "}}";
+    args.insert(args.end(), {"--config", config});
     if (o.workers > 1) args.insert(args.end(), {"--workers", std::to_string(o.workers)});
     args.insert(args.end(), o.relayArgs.begin(), o.relayArgs.end());
     return args;

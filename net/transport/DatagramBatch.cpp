@@ -149,6 +149,7 @@ int DatagramBatch::Wait(std::uint32_t timeoutMs) {
     result |= kWritable;
   }
   if (fds[1].revents & POLLIN) {
+    wakePending_ = false;  // before the read: a wake after it writes again
     eventfd_t ignored;
     eventfd_read(wakeFd_, &ignored);
     result |= kWoken;
@@ -156,6 +157,9 @@ int DatagramBatch::Wait(std::uint32_t timeoutMs) {
   return result;
 }
 
-void DatagramBatch::Wake() { eventfd_write(wakeFd_, 1); }
+void DatagramBatch::Wake() {
+  // Several workers handing work at once need to wake this one only once.
+  if (!wakePending_.exchange(true)) eventfd_write(wakeFd_, 1);
+}
 
 }  // namespace hw::net

@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 #include <sys/uio.h>
 
+#include <atomic>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -78,6 +79,7 @@ class DatagramBatch {
 
   int fd_;
   int wakeFd_ = -1;
+  std::atomic<bool> wakePending_{false};  ///< A wake written and not yet read: no second write needed.
   DatagramCalls calls_;
   std::size_t slots_;
   std::vector<std::uint8_t> receiveBytes_, sendBytes_;
