@@ -72,6 +72,14 @@ void BuildMatchmaking(World& /*world*/, GameObject& canvas) {
 
 }  // namespace
 
+void StartOnlinePlay(World& world, const RelayAddressBook& relays) {
+  RelayAddressBook book = relays;
+  if (!book.count(kDefaultRelayKey)) book[kDefaultRelayKey] = *ParseRelayAddress(kDefaultRelayAddress);
+  world.Local<RelayRegions>().SetAddresses(book);
+  AddOnlinePanels(world);
+  AddConnectionWatchdog(world);
+}
+
 void AddOnlinePanels(World& world) {
   ScenePanels& panels = world.Local<ScenePanels>();
   panels.Add("MenuScene", BuildRegionLine);

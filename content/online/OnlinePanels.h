@@ -5,6 +5,8 @@
 // AddOnlinePanels registers the three panels for "MenuScene" through the
 // World's ScenePanels; the menu's builder puts them on its canvas. The
 // watchdog lives for the whole run, so a program adds it once at start-up.
+#include "net/client/RelayRegions.h"
+
 namespace hw {
 
 class World;
@@ -21,6 +23,13 @@ inline constexpr const char* kRecoveryWindowName = "RecoveryWindow";
 inline constexpr const char* kRecoveryRetryName = "RecoveryRetryButton";
 inline constexpr const char* kRecoveryExitName = "RecoveryExitButton";
 
+/// Where a client looks for the relay when its config names none: a hedgewatch-relay on this machine.
+inline constexpr const char* kDefaultRelayAddress = "127.0.0.1:5055";
+
+/// Everything online play needs in a player's World: the relay of each region
+/// (`relays` from the client's config over the default relay), the menu's
+/// online panels and the run's watchdog.
+void StartOnlinePlay(World& world, const RelayAddressBook& relays);
 /// Adds the region line, the player counts and matchmaking to every later "MenuScene".
 void AddOnlinePanels(World& world);
 /// Creates the run's watchdog with its window (kept across scenes); the existing one when there is one.
