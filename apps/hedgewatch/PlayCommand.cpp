@@ -11,7 +11,9 @@
 #include "apps/hedgewatch/Commands.h"
 #include "content/maps/MapCatalog.h"
 #include "engine/core/World.h"
+#include "backend/client/BackendConfig.h"
 #include "game/accounts/AccountServices.h"
+#include "game/common/ClientConfig.h"
 #include "game/bots/BotMatch.h"
 #include "game/common/NetRole.h"
 
@@ -52,6 +54,8 @@ struct PlayOptions {
   std::string screenshot;
   bool touch = false;
   std::string backend;  ///< hedgewatch-backend address; empty for the embedded backend.
+  std::string config;   ///< The client's config file; empty for none.
+  ClientConfig clientConfig;  ///< What the config file gives (--backend goes before its backend).
 };
 
 /// -1 to go on, otherwise the exit code (help printed, or bad flags).
@@ -80,11 +84,26 @@ int ParseOptions(int argc, char** argv, PlayOptions& o) {
   app.add_flag("--touch", o.touch, "touch controls, the mouse's left button as the finger");
   app.add_option("--backend", o.backend,
                  "hedgewatch-backend address (http:// or https://) for accounts, coins and seeds; "
-                 "without it the embedded backend in the user's data folder");
+                 "without it the config file's backend, else the embedded backend in the user's data folder");
+  app.add_option("--config", o.config,
+                 "the client's config file (JSON): {\"backend\": ADDRESS or {\"url\", \"caCertificate\"}, "
+                 "\"relays\": {REGION: \"HOST:PORT\"}}");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return app.exit(e);
+  }
+  if (!o.backend.empty() && !backend::IsBackendAddress(o.backend)) {
+    std::fprintf(stderr, "hedgewatch play: --backend must be an http:// or https:// address, got \"%s\"\n", o.backend.c_str());
+    return 2;
+  }
+  if (!o.config.empty()) {
+    auto config = LoadClientConfig(o.config);
+    if (!config) {
+      std::fprintf(stderr, "hedgewatch play: %s\n", config.error().c_str());
+      return 2;
+    }
+    o.clientConfig = std::move(*config);
   }
   return -1;
 }
@@ -103,9 +122,9 @@ std::string UserDataDir() {
 /// The player's accounts, coins and seeds; a --frames run touches no user files
 /// unless it was given a backend to use (and then keeps its sign-in in memory).
 void StartAccounts(World& w, const PlayOptions& o) {
-  if (o.frames >= 0 && o.backend.empty()) return;
-  backend::BackendOptions options;
-  options.serverUrl = o.backend;
+  backend::BackendOptions options = o.clientConfig.backend;
+  if (!o.backend.empty()) options.serverUrl = o.backend;
+  if (o.frames >= 0 && options.serverUrl.empty()) return;
   if (o.frames < 0) options.stateDir = UserDataDir();
   StartAccountServices(w, std::move(options));
 }
