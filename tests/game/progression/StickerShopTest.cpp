@@ -450,5 +450,23 @@ TEST_F(ShopScrollTest, TheStripGlidesToTheChosenItemAndANewCardJoins) {
   EXPECT_EQ(scroll->items.size(), 3u) << "a destroyed card leaves the carousel";
 }
 
+TEST_F(ShopScrollTest, ADragMovesTheStripAndSnapsToTheItemNearestTheMiddle) {
+  ShopScroll* scroll = MakeCarousel(4);
+  StepFrames(1);
+  ASSERT_EQ(scroll->currentIndex, 2);
+  PointerEventData e;
+  scroll->OnBeginDrag(e);
+  // About one and a half items to the right (screen pixels are canvas units here).
+  e.delta = {380.0f, 0.0f};
+  scroll->OnDrag(e);
+  StepFrames(5);
+  EXPECT_FLOAT_EQ(content_->anchoredPosition.x, 500.0f - 500.0f + 380.0f) << "no snapping while the drag goes on";
+  scroll->OnEndDrag(e);
+  EXPECT_EQ(scroll->currentIndex, 0) << "item 0 lies 120 from the middle, item 1 130";
+  StepSeconds(1.0f);
+  EXPECT_NEAR(content_->anchoredPosition.x, 500.0f, 0.01f);
+  EXPECT_FALSE(scroll->leftButton->interactable);
+}
+
 }  // namespace
 }  // namespace hw::test
