@@ -22,6 +22,7 @@
 #include "content/loading/GameScenes.h"
 #include "content/accounts/AccountPanels.h"
 #include "content/profile/ProfilePanels.h"
+#include "content/progression/ProgressionContent.h"
 #include "apps/hedgewatch/SimCommand.h"
 #endif
 #ifdef HW_WITH_RENDER
@@ -208,6 +209,9 @@ bool PlaySession::StartFlow(const PlayOptions& o) {
   // What the other parts of the game show in the start-up scene and the menu.
   RegisterProfilePanels(w);
   RegisterAccountPanels(w);
+  RegisterProgression(w);
+  // A --frames run keeps UTC, so its picture is the same on every machine.
+  if (o.frames < 0) UseMachineTimeZone(w);
   std::string error;
   if (!flow_->Begin(error)) {
     std::fprintf(stderr, "hedgewatch play: %s\n", error.c_str());
