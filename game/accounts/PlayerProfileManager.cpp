@@ -68,7 +68,12 @@ std::string PlayerProfileManager::SignedInUid() const {
   return client && client->CurrentUser() ? client->CurrentUser()->uid : std::string();
 }
 
-bool PlayerProfileManager::IsInitialized() const { return backendReady_ && !SignedInUid().empty(); }
+// Asked of the client itself rather than of the start-up poll, so a menu built in the
+// first frame of the run already finds a signed-in player editable.
+bool PlayerProfileManager::IsInitialized() const {
+  const auto* client = world().TryLocal<BackendClient>();
+  return client && client->configured() && client->CurrentUser().has_value();
+}
 
 bool PlayerProfileManager::IsNetworkAvailable() const {
   const auto* network = world().TryLocal<DeviceNetwork>();
@@ -101,7 +106,7 @@ void PlayerProfileManager::ForgetProfile() {
 void PlayerProfileManager::TryUpdateProfile(const std::string& newUsername, int avatarIndex,
                                             const std::string& newAvatarUrl, std::function<void(bool)> done) {
   const std::string uid = SignedInUid();
-  if (!backendReady_ || uid.empty() || !IsNetworkAvailable()) {
+  if (!IsInitialized() || !IsNetworkAvailable()) {
     if (done) done(false);
     return;
   }

@@ -25,16 +25,19 @@ class ProfilePanelsTest : public AccountsFixture {
   /// A World on the embedded backend with the profile manager and a bare menu scene holding the panels.
   std::unique_ptr<World> MenuWorld(const std::string& name) {
     auto world = EmbeddedWorld(name);
-    world->CreateGameObject("Services")->AddComponent<PlayerProfileManager>();
-    RegisterProfilePanels(*world);
-    world->RegisterScene("MenuScene", [](World& w) {
+    AddProfileAndMenu(*world);
+    world->StepSeconds(0.2f, kFrame);  // the manager picks the backend up
+    return world;
+  }
+  static void AddProfileAndMenu(World& world) {
+    world.CreateGameObject("Services")->AddComponent<PlayerProfileManager>();
+    RegisterProfilePanels(world);
+    world.RegisterScene("MenuScene", [](World& w) {
       GameObject* canvas = w.CreateGameObject("Canvas");
       canvas->AddComponent<RectTransform>();
       canvas->AddComponent<Canvas>();
       w.Local<ScenePanels>().BuildInto("MenuScene", w, *canvas);
     });
-    world->StepSeconds(0.2f, kFrame);  // the manager picks the backend up
-    return world;
   }
   PlayerProfileUI* OpenMenu(World& world) {
     EXPECT_TRUE(world.LoadSceneNow("MenuScene"));
@@ -112,6 +115,19 @@ TEST_F(ProfilePanelsTest, TheEditorIsLockedOfflineAndSignedOut) {
     ui->SaveProfile();
     EXPECT_EQ(Status(*ui), c.status);
   }
+}
+
+TEST_F(ProfilePanelsTest, AMenuOpenedInTheRunsFirstFrameWithAKeptSessionIsEditable) {
+  {
+    auto first = EmbeddedWorld("device");
+    SignUp(*first, "kept@example.com");
+  }
+  // The next run of the game on the device: signed in from the start, the menu built at once.
+  auto world = EmbeddedWorld("device");
+  AddProfileAndMenu(*world);
+  PlayerProfileUI* ui = OpenMenu(*world);
+  EXPECT_TRUE(ui->saveButton->interactable);
+  EXPECT_NE(Status(*ui), "Войдите в аккаунт, чтобы изменить профиль.");
 }
 
 TEST_F(ProfilePanelsTest, ANameOfBlanksIsRefused) {
