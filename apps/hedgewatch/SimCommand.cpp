@@ -6,7 +6,10 @@
 #include <memory>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "content/garden/GardenContent.h"
+#include "content/online/RelayBotPlay.h"
 #include "content/garden/GardenProps.h"
 #include "content/heroes/DeathScreen.h"
 #include "content/maps/MapCatalog.h"
@@ -18,6 +21,7 @@
 #include "engine/core/World.h"
 #include "game/bots/BotHeroDriver.h"
 #include "game/trace/MatchTrace.h"
+#include "net/client/RelayClient.h"
 
 namespace hw::app {
 
@@ -117,10 +121,26 @@ SimReport RunSimMatch(const SimOptions& o) {
     }
     trace = file;
   }
+  std::shared_ptr<FileTraceSink> traceFile = std::dynamic_pointer_cast<FileTraceSink>(trace);
   SystemClock wall;
   const double startedAt = wall.RealtimeSeconds();
-  BotMatch match(GardenMatchSettings(o, trace));
+  BotMatchSettings settings = GardenMatchSettings(o, trace);
+  if (!o.relay.empty()) {
+    // Players of other processes share the relay: user ids must differ between them.
+    const std::string prefix = "bot-" + std::to_string(getpid()) + "-";
+    if (auto used = UseRelayForBots(settings, {o.relay, prefix, o.speed}); !used) {
+      report.error = used.error();
+      return report;
+    }
+  }
+  BotMatch match(std::move(settings));
   if (!match.Begin(report.error)) return report;
+  if (!o.relay.empty()) {
+    const RelayClient& relay = match.world(0).Local<RelayClient>();
+    std::fprintf(stderr, "hedgewatch sim: in room %s%s, players %zu\n",
+                 relay.CurrentRoom() ? relay.CurrentRoom()->Name().c_str() : "?", relay.IsMasterClient() ? " as master" : "",
+                 relay.PlayerList().size());
+  }
   for (const std::string& hero : o.heroes) {
     if (match.world(0).HasTemplate(hero)) continue;
     report.error = "there is no hero \"" + hero + "\"";
@@ -136,6 +156,11 @@ SimReport RunSimMatch(const SimOptions& o) {
     report.plants.push_back({tally.plantings, tally.plantDeaths, SeedsLeft(match.world(i))});
   }
   report.clientsAgree = ClientsAgree(report.clients);
+  if (traceFile && !traceFile->Flush()) {
+    // A trace with lines missing is no record of the match.
+    report.ok = false;
+    report.error = "the trace file " + o.tracePath + " could not be written in full";
+  }
   return report;
 }
 
@@ -207,8 +232,10 @@ int ParseOptions(int argc, char** argv, SimOptions& o) {
                "the same match and a byte-identical trace.",
                "hedgewatch sim"};
   std::string until = "evacuation";
-  app.add_option("--seed", o.seed, "seed of the match")->capture_default_str();
-  app.add_option("--scene,--map", o.scene, "the map played: " + MapNamesListed())
+  // Read signed, so "-1" is refused instead of wrapping to a huge seed.
+  std::int64_t seed = static_cast<std::int64_t>(o.seed);
+  app.add_option("--seed", seed, "seed of the match (0 or more)")->check(CLI::NonNegativeNumber)->capture_default_str();
+  app.add_option("--scene,--map", o.scene, "the map played (over a relay, the map matchmaking asks for): " + MapNamesListed())
       ->check(CLI::Validator(
           [](const std::string& name) { return FindMap(name) ? std::string() : "there is no map \"" + name + "\"; the maps are " + MapNamesListed(); },
           "MAP"))
@@ -220,6 +247,9 @@ int ParseOptions(int argc, char** argv, SimOptions& o) {
   app.add_option("--heroes", o.heroes, "the hero each client plays, in client order (NAME,NAME,...); the rest play " +
                                             std::string(kDefaultHeroTemplate))
       ->delimiter(',');
+  app.add_option("--relay", o.relay, "play over a running hedgewatch-relay at HOST:PORT, the room found by matchmaking "
+                 "on the map (several processes with --clients 1 meet in one room)");
+  app.add_option("--speed", o.speed, "over a relay: game time over real time")->check(CLI::PositiveNumber)->capture_default_str();
   app.add_option("--trace", o.tracePath, "write the match trace (JSON lines) to this file");
   app.add_option("--until", until, "'evacuation' (a hero stands in the open zone), 'end' (the summary is over and the menu "
                  "scene loads) or a number of game seconds")
@@ -229,6 +259,7 @@ int ParseOptions(int argc, char** argv, SimOptions& o) {
   } catch (const CLI::ParseError& e) {
     return app.exit(e);
   }
+  o.seed = static_cast<std::uint64_t>(seed);
   if (until == "evacuation") return -1;
   if (until == "end") {
     o.untilEnd = true;

@@ -22,6 +22,10 @@ struct SimOptions {
   bool untilEvacuation = true;
   bool untilEnd = false;      ///< Play on to the end of the match: the summary and the menu scene's load.
   double untilSeconds = 0.0;  ///< Game seconds to play when not until the evacuation. [Limit: > 0]
+  /// "HOST:PORT" of a running hedgewatch-relay: the clients play over it, finding
+  /// their room by matchmaking on the map; empty: an in-process relay (or alone).
+  std::string relay;
+  double speed = 1.0;         ///< Over a relay: game time over real time. [Limit: > 0]
   /// Client i plays heroes[i]; clients past the list (or all, when it is empty) play the default hero.
   std::vector<std::string> heroes;
 };

@@ -137,6 +137,7 @@ TEST(SimFlagsTest, BadFlagsAreRefusedAndHelpIsNot) {
       {{"--until", "-5"}, false},
       {{"--until", "12x"}, false},
       {{"--seed", "x"}, false},
+      {{"--seed", "-1"}, false},
       {{"--frames", "10"}, false},
   };
   for (const Case& c : cases) {
@@ -154,6 +155,16 @@ TEST(SimFlagsTest, AnUnwritableTraceFailsTheRunBeforeItPlays) {
   EXPECT_FALSE(r.ok);
   EXPECT_NE(r.error.find("trace"), std::string::npos);
   EXPECT_TRUE(r.clients.empty());
+}
+
+TEST(SimFlagsTest, ATraceThatCannotBeWrittenInFullFailsTheRun) {
+  app::SimOptions options;
+  options.tracePath = "/dev/full";
+  options.untilEvacuation = false;
+  options.untilSeconds = 5.0;
+  const app::SimReport r = app::RunSimMatch(options);
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.error.find("/dev/full"), std::string::npos) << r.error;
 }
 
 }  // namespace
