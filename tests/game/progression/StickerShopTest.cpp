@@ -15,6 +15,7 @@
 #include "game/accounts/CoinsController.h"
 #include "game/accounts/PlantData.h"
 #include "game/progression/BuyStickerPack.h"
+#include "game/progression/SeedCardSpawnScript.h"
 #include "game/progression/SeedPackScript.h"
 #include "game/progression/ShopScroll.h"
 #include "game/trace/MatchTrace.h"
@@ -382,6 +383,44 @@ TEST_F(StickerShopTest, ApplyingClearsTheCardsAndThePackAndBringsTheShopBack) {
   EXPECT_TRUE(back_->activeSelf());
   EXPECT_FALSE(tip_->activeSelf());
   EXPECT_EQ(world().log().Count("Apply"), 1);
+}
+
+TEST_F(StickerShopTest, ADealtCardSlidesInToItsPlaceAndTheNextLies40Left) {
+  RegisterPack("Pack", {.plants = 2, .timeForCards = 1.0f});
+  world().RegisterTemplate("SlidingCard", [](GameObject& root) {
+    root.AddComponent<RectTransform>();
+    root.SetTag(SeedPackScript::kCardTag);
+    root.AddComponent<SeedCardSpawnScript>();
+  });
+  AddPack("P", 0, true);
+  StepFrames(1);
+  SeedPackScript* pack = nullptr;
+  shop_->SelectPack(0);
+  shop_->PurchaseSelectedPack();
+  StepFrames(1);
+  pack = OpenPack();
+  pack->seedCardsPrefabs.assign(9, "SlidingCard");
+  pack->spawnCardPosAdd = 20.0f;
+  StepSeconds(SeedPackScript::kArrivalSeconds + 0.05f);
+  for (int tap = 0; tap < SeedPackScript::kTapsToOpen; ++tap) {
+    pack->buttonSeedPack->onClick.Invoke();
+    StepFrames(1);
+  }
+  while (trace().Count("card") == 0) StepFrames(1);
+  StepFrames(1);
+  auto cards = world().FindGameObjectsWithTag(SeedPackScript::kCardTag);
+  ASSERT_EQ(cards.size(), 1u);
+  auto* slide = cards[0]->GetComponent<SeedCardSpawnScript>();
+  EXPECT_EQ(cards[0]->transform()->parent()->gameObject(), cardParent_) << "the card moved into the card area";
+  EXPECT_TRUE(slide->sliding());
+  EXPECT_LT(cards[0]->GetComponent<RectTransform>()->anchoredPosition.y, SeedPackScript::kCardY);
+  StepSeconds(slide->slideSeconds);
+  EXPECT_FALSE(slide->sliding());
+  EXPECT_EQ(cards[0]->GetComponent<RectTransform>()->anchoredPosition, (Vector2{20.0f, SeedPackScript::kCardY}));
+  StepSeconds(1.0f);
+  cards = world().FindGameObjectsWithTag(SeedPackScript::kCardTag);
+  ASSERT_EQ(cards.size(), 2u);
+  EXPECT_FLOAT_EQ(cards[1]->GetComponent<SeedCardSpawnScript>()->place().x, 20.0f - SeedPackScript::kCardStep);
 }
 
 class ShopScrollTest : public WorldFixture {
