@@ -108,12 +108,15 @@ void RelayServer::SharedRound(std::size_t index, std::uint32_t waitMs) {
   Worker& me = workers_[index];
   me.transport->Service(me.events, waitMs);
   link_->DrainOutbox(index);
-  const std::lock_guard lock(roomMutex_);
-  const WorkerLink::Section section(*link_, index);
-  me.events.ReplayInto(*rooms_);
-  me.counters = me.transport->counters();
-  me.datagrams = me.transport->datagramCounters();
-  RunTimers();
+  {
+    const std::lock_guard lock(roomMutex_);
+    const WorkerLink::Section section(*link_, index);
+    me.events.ReplayInto(*rooms_);
+    me.counters = me.transport->counters();
+    me.datagrams = me.transport->datagramCounters();
+    RunTimers();
+  }
+  link_->DrainOutbox(index);  // what the room server sent this worker's own connections, outside the lock
 }
 
 void RelayServer::Run(const std::function<bool()>& stopRequested) {

@@ -1,5 +1,7 @@
 #include "net/server/RelayWorkers.h"
 
+#include <cstring>
+
 namespace hw::net {
 namespace {
 
@@ -51,13 +53,21 @@ WorkerLink::Section::~Section() {
   }
 }
 
-void WorkerLink::Hand(std::size_t worker, Handed handed) {
+void WorkerLink::Hand(std::size_t worker, std::span<const ConnectionId> to, ConnectionId close,
+                      std::span<const std::uint8_t> bytes, Delivery delivery) {
+  const EntryHeader header{static_cast<std::uint32_t>(to.size()), close, static_cast<std::uint32_t>(bytes.size()),
+                           delivery};
   Outbox& box = outboxes_[worker];
   {
     const std::lock_guard lock(box.mutex);
-    box.handed.push_back(std::move(handed));
+    std::vector<std::uint8_t>& e = box.entries;
+    const std::size_t at = e.size();
+    e.resize(at + sizeof header + to.size_bytes() + bytes.size());
+    std::memcpy(e.data() + at, &header, sizeof header);
+    if (!to.empty()) std::memcpy(e.data() + at + sizeof header, to.data(), to.size_bytes());
+    if (!bytes.empty()) std::memcpy(e.data() + at + sizeof header + to.size_bytes(), bytes.data(), bytes.size());
   }
-  box.touched = true;
+  if (worker != tWorker) box.touched = true;
 }
 
 void WorkerLink::Send(ConnectionId to, std::span<const std::uint8_t> message, Delivery delivery) {
@@ -73,36 +83,39 @@ void WorkerLink::SendToMany(std::span<const ConnectionId> to, std::span<const st
   for (ConnectionId id : to) byWorker[workerOf(id)].push_back(id);
   for (std::size_t w = 0; w < byWorker.size(); ++w) {
     if (byWorker[w].empty()) continue;
-    if (w == tWorker) {
-      transports_[w]->SendToMany(byWorker[w], message, delivery);
-      byWorker[w].clear();
-    } else {
-      Hand(w, Handed{std::exchange(byWorker[w], {}), 0, {message.begin(), message.end()}, delivery});
-    }
+    Hand(w, byWorker[w], 0, message, delivery);
+    byWorker[w].clear();
   }
 }
 
 void WorkerLink::Close(ConnectionId connection, std::string_view reason) {
-  const std::size_t w = workerOf(connection);
-  if (w == tWorker) {
-    transports_[w]->Close(connection, reason);
-  } else {
-    Hand(w, Handed{{}, connection, BytesOf(reason), Delivery::Reliable});
-  }
+  Hand(workerOf(connection), {}, connection, {reinterpret_cast<const std::uint8_t*>(reason.data()), reason.size()},
+       Delivery::Reliable);
 }
 
 void WorkerLink::DrainOutbox(std::size_t index) {
-  std::vector<Handed> handed;
+  // Swapped with a buffer kept for the next time, so neither side allocates once warm.
+  thread_local std::vector<std::uint8_t> taken;
+  taken.clear();
   {
     const std::lock_guard lock(outboxes_[index].mutex);
-    handed.swap(outboxes_[index].handed);
+    taken.swap(outboxes_[index].entries);
   }
   EnetServerTransport& transport = *transports_[index];
-  for (const Handed& h : handed) {
-    if (h.close != 0) {
-      transport.Close(h.close, TextOf(h.message));
+  thread_local std::vector<ConnectionId> to;
+  for (std::size_t at = 0; at < taken.size();) {
+    EntryHeader header;
+    std::memcpy(&header, taken.data() + at, sizeof header);
+    at += sizeof header;
+    to.resize(header.receivers);
+    if (!to.empty()) std::memcpy(to.data(), taken.data() + at, header.receivers * sizeof(ConnectionId));
+    at += header.receivers * sizeof(ConnectionId);
+    const std::span<const std::uint8_t> bytes(taken.data() + at, header.bytes);
+    at += header.bytes;
+    if (header.close != 0) {
+      transport.Close(header.close, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
     } else {
-      transport.SendToMany(h.to, h.message, h.delivery);
+      transport.SendToMany(to, bytes, header.delivery);
     }
   }
 }

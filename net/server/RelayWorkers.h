@@ -3,11 +3,13 @@
 // owns a transport of a group on one port (the kernel hands a client's
 // datagrams to the same worker always); the room logic is one RoomServer,
 // entered by one worker at a time with the events its transport gathered.
-// A message for a connection of another worker is handed to that worker's
-// outbox and the worker woken: only a transport's own thread touches its ENet
-// host, and a packet is never shared across hosts (ENet counts its
-// references without atomics).
+// Every message the room server sends goes to the outbox of the connection's
+// worker (another worker is woken), and each worker sends its outbox itself
+// after it has left the room lock: only a transport's own thread touches its
+// ENet host, a packet is never shared across hosts (ENet counts its references
+// without atomics), and the lock is held for the room logic alone.
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -40,8 +42,8 @@ class WorkerLink final : public ServerLink {
  public:
   explicit WorkerLink(std::vector<EnetServerTransport*> transports);
 
-  /// While alive, room-server calls on this thread are worker `index`'s: its
-  /// own connections are sent to directly. Open it only with the room lock held.
+  /// While alive, room-server calls on this thread are worker `index`'s.
+  /// Open it only with the room lock held.
   class Section {
    public:
     Section(WorkerLink& link, std::size_t index);
@@ -58,23 +60,26 @@ class WorkerLink final : public ServerLink {
   void SendToMany(std::span<const ConnectionId> to, std::span<const std::uint8_t> message, Delivery delivery) override;
   void Close(ConnectionId connection, std::string_view reason) override;
 
-  /// Sends what other workers handed worker `index`; from that worker's thread.
+  /// Sends what was handed to worker `index`; from that worker's thread.
   void DrainOutbox(std::size_t index);
   std::size_t workerOf(ConnectionId id) const { return EnetServerTransport::GroupMemberOf(id, transports_.size()); }
 
  private:
-  struct Handed {
-    std::vector<ConnectionId> to;  ///< Empty with `close`.
-    ConnectionId close = 0;
-    std::vector<std::uint8_t> message;
-    Delivery delivery = Delivery::Reliable;
-  };
   struct Outbox {
     std::mutex mutex;
-    std::vector<Handed> handed;
+    /// Entries back to back, so a busy outbox allocates nothing: a header
+    /// (receivers, connection to close or 0, delivery, bytes), the receivers' ids, the bytes.
+    std::vector<std::uint8_t> entries;
     bool touched = false;  ///< Handed something in the current section (guarded by the room lock).
   };
-  void Hand(std::size_t worker, Handed handed);
+  struct EntryHeader {
+    std::uint32_t receivers;
+    ConnectionId close;
+    std::uint32_t bytes;
+    Delivery delivery;
+  };
+  void Hand(std::size_t worker, std::span<const ConnectionId> to, ConnectionId close,
+            std::span<const std::uint8_t> bytes, Delivery delivery);
 
   std::vector<EnetServerTransport*> transports_;
   std::vector<Outbox> outboxes_;

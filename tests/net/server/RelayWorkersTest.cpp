@@ -14,8 +14,8 @@ namespace {
 std::vector<std::uint8_t> Numbered(int n) { return {static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8)}; }
 
 // Connections of a group, each told to the member that serves it; then a
-// message to each sent from member 0's section, reaching the others' clients
-// only through their outboxes.
+// message to each sent from member 0's section, reaching every client only
+// once its own member has sent its outbox.
 TEST(RelayWorkers, AGroupSharesThePortNumbersConnectionsPerMemberAndHandsOverSends) {
   EnetServerOptions options;
   options.port = 0;
@@ -70,7 +70,7 @@ TEST(RelayWorkers, AGroupSharesThePortNumbersConnectionsPerMemberAndHandsOverSen
     const WorkerLink::Section section(link, 0);
     link.SendToMany(everyone, Numbered(7), Delivery::Reliable);
   }
-  for (std::size_t m = 1; m < 3; ++m) link.DrainOutbox(m);
+  for (std::size_t m = 0; m < 3; ++m) link.DrainOutbox(m);
   // Each client's message carries the same bytes; that every one arrives shows no share was lost.
   const auto sentBy = Clock::now() + kPatience;
   auto allGot = [&] { return std::all_of(got.begin(), got.end(), [](const auto& g) { return !g.empty(); }); };
