@@ -19,6 +19,7 @@
 #include "game/progression/BuyStickerPack.h"
 #include "game/progression/CustomizationManager.h"
 #include "game/progression/QuestManager.h"
+#include "game/progression/RotateCharacterByCatomize.h"
 #include "game/progression/RewardTime.h"
 #include "game/progression/SeedPackScript.h"
 #include "game/progression/ShopScroll.h"
@@ -156,6 +157,21 @@ TEST_F(ShopPanelsTest, TheCustomisationViewPutsOnTheChosenHat) {
   auto* manager = world().FindObjectOfType<CustomizationManager>(true);
   ASSERT_NE(manager, nullptr);
   EXPECT_TRUE(manager->hats[0]->activeSelf()) << "the first hat is worn from the start";
+  // A drag across the view turns the hero.
+  auto* turn = world().FindObjectOfType<RotateCharacterByCatomize>();
+  ASSERT_NE(turn, nullptr);
+  const Vector2 from{900.0f, 300.0f};
+  world().input().SetMousePosition(from);
+  world().input().SetMouseButton(0, true);
+  StepFrames(1);
+  for (int i = 1; i <= 5; ++i) {
+    world().input().SetMousePosition(from + Vector2{20.0f * static_cast<float>(i), 0.0f});
+    StepFrames(1);
+  }
+  world().input().SetMouseButton(0, false);
+  StepFrames(1);
+  EXPECT_NEAR(turn->currentXRotation, 100.0f * 2.0f * 0.1f, 0.01f);
+  EXPECT_NEAR(turn->characterHolder->rotation().eulerAngles().y, 360.0f - 20.0f, 0.01f);
   ASSERT_TRUE(Click("EditButton"));
   ASSERT_TRUE(Click("HatsTab"));
   EXPECT_TRUE(Shown("HatsPanel"));
