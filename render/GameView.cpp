@@ -119,6 +119,20 @@ bool GameView::HandleMenuEvent(const SDL_Event& e, World& world) {
     menu_.Resume(world.input());
     return true;
   }
+  // The menu's own keys: the highlight up and down, Return to press it. Their presses do not
+  // reach the game; letting go does, as for the mouse, so no key stays held behind the menu.
+  if (e.type == SDL_KEYDOWN) {
+    const SDL_Scancode sc = e.key.keysym.scancode;
+    if (sc == SDL_SCANCODE_UP || sc == SDL_SCANCODE_DOWN || sc == SDL_SCANCODE_TAB) {
+      const bool back = sc == SDL_SCANCODE_UP || (sc == SDL_SCANCODE_TAB && (SDL_GetModState() & KMOD_SHIFT));
+      menu_.MoveSelection(back ? -1 : 1);
+      return true;
+    }
+    if (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) {
+      if (!e.key.repeat) menu_.PressSelection();
+      return true;
+    }
+  }
   // Presses and moves over the menu are its own; letting go always reaches the
   // game too, so nothing stays held behind the menu.
   const bool pointer = e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEMOTION || e.type == SDL_MOUSEWHEEL;

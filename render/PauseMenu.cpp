@@ -2,6 +2,9 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace hw::render {
 
 namespace {
@@ -18,6 +21,9 @@ Vector2 LastItemCenter() {
 void PauseMenu::Open(Input& input) {
   if (open_) return;
   open_ = true;
+  keyboardAt_ = Choice::None;
+  keyboardStep_ = 0;
+  keyboardPress_ = false;
   lockBefore_ = input.cursorLockState;
   visibleBefore_ = input.cursorVisible;
   input.cursorLockState = CursorLockMode::None;
@@ -39,17 +45,33 @@ PauseMenu::Choice PauseMenu::Draw(bool offerLeave) {
   ImGui::SetNextWindowSize({kMenuWidth, 0.0f});
   const ImGuiWindowFlags flags = ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
                                  ImGuiWindowFlags_NoSavedSettings;
+  // The buttons shown, in order, and where the keyboard's highlight is among them.
+  std::vector<Choice> shown{Choice::Resume};
+  if (offerLeave) shown.push_back(Choice::Leave);
+  shown.push_back(Choice::Quit);
+  int at = static_cast<int>(std::find(shown.begin(), shown.end(), keyboardAt_) - shown.begin());
+  const int n = static_cast<int>(shown.size());
+  if (keyboardStep_ != 0) {
+    at = at >= n ? (keyboardStep_ > 0 ? keyboardStep_ - 1 : n + keyboardStep_) : at + keyboardStep_;
+    at = ((at % n) + n) % n;
+    keyboardAt_ = shown[static_cast<size_t>(at)];
+  }
+  keyboardStep_ = 0;
+  if (keyboardPress_ && at < n) choice = shown[static_cast<size_t>(at)];
+  keyboardPress_ = false;
   if (ImGui::Begin("Пауза", nullptr, flags)) {
     ImGui::SetWindowFontScale(kFontScale);
     const ImVec2 full{-1.0f, 0.0f};
-    if (ImGui::Button("Resume", full)) choice = Choice::Resume;
-    resumeAt_ = LastItemCenter();
-    if (offerLeave) {
-      if (ImGui::Button("В меню", full)) choice = Choice::Leave;
-      leaveAt_ = LastItemCenter();
-    }
-    if (ImGui::Button("Quit", full)) choice = Choice::Quit;
-    quitAt_ = LastItemCenter();
+    auto button = [&](Choice which, const char* label, Vector2& center) {
+      const bool lit = which == keyboardAt_;
+      if (lit) ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive));
+      if (ImGui::Button(label, full)) choice = which;
+      if (lit) ImGui::PopStyleColor();
+      center = LastItemCenter();
+    };
+    button(Choice::Resume, "Resume", resumeAt_);
+    if (offerLeave) button(Choice::Leave, "В меню", leaveAt_);
+    button(Choice::Quit, "Quit", quitAt_);
   }
   ImGui::End();
   return choice;

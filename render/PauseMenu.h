@@ -4,6 +4,8 @@
 // the cursor and does not stop the match (a room does not wait for one player):
 // keys still reach the game, and so do clicks that miss the menu, so the player
 // can work the game's own interface (the planting button) with the cursor free.
+// The menu takes only its own keys: up, down and Tab move a highlight over its
+// buttons and Return presses the highlighted one.
 #include "engine/input/Input.h"
 #include "engine/math/Vector2.h"
 
@@ -18,6 +20,11 @@ class PauseMenu {
   void Open(Input& input);
   /// Closes it and holds the cursor again as the game did before Open.
   void Resume(Input& input);
+  /// The keyboard: the arrows (and Tab) move the highlight over the buttons, wrapping; Return presses it.
+  void MoveSelection(int step) { keyboardStep_ += step; }
+  void PressSelection() { keyboardPress_ = true; }
+  /// The button the keyboard is on, or None before the keyboard was used.
+  Choice keyboardChoice() const { return keyboardAt_; }
   /// Records the menu into the current ImGui frame; returns the player's pick.
   /// `offerLeave` adds the way back to the game's menu.
   Choice Draw(bool offerLeave = false);
@@ -31,6 +38,9 @@ class PauseMenu {
   CursorLockMode lockBefore_ = CursorLockMode::None;
   bool visibleBefore_ = true;
   Vector2 resumeAt_, leaveAt_, quitAt_;
+  Choice keyboardAt_ = Choice::None;
+  int keyboardStep_ = 0;
+  bool keyboardPress_ = false;
 };
 
 }  // namespace hw::render

@@ -244,6 +244,35 @@ TEST_F(SceneFlowTest, ThePauseMenusWayOutOfAMatchLeadsToTheMenu) {
   EXPECT_FALSE(flow_->CanLeaveMatch()) << "no way out of the menu itself";
 }
 
+TEST_F(SceneFlowTest, ThePauseMenuWorksFromTheKeyboard) {
+  app::PlayFlowOptions options;
+  options.startScene = kGardenSceneName;
+  Start(options, NetworkReachabilityState::ReachableViaLocalAreaNetwork);
+  view_->canLeaveMatch = [&](World&) { return flow_->CanLeaveMatch(); };
+  view_->leaveMatch = [&](World&) { flow_->LeaveMatch(); };
+  DrawnStep();
+  auto press = [&](SDL_Scancode key) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.scancode = key;
+    Push(e);
+    DrawnStep();
+    e.type = SDL_KEYUP;
+    Push(e);
+    DrawnStep();
+  };
+  press(SDL_SCANCODE_ESCAPE);
+  ASSERT_TRUE(view_->pauseMenu().isOpen());
+  press(SDL_SCANCODE_DOWN);
+  EXPECT_EQ(view_->pauseMenu().keyboardChoice(), render::PauseMenu::Choice::Resume);
+  press(SDL_SCANCODE_DOWN);
+  EXPECT_EQ(view_->pauseMenu().keyboardChoice(), render::PauseMenu::Choice::Leave);
+  press(SDL_SCANCODE_RETURN);
+  EXPECT_FALSE(view_->pauseMenu().isOpen());
+  EXPECT_FALSE(w().input().GetKey(KeyCode::DownArrow)) << "the menu's keys are not left held in the game";
+  ASSERT_TRUE(ReachScene(kMenuSceneTarget, 8.0f)) << "Return on \"В меню\" leaves the match";
+}
+
 TEST_F(SceneFlowTest, WithoutANetworkTheStartUpScreenOffersRetryAndOffline) {
   Start({}, NetworkReachabilityState::NotReachable);
   ASSERT_TRUE(StepUntil([&] { return w().Find("NoInternetPanelRim") != nullptr; }, 10.0f));
