@@ -32,7 +32,9 @@ void BuildQuestPanel(World& w, const DataBase& quests) {
   holder->AddComponent<GameEvents>();
   auto* manager = holder->AddComponent<QuestManager>();
   manager->questDataBase = quests;
-  manager->nameQuestText = UiLabel(p, "QuestName", {0.5f, 1.0f}, {0.0f, -26.0f}, {420.0f, 40.0f}, "", 30.0f);
+  manager->nameQuestText = UiLabel(p, "QuestName", {0.5f, 1.0f}, {-45.0f, -26.0f}, {320.0f, 40.0f}, "", 30.0f);
+  manager->rewardText = UiLabel(p, "QuestReward", {1.0f, 1.0f}, {-50.0f, -26.0f}, {90.0f, 40.0f}, "", 28.0f);
+  manager->rewardText->color = kBarFill;
   manager->nameQuestText->fontStyle = FontStyle::Bold;
   manager->descriptionQuestText = UiLabel(p, "QuestDescription", {0.5f, 0.5f}, {0.0f, 8.0f}, {420.0f, 36.0f}, "", 24.0f);
   Image* barBack = UiImage(p, "QuestBar", {0.5f, 0.0f}, {-40.0f, 30.0f}, {320.0f, 24.0f}, kBarBack);

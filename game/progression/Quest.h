@@ -13,7 +13,7 @@ struct Quest {
   int required = 1;
   std::string questName;
   std::string description;
-  int reawrdForQuest = 0;  ///< Coins the quest promises; nothing pays them.
+  int reawrdForQuest = 0;  ///< Coins paid into the match ledger when the quest is done.
   GameState currentState = GameState::growAPlant;
   bool isAnyIndex = true;  ///< With `indexPlant`: a plant-kind filter nothing reads yet.
   int indexPlant = 0;

@@ -3,9 +3,12 @@
 #include "engine/core/World.h"
 #include "engine/ui/Text.h"
 #include "game/common/Presentation.h"
+#include "game/common/RewardEvents.h"
 #include "game/progression/GameEvents.h"
+#include "game/progression/OfflineCoinsInGameplay.h"
 #include "game/progression/QuestsScript.h"
 #include "game/trace/MatchTrace.h"
+#include "net/views/NetworkView.h"
 
 namespace hw {
 
@@ -56,7 +59,25 @@ void QuestManager::Count(Quest::GameState kind, int& counter) {
   if (counter < currentQuest->required) return;
   log().Info(kQuestDoneLog);
   world().Local<MatchTrace>().Record("quest_done", {{"quest", currentQuest->questName}});
+  PayReward(*currentQuest);
   SelectRandomQuest();
+}
+
+void QuestManager::PayReward(const Quest& quest) {
+  if (quest.reawrdForQuest <= 0) return;
+  auto* ledger = world().FindObjectOfType<OfflineCoinsInGameplay>();
+  if (!ledger) {
+    log().Warning("Квест \"" + quest.questName + "\": в сцене нет счёта монет матча, награда не начислена");
+    return;
+  }
+  // Credited to this client's own hero, so in a room the ledger takes it as this player's deed.
+  ledger->AddCoinsForZombie(quest.reawrdForQuest, std::string(kQuestNotice) + quest.questName, OwnHeroViewId());
+}
+
+int QuestManager::OwnHeroViewId() const {
+  for (NetworkView* v : world().FindObjectsOfType<NetworkView>())
+    if (v->IsMine() && v->gameObject()->CompareTag("Player")) return v->ViewID();
+  return kNoDamageDealer;
 }
 
 void QuestManager::ShowQuest() {
@@ -65,6 +86,7 @@ void QuestManager::ShowQuest() {
   SetLabel(descriptionQuestText.get(), currentQuest->description);
   const int count = currentQuest->currentState == Quest::GameState::Killzombie ? requiredInt : requiredPlants;
   SetLabel(currentQuantityText.get(), std::to_string(count) + "/" + std::to_string(currentQuest->required));
+  SetLabel(rewardText.get(), currentQuest->reawrdForQuest > 0 ? "+" + std::to_string(currentQuest->reawrdForQuest) : "");
 }
 
 }  // namespace hw

@@ -6,7 +6,9 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/common/MatchEvents.h"
+#include "game/progression/CoinsRewardNoti.h"
 #include "game/progression/GameEvents.h"
+#include "game/progression/OfflineCoinsInGameplay.h"
 #include "game/progression/QuestManager.h"
 #include "game/progression/QuestsScript.h"
 #include "game/trace/MatchTrace.h"
@@ -75,6 +77,28 @@ TEST_F(QuestTest, AOneQuestListRestartsAtZeroAfterItsThirdPlanting) {
   EXPECT_EQ(progress[2]["quest"], "Садовник");
   StepFrames(1);
   EXPECT_FLOAT_EQ(bar_->fillAmountBar->fillAmount(), 0.0f) << "the bar starts again with the quest";
+}
+
+TEST_F(QuestTest, ADoneQuestPaysItsRewardIntoTheMatchLedger) {
+  Quest q = MakeQuest("Охотник", Quest::GameState::Killzombie, 2);
+  q.reawrdForQuest = 40;
+  OfflineCoinsInGameplay* ledger = nullptr;
+  {
+    World::ConstructionScope scope(world());
+    ledger = world().CreateGameObject("MatchCoins")->AddComponent<OfflineCoinsInGameplay>();
+    ledger->coinsRewardNoti = world().CreateGameObject("Notices")->AddComponent<CoinsRewardNoti>();
+  }
+  QuestManager* manager = Build({q});
+  manager->rewardText = world().CreateGameObject("Reward")->AddComponent<Text>();
+  StepFrames(1);
+  Kill();
+  EXPECT_EQ(ledger->coins, 0);
+  EXPECT_EQ(manager->rewardText->text, "+40");
+  Kill();
+  EXPECT_EQ(ledger->coins, 40);
+  const auto paid = trace().Named("reward");
+  ASSERT_EQ(paid.size(), 1u);
+  EXPECT_EQ(paid[0]["notice"], "Квест: Охотник");
 }
 
 TEST_F(QuestTest, AKillQuestCountsKills) {
