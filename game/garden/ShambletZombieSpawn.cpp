@@ -179,9 +179,10 @@ void ShambletZombieSpawn::OnRoomPropertiesUpdate(const Properties& propertiesTha
   const auto it = propertiesThatChanged.find(kStateKey);
   if (it == propertiesThatChanged.end()) return;
   // The master's calls come before the state it writes after them, so a
-  // mirror that heard them is level with it here.
+  // mirror that heard them is level with it here. Its last wave's end it
+  // notices itself, even when the master's cleared state comes first.
   const net::IntArray* state = it->second.get_if<net::IntArray>();
-  if (!state || state->empty() || (*state)[0] <= currentWave || currentWave > maxWave) return;
+  if (!state || state->empty() || std::min((*state)[0], maxWave) <= currentWave) return;
   AdoptRoomState();
 }
 
