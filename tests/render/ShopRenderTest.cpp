@@ -9,9 +9,13 @@
 #include <optional>
 
 #include "backend/client/BackendClient.h"
+#include "content/garden/GardenContent.h"
+#include "content/heroes/HeroTemplates.h"
 #include "content/menu/MenuScene.h"
 #include "content/progression/ProgressionContent.h"
 #include "engine/camera/Screen.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "game/accounts/CoinsController.h"
 #include "game/accounts/PlantData.h"
 #include "game/progression/SeedPackScript.h"
@@ -147,6 +151,30 @@ TEST_F(ShopRenderTest, TheCustomisationViewShowsTheHeroWithItsHat) {
   Save(img, "shop-customisation.png");
   // The red cap (hat 2) on the hero's head, in the middle of the picture.
   EXPECT_GT(CountPixels(img, {kWidth / 3, 0, 2 * kWidth / 3, kHeight / 2}, Mostly(0)), 100);
+}
+
+TEST_F(ShopRenderTest, TheQuestPanelShowsInTheMatchInterface) {
+  auto world = MakeWorld(3, "quester");
+  world->Local<Screen>().SetResolution(kWidth, kHeight, false);
+  RegisterGardenContent(*world);
+  RegisterHeroTemplates(*world);
+  RegisterProgression(*world);
+  ASSERT_TRUE(world->LoadSceneNow(kGardenSceneName));
+  EnsureControlScheme(*world, true);
+  const Vector3 point = world->FindIncludingInactive("GardenPos0")->transform()->position();
+  ASSERT_NE(world->Instantiate(kDefaultHeroTemplate, point, Quaternion::identity()), nullptr);
+  auto view = OpenTestView(kWidth, kHeight);
+  ASSERT_NE(view, nullptr);
+  world->StepFrames(10, kFrame);
+  GameObject* name = world->Find("QuestName");
+  ASSERT_NE(name, nullptr);
+  EXPECT_FALSE(name->GetComponent<Text>()->text.empty());
+  const render::Picture img = Draw(*world, *view);
+  Save(img, "shop-quest-in-match.png");
+  // The bar's gold frame of the quest panel, top right.
+  const Rect r = name->GetComponent<RectTransform>()->screenRect();
+  EXPECT_GT(r.x, kWidth / 2);
+  EXPECT_GT(r.y, kHeight / 2);
 }
 
 }  // namespace
