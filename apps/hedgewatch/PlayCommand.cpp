@@ -22,6 +22,7 @@
 #include "content/loading/GameScenes.h"
 #include "content/accounts/AccountPanels.h"
 #include "content/profile/ProfilePanels.h"
+#include "content/online/OnlinePanels.h"
 #include "content/progression/ProgressionContent.h"
 #include "apps/hedgewatch/SimCommand.h"
 #endif
@@ -209,6 +210,9 @@ bool PlaySession::StartFlow(const PlayOptions& o) {
   // What the other parts of the game show in the start-up scene and the menu.
   RegisterProfilePanels(w);
   RegisterAccountPanels(w);
+  // The relays of the config (a hedgewatch-relay on this machine by default), the menu's online panels, the
+  // watchdog. A --frames run reaches only a relay its config names, so its picture does not depend on one running.
+  StartOnlinePlay(w, o.clientConfig.relays, o.frames < 0);
   RegisterProgression(w);
   // A --frames run keeps UTC, so its picture is the same on every machine.
   if (o.frames < 0) UseMachineTimeZone(w);

@@ -38,8 +38,9 @@ void BuildRegionLine(World& /*world*/, GameObject& canvas) {
 }
 
 void BuildOnlineStats(World& /*world*/, GameObject& canvas) {
-  Text* stats = UiLabel(canvas, kOnlineStatsName, {0.0f, 1.0f}, {180.0f, -130.0f}, {320.0f, 110.0f}, "", 26.0f);
-  stats->alignment = TextAlignment::TopLeft;
+  // Top middle, clear of the menu's title on the left and the panels on the right.
+  Text* stats = UiLabel(canvas, kOnlineStatsName, {0.5f, 1.0f}, {0.0f, -70.0f}, {320.0f, 110.0f}, "", 26.0f);
+  stats->alignment = TextAlignment::Top;
   stats->gameObject()->AddComponent<OnlineStats>()->statsText = stats;
 }
 
@@ -72,10 +73,10 @@ void BuildMatchmaking(World& /*world*/, GameObject& canvas) {
 
 }  // namespace
 
-void StartOnlinePlay(World& world, const RelayAddressBook& relays) {
+void StartOnlinePlay(World& world, const RelayAddressBook& relays, bool defaultRelay) {
   RelayAddressBook book = relays;
-  if (!book.count(kDefaultRelayKey)) book[kDefaultRelayKey] = *ParseRelayAddress(kDefaultRelayAddress);
-  world.Local<RelayRegions>().SetAddresses(book);
+  if (defaultRelay && !book.count(kDefaultRelayKey)) book[kDefaultRelayKey] = *ParseRelayAddress(kDefaultRelayAddress);
+  if (!book.empty()) world.Local<RelayRegions>().SetAddresses(book);
   AddOnlinePanels(world);
   AddConnectionWatchdog(world);
 }

@@ -27,9 +27,10 @@ inline constexpr const char* kRecoveryExitName = "RecoveryExitButton";
 inline constexpr const char* kDefaultRelayAddress = "127.0.0.1:5055";
 
 /// Everything online play needs in a player's World: the relay of each region
-/// (`relays` from the client's config over the default relay), the menu's
-/// online panels and the run's watchdog.
-void StartOnlinePlay(World& world, const RelayAddressBook& relays);
+/// (`relays` from the client's config, over the default relay when
+/// `defaultRelay`), the menu's online panels and the run's watchdog. With no
+/// relay at all the panels show that they are connecting and nothing is sent.
+void StartOnlinePlay(World& world, const RelayAddressBook& relays, bool defaultRelay = true);
 /// Adds the region line, the player counts and matchmaking to every later "MenuScene".
 void AddOnlinePanels(World& world);
 /// Creates the run's watchdog with its window (kept across scenes); the existing one when there is one.

@@ -84,8 +84,10 @@ void ReconnectAndJoin::OnDisconnected(DisconnectCause cause) {
     return;
   }
   if (isRecovering || cuttingConnection_) return;
-  // A disconnect this client asked for (a region change, a leave button) is no loss.
-  if (cause == DisconnectCause::DisconnectByClientLogic) return;
+  // A disconnect this client asked for (a region change, a leave button) is no
+  // loss, and neither is a connection that never came up (no relay there): the
+  // region line says so.
+  if (cause == DisconnectCause::DisconnectByClientLogic || cause == DisconnectCause::ExceptionOnConnect) return;
   log().Warning(std::string("Дисконнект зафиксирован. Причина: ") + ToString(cause));
   StartRecovery(std::string("disconnect:") + ToString(cause));
 }

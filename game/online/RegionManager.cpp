@@ -137,7 +137,10 @@ void RegionManager::ConnectDirectly(const std::string& code) {
 
 void RegionManager::OnDisconnected(DisconnectCause cause) {
   log().Info(std::string("RegionManager: отключено от ретранслятора, причина: ") + ToString(cause));
-  if (!isReconnectingToNewRegion) return;
+  if (!isReconnectingToNewRegion) {
+    RefreshLine();
+    return;
+  }
   isReconnectingToNewRegion = false;
   ConnectDirectly(targetRegion);
 }

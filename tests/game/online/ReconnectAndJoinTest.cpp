@@ -197,6 +197,22 @@ TEST_F(ReconnectAndJoinTest, OwnDisconnectAndOfflineModeAreNotWatched) {
   EXPECT_EQ(Watchdogs(1), 0);
 }
 
+TEST_F(ReconnectAndJoinTest, RelayThatCannotBeReachedIsNoLostConnection) {
+  World& w = net_.AddWorld();
+  Watchdog d = AddWatchdog(w);
+  net::ClientTransportFactory gone;
+  {
+    net::InProcessRelay other(9);
+    gone = other.ClientFactory();
+  }
+  net_.client(0).SetTransportFactory(gone);
+  net_.client(0).ConnectUsingSettings();
+  net_.StepSeconds(1.0f);
+  EXPECT_EQ(net_.client(0).NetworkClientState(), ClientState::Disconnected);
+  EXPECT_EQ(Watchdogs(0), 0);
+  EXPECT_FALSE(d.window->activeSelf());
+}
+
 TEST_F(ReconnectAndJoinTest, RetryWhoseConnectionFailsShowsTheWindowAgain) {
   Watchdog d = TwoInRoom();
   net_.client(1).SetTransportFactory([] { return std::unique_ptr<net::ClientTransport>(); });
