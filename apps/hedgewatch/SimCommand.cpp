@@ -2,9 +2,15 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <cctype>
+#include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
+#include <thread>
 
 #include <unistd.h>
 
@@ -16,7 +22,11 @@
 #include "content/heroes/HeroTemplates.h"
 #include "content/plants/PlantContent.h"
 #include "content/zombies/ZombieTemplates.h"
+#include "backend/client/BackendClient.h"
 #include "engine/core/Clock.h"
+#include "game/accounts/AccountServices.h"
+#include "game/accounts/CloudManager.h"
+#include "game/progression/PendingMatchCoins.h"
 #include "game/plants/PlantingTally.h"
 #include "engine/core/World.h"
 #include "game/bots/BotHeroDriver.h"
@@ -98,6 +108,78 @@ bool Play(BotMatch& match, const SimOptions& o, std::string& error) {
 
 std::string Plural(int n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
 
+// ---------------------------------------------------------------- a signed-in player
+
+/// Real seconds a sign-in, or the last writes after a match, may take before the run fails.
+constexpr double kAccountWaitSeconds = 30.0;
+
+backend::BackendOptions PlayerBackend(const SimOptions& o) {
+  backend::BackendOptions options;
+  options.serverUrl = o.backend;
+  options.stateDir = o.dataDir;
+  return options;
+}
+
+std::string Lowered(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+/// Runs `step` (frames, real time passing) until `done` or kAccountWaitSeconds.
+template <class Step, class Pred>
+bool WaitFor(Step step, Pred done) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(kAccountWaitSeconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    step();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+/// Signs the player in from their data folder before the match (registering first when asked, or
+/// signing in when the account exists already), so the match's client starts with that session.
+bool SignInPlayer(const SimOptions& o, std::string& error) {
+  World w;
+  backend::BackendClient& client = w.Local<backend::BackendClient>();
+  if (!client.Configure(PlayerBackend(o))) {
+    error = "the backend " + o.backend + " cannot be used";
+    return false;
+  }
+  const auto& user = client.CurrentUser();
+  if (user && Lowered(user->email) == Lowered(o.account)) return true;
+  if (user) client.SignOut();
+  auto attempt = [&](bool create) {
+    std::optional<backend::AuthResult> result;
+    auto done = [&](const backend::AuthResult& r) { result = r; };
+    if (create) client.CreateUserWithEmailAndPassword(o.account, o.password, done);
+    else client.SignInWithEmailAndPassword(o.account, o.password, done);
+    WaitFor([&] { w.Step(1.0f / 60.0f); }, [&] { return result.has_value(); });
+    return result;
+  };
+  auto result = attempt(o.registerAccount);
+  if (o.registerAccount && result && result->error == backend::BackendError::EmailAlreadyInUse) result = attempt(false);
+  if (!result || !result->ok()) {
+    error = "signing in as " + o.account + " failed: " + (result ? result->message : "no answer from " + o.backend);
+    return false;
+  }
+  return true;
+}
+
+/// After the match: the wallet has taken the match's coins and the server has answered every write.
+bool SettleAccount(BotMatch& match, SimReport& report) {
+  World& w = match.world(0);
+  const bool settled = WaitFor([&] { match.Step(); }, [&] {
+    const CloudManager* wallet = CloudManager::Instance(w);
+    return wallet && wallet->coinsLoaded && w.Local<PendingMatchCoins>().Pending() == 0 &&
+           w.Local<backend::BackendClient>().pendingWrites() == 0;
+  });
+  if (const CloudManager* wallet = CloudManager::Instance(w)) report.coins = wallet->PlayerCoins();
+  if (!settled) report.error = "the match's coins and seeds did not all reach the backend within " +
+                               std::to_string(static_cast<int>(kAccountWaitSeconds)) + " s";
+  return settled;
+}
+
 }  // namespace
 
 bool ClientsAgree(const std::vector<BotClientState>& clients) {
@@ -125,6 +207,15 @@ SimReport RunSimMatch(const SimOptions& o) {
   SystemClock wall;
   const double startedAt = wall.RealtimeSeconds();
   BotMatchSettings settings = GardenMatchSettings(o, trace);
+  if (!o.backend.empty()) {
+    if (!SignInPlayer(o, report.error)) return report;
+    auto content = settings.registerContent;
+    const backend::BackendOptions account = PlayerBackend(o);
+    settings.registerContent = [content, account](World& w) {
+      StartAccountServices(w, account);
+      content(w);
+    };
+  }
   if (!o.relay.empty()) {
     // Players of other processes share the relay: user ids must differ between them.
     const std::string prefix = "bot-" + std::to_string(getpid()) + "-";
@@ -147,6 +238,7 @@ SimReport RunSimMatch(const SimOptions& o) {
     return report;
   }
   report.ok = Play(match, o, report.error);
+  if (report.ok && !o.backend.empty()) report.ok = SettleAccount(match, report);
   report.wallSeconds = wall.RealtimeSeconds() - startedAt;
   report.gameSeconds = match.gameSeconds();
   report.speedUp = report.wallSeconds > 0.0 ? report.gameSeconds / report.wallSeconds : 0.0;
@@ -213,6 +305,7 @@ std::string FormatSimReport(const SimOptions& o, const SimReport& r) {
   row("wall time", line);
   std::snprintf(line, sizeof line, "%.0fx real time", r.speedUp);
   row("speed-up", line);
+  if (!o.backend.empty()) row("coins", o.account + ": " + std::to_string(r.coins));
   if (!o.tracePath.empty()) row("trace", o.tracePath);
   return out.str();
 }
@@ -250,6 +343,14 @@ int ParseOptions(int argc, char** argv, SimOptions& o) {
   app.add_option("--relay", o.relay, "play over a running hedgewatch-relay at HOST:PORT, the room found by matchmaking "
                  "on the map (several processes with --clients 1 meet in one room)");
   app.add_option("--speed", o.speed, "over a relay: game time over real time")->check(CLI::PositiveNumber)->capture_default_str();
+  std::string passwordFile;
+  app.add_option("--backend", o.backend, "play signed in on this hedgewatch-backend (http:// or https://): the match's "
+                 "coins go to the wallet and the seeds to the inventory there (one client)");
+  app.add_option("--account", o.account, "with --backend: the player's e-mail");
+  app.add_option("--password-file", passwordFile, "with --backend: a file whose first line is the password")
+      ->check(CLI::ExistingFile);
+  app.add_flag("--register", o.registerAccount, "with --backend: register the account first (signs in if it exists)");
+  app.add_option("--data", o.dataDir, "with --backend: the player's data folder (session and unsent writes)");
   app.add_option("--trace", o.tracePath, "write the match trace (JSON lines) to this file");
   app.add_option("--until", until, "'evacuation' (a hero stands in the open zone), 'end' (the summary is over and the menu "
                  "scene loads) or a number of game seconds")
@@ -260,6 +361,19 @@ int ParseOptions(int argc, char** argv, SimOptions& o) {
     return app.exit(e);
   }
   o.seed = static_cast<std::uint64_t>(seed);
+  if (!o.backend.empty()) {
+    if (o.account.empty() || passwordFile.empty() || o.dataDir.empty() || o.clients != 1) {
+      std::fprintf(stderr, "hedgewatch sim: --backend needs --account, --password-file and --data, and one client\n");
+      return 2;
+    }
+    std::ifstream in(passwordFile);
+    std::getline(in, o.password);
+    if (!o.password.empty() && o.password.back() == '\r') o.password.pop_back();
+    if (o.password.empty()) {
+      std::fprintf(stderr, "hedgewatch sim: the password file %s has no password on its first line\n", passwordFile.c_str());
+      return 2;
+    }
+  }
   if (until == "evacuation") return -1;
   if (until == "end") {
     o.untilEnd = true;

@@ -28,6 +28,13 @@ struct SimOptions {
   double speed = 1.0;         ///< Over a relay: game time over real time. [Limit: > 0]
   /// Client i plays heroes[i]; clients past the list (or all, when it is empty) play the default hero.
   std::vector<std::string> heroes;
+  /// A hedgewatch-backend address: the (one) client plays signed in as `account`, its wallet and seed
+  /// inventory on that server, its session and unsent writes kept in `dataDir`. Empty: no accounts.
+  std::string backend;
+  std::string account;         ///< The player's e-mail.
+  std::string password;        ///< Read from --password-file, never from the command line.
+  bool registerAccount = false;  ///< Register the account first (signing in when it exists already).
+  std::string dataDir;         ///< The player's data folder (required with a backend).
 };
 
 /// How long a match may run while waiting for the evacuation before it counts as failed.
@@ -50,6 +57,8 @@ struct SimReport {
     std::vector<int> seedsLeft;
   };
   std::vector<Plants> plants;
+  /// With a backend: the player's coin balance once the match's coins and seeds are on the server; -1 otherwise.
+  int coins = -1;
 };
 
 /// The match the command plays: the map `options.scene` with its waves set, a

@@ -1,16 +1,16 @@
-// Two players on one real hedgewatch-backend: each registers, plays a match
-// alone (the sim's match core, to the end of the match), and finds the coins
-// and seeds of that match kept for them after the server and the game start
+// Two players on one real hedgewatch-backend: each registers and plays matches
+// alone with `hedgewatch sim` (to the end of the match), and finds the coins and
+// seeds of those matches kept for them after the server and the game start
 // again; neither can read or change the other's.
-#include <chrono>
+#include <sys/wait.h>
 
-#include "apps/hedgewatch/SimCommand.h"
+#include <chrono>
+#include <fstream>
+
 #include "backend/client/BackendClient.h"
 #include "game/accounts/AccountServices.h"
 #include "game/accounts/CloudManager.h"
 #include "game/accounts/PlantData.h"
-#include "game/bots/BotMatch.h"
-#include "game/progression/PendingMatchCoins.h"
 #include "game/trace/MatchTrace.h"
 #include "tests/apps/hedgewatch-backend/BackendProcess.h"
 #include "tests/support/StepUntil.h"
@@ -30,7 +30,6 @@ struct PlayerRun {
   std::string uid;
   int coins = -1;
   std::vector<int> plantSeeds;
-  std::vector<std::string> plantKinds;
 };
 
 class TwoPlayersProcessTest : public ::testing::Test {
@@ -46,53 +45,38 @@ class TwoPlayersProcessTest : public ::testing::Test {
     return o;
   }
 
-  /// Registers on the running server from the player's device; the session stays in its data folder.
-  void Register(int port, PlayerRun& p) {
-    auto world = MakeWorld(1, p.email, "");
-    ASSERT_TRUE(world->Local<backend::BackendClient>().Configure(Client(port, p.stateDir)));
-    std::optional<backend::AuthResult> result;
-    world->Local<backend::BackendClient>().CreateUserWithEmailAndPassword(p.email, "secret1",
-                                                                         [&](const backend::AuthResult& r) { result = r; });
-    ASSERT_TRUE(StepUntil(*world, [&] { return result.has_value(); }));
-    ASSERT_TRUE(result->ok()) << result->message;
-    p.uid = result->user.uid;
-  }
-
-  /// One match alone to its end, on the player's device, with the wallet and the seed inventory on the server.
+  /// `hedgewatch sim` for one match alone to its end, signed in as the player (registering on the
+  /// first run) on the server; the player's balance as the sim reports it, and their seeds as the server keeps them.
   void PlayAlone(int port, PlayerRun& p, std::uint64_t seed) {
-    app::SimOptions options;
-    options.seed = seed;
-    options.waves = 1;
-    options.untilEnd = true;
-    BotMatchSettings settings = app::GardenMatchSettings(options);
-    auto content = settings.registerContent;
-    const backend::BackendOptions client = Client(port, p.stateDir);
-    settings.registerContent = [content, client](World& w) {
-      ASSERT_TRUE(StartAccountServices(w, client));
-      content(w);
-    };
-    BotMatch match(settings);
-    std::string error;
-    ASSERT_TRUE(match.Begin(error)) << error;
-    ASSERT_TRUE(match.StepUntil([&] { return match.MatchEnded(); }, app::kEvacuationTimeLimit)) << "the match did not end";
-    World& w = match.world(0);
-    // The match's coins reach the wallet, and every write the server has to answer is answered.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    auto settled = [&] {
-      const CloudManager* wallet = CloudManager::Instance(w);
-      return wallet && wallet->coinsLoaded && w.Local<PendingMatchCoins>().Pending() == 0 &&
-             w.Local<backend::BackendClient>().pendingWrites() == 0;
-    };
-    while (!settled() && std::chrono::steady_clock::now() < until) match.Step();
-    ASSERT_TRUE(settled()) << "the wallet did not settle";
-    p.coins = CloudManager::Instance(w)->PlayerCoins();
-    const PlantData* seeds = PlantData::Instance(w);
-    ASSERT_NE(seeds, nullptr);
-    p.plantSeeds = seeds->plantCounts;
-    p.plantKinds = seeds->plantPrefabs;
-    EXPECT_EQ(seeds->userId, p.uid);
-    EXPECT_GT(p.coins, 0) << "a match that was played to its end earned coins";
-    EXPECT_EQ(w.Local<MatchTrace>().Named("wallet_loaded").size(), 1u);
+    const std::string passwordFile = dir_.path() + "/password";
+    std::ofstream(passwordFile) << "secret1\n";
+    std::string command = BuiltProgram("apps/hedgewatch/hedgewatch");
+    for (const std::string& a : {std::string("sim"), std::string("--seed"), std::to_string(seed), std::string("--waves"),
+                                 std::string("1"), std::string("--until"), std::string("end"), std::string("--backend"),
+                                 "http://127.0.0.1:" + std::to_string(port), std::string("--account"), p.email,
+                                 std::string("--password-file"), passwordFile, std::string("--register"),
+                                 std::string("--data"), p.stateDir})
+      command += " '" + a + "'";
+    FILE* out = popen((command + " 2>&1").c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    std::string text;
+    char buf[1024];
+    while (fgets(buf, sizeof buf, out)) text += buf;
+    const int status = pclose(out);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
+    const std::string marker = "coins             " + p.email + ": ";
+    const auto at = text.find(marker);
+    ASSERT_NE(at, std::string::npos) << text;
+    p.coins = std::atoi(text.c_str() + at + marker.size());
+    EXPECT_GT(p.coins, 0) << "a match played to its end earns coins";
+
+    Caller raw(port);
+    ASSERT_EQ(raw.SignUp(p.email, "secret1", false).status, 200);
+    p.uid = raw.uid;
+    EXPECT_EQ(raw.Read("users/" + p.uid + "/coins"), p.coins) << "the balance the sim reported is the server's";
+    const Json plants = raw.Read("users/" + p.uid + "/seeds/plants");
+    ASSERT_TRUE(plants.contains("values")) << plants.dump();
+    p.plantSeeds = plants["values"].get<std::vector<int>>();
   }
 
   /// The game started again on the player's device: what the wallet and the seed inventory load.
@@ -103,7 +87,7 @@ class TwoPlayersProcessTest : public ::testing::Test {
     {
       World::ConstructionScope scope(*world);  // the kinds are known before the inventory wakes
       seeds = world->CreateGameObject("PlantData")->AddComponent<PlantData>();
-      seeds->plantPrefabs = p.plantKinds;
+      seeds->plantPrefabs.assign(p.plantSeeds.size(), "kind");  // sized as the stored list; the names are the map's
     }
     ASSERT_TRUE(StepUntil(*world, [&] {
       const CloudManager* wallet = CloudManager::Instance(*world);
@@ -126,9 +110,6 @@ TEST_F(TwoPlayersProcessTest, EachPlayersCoinsAndSeedsAreTheirsAcrossRestarts) {
     BackendProcess server(ServerArgs(Database(), 0));
     port = server.WaitForPort();
     ASSERT_NE(port, 0) << server.Output();
-    Register(port, alice);
-    Register(port, bob);
-    ASSERT_NE(alice.uid, bob.uid);
     PlayAlone(port, alice, 3);
     const int afterFirst = alice.coins;
     const std::vector<int> seedsAfterFirst = alice.plantSeeds;
@@ -137,6 +118,7 @@ TEST_F(TwoPlayersProcessTest, EachPlayersCoinsAndSeedsAreTheirsAcrossRestarts) {
     PlayAlone(port, alice, 5);
     EXPECT_GT(alice.coins, afterFirst);
     EXPECT_LE(alice.plantSeeds[0], seedsAfterFirst[0]);
+    ASSERT_NE(alice.uid, bob.uid);
     EXPECT_EQ(server.Signal(SIGTERM), 0);
   }
 
@@ -145,7 +127,7 @@ TEST_F(TwoPlayersProcessTest, EachPlayersCoinsAndSeedsAreTheirsAcrossRestarts) {
   ASSERT_EQ(server.WaitForPort(), port) << server.Output();
   Caller raw(port);
   ASSERT_EQ(raw.SignUp(alice.email, "secret1", false).status, 200);
-  EXPECT_EQ(raw.Read("users/" + alice.uid + "/coins"), alice.coins);
+  EXPECT_EQ(raw.Read("users/" + alice.uid + "/coins"), alice.coins) << "kept through the server's restart";
   EXPECT_EQ(raw.Read("users/" + alice.uid + "/seeds/plants")["values"], Json(alice.plantSeeds));
 
   StartAgainAndCheck(port, alice);

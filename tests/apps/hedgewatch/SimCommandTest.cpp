@@ -139,6 +139,10 @@ TEST(SimFlagsTest, BadFlagsAreRefusedAndHelpIsNot) {
       {{"--seed", "x"}, false},
       {{"--seed", "-1"}, false},
       {{"--frames", "10"}, false},
+      {{"--backend", "http://127.0.0.1:9"}, false},
+      {{"--backend", "http://127.0.0.1:9", "--account", "a@example.com", "--data", "/tmp"}, false},
+      {{"--backend", "http://127.0.0.1:9", "--account", "a@example.com", "--password-file", "/nonexistent", "--data", "/tmp"}, false},
+      {{"--backend", "http://127.0.0.1:9", "--account", "a@example.com", "--password-file", "/dev/null", "--data", "/tmp"}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front() + (c.args.size() > 1 ? " " + c.args[1] : ""));
