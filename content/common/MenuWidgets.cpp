@@ -91,7 +91,7 @@ std::shared_ptr<const Sprite> PaintBackdrop(const std::string& name, const Backd
   texture->rgba.assign(static_cast<size_t>(kBackdropWidth * kBackdropHeight * 4), 255);
   std::vector<std::uint8_t>& px = texture->rgba;
   const float phase = Hash01(seed) * 6.28f;
-  const float sunX = 0.72f + 0.15f * (Hash01(seed + 1) - 0.5f), sunY = 0.74f;
+  const float sunX = p.sun.x + 0.15f * (Hash01(seed + 1) - 0.5f), sunY = p.sun.y;
   for (int y = 0; y < kBackdropHeight; ++y) {
     const float v = static_cast<float>(y) / (kBackdropHeight - 1);
     for (int x = 0; x < kBackdropWidth; ++x) {

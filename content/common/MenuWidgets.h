@@ -27,6 +27,7 @@ struct BackdropPalette {
   Color nearHills{0.22f, 0.45f, 0.20f};
   Color accent{0.95f, 0.80f, 0.30f};  ///< The sun and the flowers.
   float hilliness = 1.0f;             ///< How high the hills roll. [Limit: 0..2]
+  Vector2 sun{0.72f, 0.74f};          ///< Where the sun stands, 0..1 of the picture from its lower left.
 };
 
 /// A screen-space overlay canvas scaled from the reference resolution, as a root object.

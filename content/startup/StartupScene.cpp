@@ -23,7 +23,10 @@ const Color kNight{0.05f, 0.09f, 0.06f};
 
 /// "Загрузка..." over a bar that fills while the check runs.
 GameObject* LoadingNotice(GameObject& parent) {
-  RectTransform* notice = UiRect(parent, "LoadingNotice", {0.5f, 0.0f}, {0.0f, 170.0f}, {700.0f, 110.0f});
+  // On a dark band, so the flowers of the backdrop do not show through the text.
+  Image* band = UiImage(parent, "LoadingNotice", {0.5f, 0.0f}, {0.0f, 170.0f}, {700.0f, 130.0f}, Color(0, 0, 0, 0.35f));
+  band->raycastTarget = false;
+  RectTransform* notice = band->rectTransform();
   UiLabel(*notice->gameObject(), "LoadingText", {0.5f, 1.0f}, {0.0f, -30.0f}, {600.0f, 56.0f}, "Загрузка...", 40.0f);
   UiImage(*notice->gameObject(), "LoadingBarBack", {0.5f, 0.0f}, {0.0f, 22.0f}, {600.0f, 18.0f}, Color(0, 0, 0, 0.5f))
       ->raycastTarget = false;
@@ -70,6 +73,7 @@ void BuildMainLoad(World& w) {
   dusk.farHills = {0.14f, 0.24f, 0.16f};
   dusk.nearHills = {0.08f, 0.17f, 0.09f};
   dusk.accent = {0.98f, 0.78f, 0.45f};
+  dusk.sun = {0.86f, 0.88f};  // the moon clear of the title
   Backdrop(*canvas, PaintBackdrop("MainLoadBackdrop", dusk, 7));
   TitleText(*canvas, "Title", {0.5f, 0.72f}, {}, {1400.0f, 200.0f}, "HEDGEWATCH", 150.0f);
   UiLabel(*canvas, "Subtitle", {0.5f, 0.72f}, {0.0f, -130.0f}, {1200.0f, 60.0f}, "Растения против зомби: оборона сада", 38.0f)
