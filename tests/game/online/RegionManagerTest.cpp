@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
+#include <thread>
+
+#include "backend/client/BackendClient.h"
 #include "engine/core/World.h"
 #include "engine/ui/Text.h"
 #include "game/trace/MatchTrace.h"
@@ -157,6 +162,51 @@ TEST(RegionManagerTest, BestRegionIsTheRelayWithTheLowestPing) {
     }
     world.reset();
   }
+}
+
+/// Steps the testbed until `done`, with real time passing for the backend's own thread; 10 s at most.
+template <class Pred>
+bool StepWhileBackendWorks(NetTestbed& net, Pred done) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    net.Step();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// Signed in on a backend that mints relay tokens, the player connects as its
+// uid with the token, so a relay that requires tokens lets it in; a guest on
+// the same relay is refused.
+TEST(RegionManagerTokenTest, SignedInPlayerConnectsWithTheBackendsRelayToken) {
+  test::TempDir dir;
+  const std::string secret = "a-relay-secret-of-some-length";
+  net::RoomServerConfig config = net::InProcessRelay::DefaultConfig();
+  config.tokenSecret = secret;
+  NetTestbed net(config);
+  World& w = net.AddWorld("someone-else");
+  backend::BackendOptions options;
+  options.embeddedDatabase = dir.path() + "/backend.sqlite";
+  options.embeddedSettings.passwordCost = backend::PasswordCost::Minimal;
+  options.embeddedSettings.relayTokenSecret = secret;
+  auto& backendClient = w.Local<backend::BackendClient>();
+  ASSERT_TRUE(backendClient.Configure(options));
+  std::optional<backend::AuthResult> auth;
+  backendClient.CreateUserWithEmailAndPassword("relay@example.com", "a-long-password-1",
+                                               [&](const backend::AuthResult& r) { auth = r; });
+  ASSERT_TRUE(StepWhileBackendWorks(net, [&] { return auth.has_value(); }));
+  ASSERT_TRUE(auth->ok()) << auth->message;
+
+  AddRegionManager(w);
+  ASSERT_TRUE(StepWhileBackendWorks(net, [&] { return net.client(0).IsConnectedAndReady(); }));
+  EXPECT_EQ(net.client(0).LocalPlayer()->UserId(), auth->user.uid);
+
+  World& guest = net.AddWorld();
+  guest.prefs().SetString("Local_Username", "Guest");
+  AddRegionManager(guest);
+  net.StepSeconds(2.0f);
+  EXPECT_FALSE(net.client(1).IsConnectedAndReady()) << "no token, no entry";
 }
 
 TEST(RelayAddressTest, AddressesAreHostAndPort) {
