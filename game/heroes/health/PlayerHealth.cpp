@@ -108,10 +108,19 @@ void PlayerHealth::PublishPlayerProperties() {
   if (!relay || !relay->InRoom() || !v) return;
   Player* owner = relay->FindPlayer(v->OwnerActorNr());
   if (!owner) return;
-  owner->SetCustomProperties({{kTeamKey, NetValue(teamName)},
-                              {kCharKey, NetValue(characterName)},
-                              {kHealthKey, NetValue(playerHealth)},
-                              {kMaxHealthKey, NetValue(maxPlayerHealth)}});
+  const Properties health{{kHealthKey, NetValue(playerHealth)}, {kMaxHealthKey, NetValue(maxPlayerHealth)}};
+  if (RoleOf(world()) == NetRole::Master) {
+    // The hero's health is the master's: the relay refuses the owner's own
+    // writes of it from now on, so a later joiner or a new master never
+    // starts from a health the owner made up.
+    if (IsOwnedHere()) owner->SetCustomProperties({{kTeamKey, NetValue(teamName)}, {kCharKey, NetValue(characterName)}});
+    owner->SetMasterOnlyProperties(health);
+    return;
+  }
+  Properties own{{kTeamKey, NetValue(teamName)}, {kCharKey, NetValue(characterName)}};
+  // The first life's health until the master writes one; after that the master's stands.
+  if (!owner->CustomProperties().count(kHealthKey)) own.insert(health.begin(), health.end());
+  owner->SetCustomProperties(own);
 }
 
 // ---------------------------------------------------------------- damage

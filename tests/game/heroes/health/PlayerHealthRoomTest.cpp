@@ -157,6 +157,27 @@ TEST_P(PlayerHealthRoomTest, ALaterJoinerTakesAHurtHerosHealthFromTheRoom) {
   EXPECT_EQ(Health(joiner)->playerHealth, 50.0f);
 }
 
+TEST_P(PlayerHealthRoomTest, TheOwnerCannotHealItsHeroInTheRoomsCopy) {
+  Health(kOther)->TakeDamage(40.0f, OwnDealer(kOther));
+  bed_.Settle();
+  // The owner writes its own hero back to full health: the relay refuses it.
+  bed_.client(kOwner).LocalPlayer()->SetCustomProperties({{"HP", NetValue(100.0f)}});
+  bed_.Settle();
+  for (int i = 0; i < bed_.size(); ++i) EXPECT_EQ(OwnerProperties(i).at("HP").as<float>(), 60.0f) << "client " << i;
+  World& late = bed_.AddWorld();
+  PrepareForCombat(late);
+  const int joiner = bed_.size() - 1;
+  ASSERT_TRUE(bed_.Connect(joiner));
+  ASSERT_TRUE(bed_.JoinRoom(joiner, "room"));
+  ASSERT_TRUE(bed_.StepUntil([&] { return Health(joiner) != nullptr; }));
+  bed_.Settle();
+  EXPECT_EQ(Health(joiner)->playerHealth, 60.0f);
+  // Its side and hero stay its own to write.
+  bed_.client(kOwner).LocalPlayer()->SetCustomProperties({{"Team", NetValue(std::string("Zombies"))}});
+  bed_.Settle();
+  EXPECT_EQ(OwnerProperties(kMaster).at("Team").as<std::string>(), "Zombies");
+}
+
 TEST_P(PlayerHealthRoomTest, OnlyTheMasterSetsTheAttackerKindForEveryone) {
   Health(kMaster)->SetState(PlayerHealth::State::potted);
   bed_.Settle();
