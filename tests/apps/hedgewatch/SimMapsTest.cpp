@@ -1,7 +1,8 @@
 // `hedgewatch sim --scene NAME` on the estate and the hills: a bot alone plants
 // the garden, puts potted plants into the pots, holds every wave off and walks
-// into the open evacuation zone; the same seed plays the same match; and a
-// name that is no map is refused before anything starts.
+// into the open evacuation zone; the same seed plays the same match; a room of
+// three on the hills agrees on the match; and a name that is no map is refused
+// before anything starts.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -75,6 +76,24 @@ TEST_P(SimMapTest, TheSameSeedPlaysTheSameMatch) {
   ASSERT_GT(first.size(), 100u);
   EXPECT_EQ(first, again);
   EXPECT_NE(first, TraceOf(OnMap(GetParam(), 8), 75.0));
+}
+
+TEST(SimMapRoomTest, InARoomOfThreeOnTheHillsEveryClientSeesTheSameMatchToTheEvacuation) {
+  // Heroes of other clients are copies moved by the network; on raised ground
+  // their copies must stand where their owners do for the zone to open alike.
+  app::SimOptions o = OnMap("BulwixHills", 2);
+  o.clients = 3;
+  const app::SimReport r = app::RunSimMatch(o);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_TRUE(r.clientsAgree);
+  ASSERT_EQ(r.clients.size(), 3u);
+  EXPECT_EQ(r.clients.front().wavesCleared, o.waves);
+  EXPECT_EQ(r.clients.front().zombiesKilled, r.clients.front().zombiesSpawned);
+  for (const BotClientState& c : r.clients) {
+    EXPECT_TRUE(c.gardenPlanted);
+    EXPECT_EQ(c.evacuationZone, r.clients.front().evacuationZone);
+    EXPECT_EQ(c.zombiesSpawned, r.clients.front().zombiesSpawned);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(NewMaps, SimMapTest, ::testing::Values("VorgashEstate", "BulwixHills"),
