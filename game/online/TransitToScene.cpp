@@ -7,6 +7,7 @@
 #include "game/online/ButtonTransit.h"
 #include "game/online/LoadingSettings.h"
 #include "game/trace/MatchTrace.h"
+#include "net/client/RelayClient.h"
 
 namespace hw {
 
@@ -35,12 +36,27 @@ void TransitToScene::TransitToNeedScene() {
   sceneName = s.loadSceneName;
 }
 
+bool TransitToScene::LeaveRoomJoinedOnTheWay() {
+  RelayClient& relay = world().Local<RelayClient>();
+  if (!relay.InRoom() || relay.OfflineMode()) return false;
+  log().Warning("TransitToScene: клиент оказался в комнате по пути на локальную сцену, выходим из комнаты");
+  return relay.LeaveRoom(false);
+}
+
 Routine TransitToScene::LoadRoutine() {
   co_await WaitForSeconds(world().random().Range(minSecondsLoad, maxSecondsLoad));
   if (isHaveBlack) {
     if (black) black->SetActive(true);
     if (animatorBlack) animatorBlack->SetTrigger("Fade");
     co_await WaitForSeconds(kFadeSeconds);
+  }
+  if (LeaveRoomJoinedOnTheWay()) {
+    // The room's "left" is heard here, not by the map's own way back to the menu.
+    RelayClient& relay = world().Local<RelayClient>();
+    const double until = world().time().timeAsDouble + kLeaveWaitSeconds;
+    co_await WaitUntil([&relay, this, until] {
+      return relay.NetworkClientState() != ClientState::Leaving || world().time().timeAsDouble >= until;
+    });
   }
   std::string target = sceneName;
   if (!world().HasScene(target)) {

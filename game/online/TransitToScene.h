@@ -5,6 +5,11 @@
 //
 // A destination that this build has no scene for would leave the player on
 // the loading screen for good; it goes to "MenuScene" instead, with a warning.
+//
+// The loading screen leads to a local scene, and a map tells local from online
+// play only by whether the client is in a room. A room joined on the way (a
+// matchmaking request that was already sent when the player chose local play)
+// is therefore left before the destination loads.
 #include <string>
 
 #include "engine/core/Component.h"
@@ -36,6 +41,8 @@ class TransitToScene : public Component {
 
   /// Seconds of the black fade before the destination loads.
   static constexpr float kFadeSeconds = 3.0f;
+  /// Longest wait for the relay to confirm that a room joined on the way was left.
+  static constexpr float kLeaveWaitSeconds = 5.0f;
 
   void Start() override;
   /// Copies the settings into the screen.
@@ -43,6 +50,8 @@ class TransitToScene : public Component {
 
  private:
   Routine LoadRoutine();
+  /// True when a leave was asked for.
+  bool LeaveRoomJoinedOnTheWay();
   LoadingSettings& settings();
 };
 

@@ -125,6 +125,26 @@ TEST(ButtonTransitRoomTest, PressedInsideARoomItLeavesTheRoomAndReturnsToTheMenu
   EXPECT_EQ(net.world(1).activeSceneName(), "MenuScene") << "and the loading screen does not follow";
 }
 
+TEST(TransitToSceneRoomTest, ARoomJoinedOnTheWayIsLeftBeforeTheLocalSceneLoads) {
+  // The player chose local play while a matchmaking join was still on its way; it lands during the loading screen.
+  NetTestbed net;
+  for (const char* name : {"MenuScene", "LoadingScene"}) net.RegisterScene(name, [](World&) {});
+  // The map has its way back to the menu, which a "left the room" heard there would take.
+  net.RegisterScene("Garden", [](World& w) { w.CreateGameObject("LeaveMatch")->AddComponent<ButtonTransit>()->nameScene = "MenuScene"; });
+  net.AddWorlds(1);
+  ASSERT_TRUE(net.AllInRoom());
+  World& w = net.world(0);
+  w.Local<LoadingSettings>().loadSceneName = "Garden";
+  ASSERT_TRUE(w.LoadSceneNow("LoadingScene"));
+  auto* transit = w.CreateGameObject("LoadingCanvas")->AddComponent<TransitToScene>();
+  transit->isHaveBlack = false;
+  ASSERT_TRUE(net.StepUntil([&] { return w.activeSceneName() == "Garden"; }, 60 * 5));
+  net.Settle();
+  EXPECT_EQ(w.activeSceneName(), "Garden") << "the leave was over before the map loaded";
+  EXPECT_FALSE(net.client(0).InRoom()) << "a local match is not played inside a room";
+  EXPECT_TRUE(net.client(0).IsConnectedAndReady());
+}
+
 struct LoadingScreen {
   TransitToScene* transit = nullptr;
   Text* name = nullptr;
