@@ -48,6 +48,9 @@ Routine ButtonTransit::TransitRoutine() {
 }
 
 void ButtonTransit::OnLeftRoom() {
+  // In the menu already (a cancelled matchmaking left its room): loading it again would only
+  // throw away what its panels show.
+  if (world().activeSceneName() == kMenuSceneTarget) return;
   world().Local<MatchTrace>().Record("level_load", {{"name", kMenuSceneTarget}, {"by", "ButtonTransit"}});
   world().LoadScene(kMenuSceneTarget);
 }

@@ -3,7 +3,8 @@
 // the destination and its texts into the shared LoadingSettings, waits
 // secondsForLoad (behind the black overlay, when there is one) and loads
 // "LoadingScene". Pressed inside a room it first leaves the room, and having
-// left the room is what takes the player to "MenuScene": a match's way back.
+// left the room is what takes the player to "MenuScene": a match's way back
+// (in the menu itself a left room changes nothing).
 //
 // One press starts one transit: a second press while the wait runs changes
 // nothing, so two quick clicks cannot load the loading screen twice or send

@@ -145,6 +145,22 @@ TEST(TransitToSceneRoomTest, ARoomJoinedOnTheWayIsLeftBeforeTheLocalSceneLoads) 
   EXPECT_TRUE(net.client(0).IsConnectedAndReady());
 }
 
+TEST(ButtonTransitRoomTest, InTheMenuALeftRoomDoesNotLoadTheMenuAgain) {
+  NetTestbed net;
+  for (const char* name : {"MenuScene", "LoadingScene", "Garden"}) net.RegisterScene(name, [](World&) {});
+  net.AddWorlds(1);
+  ASSERT_TRUE(net.AllInRoom());
+  World& w = net.world(0);
+  ASSERT_TRUE(w.LoadSceneNow("MenuScene"));
+  AddTransitButton(w, "Garden");
+  const int handle = w.sceneHandle();
+  net.client(0).LeaveRoom(false);
+  ASSERT_TRUE(net.StepUntil([&] { return net.client(0).IsConnectedAndReady(); }));
+  net.Settle();
+  EXPECT_EQ(w.sceneHandle(), handle) << "the menu's panels keep what they show";
+  EXPECT_EQ(w.Local<MatchTrace>().Count("level_load"), 0);
+}
+
 struct LoadingScreen {
   TransitToScene* transit = nullptr;
   Text* name = nullptr;
