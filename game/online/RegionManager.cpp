@@ -55,7 +55,8 @@ void RegionManager::PrepareAndConnect(const std::string& code) {
   // The code picks the application id and the relay; no fixed region is asked of the relay.
   client.settings.FixedRegion = "";
   client.GameVersion = world().version().empty() ? net::kGameVersion : world().version();
-  pendingCode_ = code;
+  // A measurement for an earlier automatic choice must not pick the relay of this one.
+  pinger_.Cancel();
   const auto* regions = world().TryLocal<RelayRegions>();
   if (code.empty() && regions && regions->Regions().size() > 1) {
     pinger_.Start(regions->Regions(), world().clock().RealtimeSeconds());
@@ -73,11 +74,9 @@ void RegionManager::ConnectWithRelayOf(const std::string& relayCode) {
   auto* backend = world().TryLocal<backend::BackendClient>();
   if (backend && backend->configured() && backend->CurrentUser()) {
     // The relay knows a signed-in player by the uid its token was minted for.
-    connectPending_ = true;
     Ref<Component> self(this);
     backend->GetRelayToken([self, this](const backend::RelayTokenResult& r) {
       if (!self) return;
-      connectPending_ = false;
       if (r.ok() && !r.token.empty()) {
         relay().AuthValues = AuthenticationValues{r.userId, r.token};
       } else {

@@ -59,8 +59,6 @@ class RegionManager : public Component, public RelayCallbacks {
   void SetLine(const std::string& text);
 
   RegionPinger pinger_;
-  std::string pendingCode_;
-  bool connectPending_ = false;  ///< Waiting for a relay token before connecting.
 };
 
 }  // namespace hw

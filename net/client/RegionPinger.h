@@ -34,6 +34,8 @@ class RegionPinger {
   /// Handles what arrived; true once every relay is measured or the time is up.
   bool Poll(double now);
   bool running() const { return running_; }
+  /// Stops measuring (closing the probes); Best() keeps what was measured.
+  void Cancel() { Finish(); }
   /// The code with the lowest ping (the earlier listed on a tie); empty when none answered.
   std::string Best() const;
   const std::vector<Sample>& samples() const { return samples_; }

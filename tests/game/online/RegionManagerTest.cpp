@@ -155,6 +155,26 @@ TEST(RegionManagerTest, BestRegionIsTheRelayWithTheLowestPing) {
     const bool onNear = near.server().connectionCount() == 1;
     EXPECT_EQ(onNear ? "near" : "far", std::string(c.relayUsed)) << c.stored;
     if (std::string(c.stored).empty()) {
+      // A region chosen while the pings are out goes to its own relay, not the measured best.
+      RegionManager* manager = w.FindObjectOfType<RegionManager>();
+      client.Disconnect();
+      for (int f = 0; f < 30; ++f) {
+        w.Step(test::kFrame);
+        near.Advance(test::kFrame);
+        far.Advance(test::kFrame);
+      }
+      manager->ResetToAutoRegion();
+      manager->ChangeRegion("us");
+      EXPECT_FALSE(manager->measuringRegions());
+      for (int f = 0; f < 120; ++f) {
+        w.Step(test::kFrame);
+        near.Advance(test::kFrame);
+        far.Advance(test::kFrame);
+      }
+      EXPECT_TRUE(client.IsConnectedAndReady());
+      EXPECT_EQ(far.server().connectionCount(), 1);
+      EXPECT_EQ(near.server().connectionCount(), 0);
+
       const auto chosen = w.Local<MatchTrace>().Named("region");
       ASSERT_EQ(chosen.size(), 1u);
       EXPECT_EQ(chosen[0]["code"], "eu");
