@@ -9,31 +9,45 @@ namespace {
 constexpr std::size_t kNoWorker = static_cast<std::size_t>(-1);
 thread_local std::size_t tWorker = kNoWorker;
 
-std::vector<std::uint8_t> BytesOf(std::string_view text) { return {text.begin(), text.end()}; }
-std::string_view TextOf(const std::vector<std::uint8_t>& bytes) {
+std::span<const std::uint8_t> BytesOf(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+std::string_view TextOf(std::span<const std::uint8_t> bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
 }  // namespace
 
+void RelayEventBuffer::Add(Kind kind, ConnectionId connection, Delivery delivery, std::span<const std::uint8_t> bytes) {
+  const Header header{kind, delivery, connection, static_cast<std::uint32_t>(bytes.size())};
+  const std::size_t at = events_.size();
+  events_.resize(at + sizeof header + bytes.size());
+  std::memcpy(events_.data() + at, &header, sizeof header);
+  if (!bytes.empty()) std::memcpy(events_.data() + at + sizeof header, bytes.data(), bytes.size());
+}
+
 void RelayEventBuffer::OnConnected(ConnectionId connection, std::string_view peer) {
-  events_.push_back({Event::Kind::Connected, connection, Delivery::Reliable, BytesOf(peer)});
+  Add(Kind::Connected, connection, Delivery::Reliable, BytesOf(peer));
 }
 
 void RelayEventBuffer::OnReceived(ConnectionId connection, std::span<const std::uint8_t> message, Delivery delivery) {
-  events_.push_back({Event::Kind::Received, connection, delivery, {message.begin(), message.end()}});
+  Add(Kind::Received, connection, delivery, message);
 }
 
 void RelayEventBuffer::OnDisconnected(ConnectionId connection, std::string_view reason) {
-  events_.push_back({Event::Kind::Disconnected, connection, Delivery::Reliable, BytesOf(reason)});
+  Add(Kind::Disconnected, connection, Delivery::Reliable, BytesOf(reason));
 }
 
 void RelayEventBuffer::ReplayInto(ServerEventHandler& handler) {
-  for (const Event& e : events_) {
-    switch (e.kind) {
-      case Event::Kind::Connected: handler.OnConnected(e.connection, TextOf(e.bytes)); break;
-      case Event::Kind::Received: handler.OnReceived(e.connection, e.bytes, e.delivery); break;
-      case Event::Kind::Disconnected: handler.OnDisconnected(e.connection, TextOf(e.bytes)); break;
+  for (std::size_t at = 0; at < events_.size();) {
+    Header h;
+    std::memcpy(&h, events_.data() + at, sizeof h);
+    const std::span<const std::uint8_t> bytes(events_.data() + at + sizeof h, h.bytes);
+    at += sizeof h + h.bytes;
+    switch (h.kind) {
+      case Kind::Connected: handler.OnConnected(h.connection, TextOf(bytes)); break;
+      case Kind::Received: handler.OnReceived(h.connection, bytes, h.delivery); break;
+      case Kind::Disconnected: handler.OnDisconnected(h.connection, TextOf(bytes)); break;
     }
   }
   events_.clear();
@@ -89,8 +103,7 @@ void WorkerLink::SendToMany(std::span<const ConnectionId> to, std::span<const st
 }
 
 void WorkerLink::Close(ConnectionId connection, std::string_view reason) {
-  Hand(workerOf(connection), {}, connection, {reinterpret_cast<const std::uint8_t*>(reason.data()), reason.size()},
-       Delivery::Reliable);
+  Hand(workerOf(connection), {}, connection, BytesOf(reason), Delivery::Reliable);
 }
 
 void WorkerLink::DrainOutbox(std::size_t index) {
@@ -113,7 +126,7 @@ void WorkerLink::DrainOutbox(std::size_t index) {
     const std::span<const std::uint8_t> bytes(taken.data() + at, header.bytes);
     at += header.bytes;
     if (header.close != 0) {
-      transport.Close(header.close, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+      transport.Close(header.close, TextOf(bytes));
     } else {
       transport.SendToMany(to, bytes, header.delivery);
     }

@@ -28,13 +28,16 @@ class RelayEventBuffer final : public ServerEventHandler {
   bool empty() const { return events_.empty(); }
 
  private:
-  struct Event {
-    enum class Kind : std::uint8_t { Connected, Received, Disconnected } kind;
-    ConnectionId connection;
+  enum class Kind : std::uint8_t { Connected, Received, Disconnected };
+  struct Header {
+    Kind kind;
     Delivery delivery;
-    std::vector<std::uint8_t> bytes;  ///< Received: the message; otherwise the peer or the reason.
+    ConnectionId connection;
+    std::uint32_t bytes;  ///< Received: the message; otherwise the peer or the reason.
   };
-  std::vector<Event> events_;
+  void Add(Kind kind, ConnectionId connection, Delivery delivery, std::span<const std::uint8_t> bytes);
+  /// Events back to back (header, bytes), so a round allocates nothing once warm.
+  std::vector<std::uint8_t> events_;
 };
 
 /// The room server's link when it is served by several workers.
