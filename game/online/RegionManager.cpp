@@ -81,13 +81,23 @@ void RegionManager::ConnectWithRelayOf(const std::string& relayCode) {
         relay().AuthValues = AuthenticationValues{r.userId, r.token};
       } else {
         log().Warning("RegionManager: жетон ретранслятора не получен, входим гостем: " + r.message);
-        relay().AuthValues = AuthenticationValues{world().prefs().GetString(kProfileUserNameKey, ""), ""};
+        ConnectAsGuest();
+        return;
       }
       Connect();
     });
     return;
   }
-  relay().AuthValues = AuthenticationValues{world().prefs().GetString(kProfileUserNameKey, ""), ""};
+  ConnectAsGuest();
+}
+
+void RegionManager::ConnectAsGuest() {
+  // Without an account the relay hands out a guest id (kept for a rejoin); the
+  // profile's name is only what others see, since many players share a name
+  // (every new profile is "Player") and the relay tells players apart by id.
+  relay().AuthValues = AuthenticationValues{"", ""};
+  const std::string name = world().prefs().GetString(kProfileUserNameKey, "");
+  if (!name.empty()) relay().SetNickName(name);
   Connect();
 }
 

@@ -6,7 +6,7 @@
 // every configured region is pinged first and the closest one is used.
 //
 // Who connects: with a backend that mints relay tokens, its uid and token;
-// otherwise the profile's user name (a guest id from the relay when empty).
+// otherwise a guest id the relay assigns, under the profile's name as nickname.
 #include <string>
 
 #include "engine/core/Component.h"
@@ -54,6 +54,7 @@ class RegionManager : public Component, public RelayCallbacks {
   void PrepareAndConnect(const std::string& code);
   void ConnectWithRelayOf(const std::string& relayCode);
   void Connect();
+  void ConnectAsGuest();
   void ShowConnecting(const std::string& code);
   void RefreshLine();
   void SetLine(const std::string& text);

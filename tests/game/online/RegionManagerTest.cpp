@@ -184,6 +184,26 @@ TEST(RegionManagerTest, BestRegionIsTheRelayWithTheLowestPing) {
   }
 }
 
+// Every new profile is called "Player": two such players are two guests of the
+// relay under that nickname, so they can meet in one room.
+TEST(RegionManagerTest, PlayersWithoutAnAccountAreGuestsUnderTheirProfileName) {
+  NetTestbed net;
+  for (int i = 0; i < 2; ++i) {
+    World& w = net.AddWorld();
+    w.prefs().SetString("Local_Username", "Player");
+    AddRegionManager(w);
+  }
+  ASSERT_TRUE(net.StepUntil([&] { return net.client(0).IsConnectedAndReady() && net.client(1).IsConnectedAndReady(); }));
+  EXPECT_NE(net.client(0).LocalPlayer()->UserId(), net.client(1).LocalPlayer()->UserId());
+  EXPECT_EQ(net.client(1).NickName(), "Player");
+  ASSERT_TRUE(net.CreateRoom(0, "r"));
+  ASSERT_TRUE(net.client(1).JoinRandomRoom());
+  EXPECT_TRUE(net.StepUntil([&] { return net.client(1).InRoom(); })) << "the second finds the first one's room";
+  // The relay's guest id is kept, so a way back into the room after a lost connection can say who it is.
+  ASSERT_TRUE(net.client(1).AuthValues.has_value());
+  EXPECT_EQ(net.client(1).AuthValues->UserId, net.client(1).LocalPlayer()->UserId());
+}
+
 /// Steps the testbed until `done`, with real time passing for the backend's own thread; 10 s at most.
 template <class Pred>
 bool StepWhileBackendWorks(NetTestbed& net, Pred done) {
