@@ -5,6 +5,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
+#include "game/common/DamageRequest.h"
 #include "game/common/IsMinePottedPlantReward.h"
 #include "game/common/NetRole.h"
 #include "game/common/Presentation.h"
@@ -15,6 +16,7 @@
 #include "game/presentation/TakeDamageTextScript.h"
 #include "game/trace/MatchTrace.h"
 #include "game/zombies/ZombieBody.h"
+#include "net/client/Player.h"
 #include "net/client/RelayClient.h"
 
 namespace hw {
@@ -54,9 +56,12 @@ void PlantHealth::TakeDamage(float damage, int damageDealerID, bool isMineDealer
                           damage, damageDealerID, isMineDealer);
 }
 
-void PlantHealth::TakeDamage_RPC(float damage, int damageDealerID, bool isMineDealer) {
+void PlantHealth::TakeDamage_RPC(float damage, int damageDealerID, bool isMineDealer, const NetworkMessageInfo& info) {
   // Only the master applies hits; one that reaches a former master is dropped.
   if (!IsMaster(world())) return;
+  if (!AcceptDamageDealer(world(), info, damageDealerID, TakeDamageOp::name())) return;
+  // Another client speaks only for its own hero's hits, so a hit it sends is a player's.
+  if (info.Sender && !info.Sender->IsLocal()) SetState_Offline(State::player);
   TakeDamageOffline(damage, damageDealerID, isMineDealer);
   SyncHealthOp::Send(view(), health);
 }
@@ -100,7 +105,8 @@ void PlantHealth::SetColorTextDamage(Color color, Color outlineColor, float dama
 
 void PlantHealth::SetState(State newState) {
   log().Info("SetState");
-  SetStateOp::RunOrSend(world(), view(), [&] { SetState_Offline(newState); }, newState);
+  // The master decides who hit last; another client's hit reaches it with its sender.
+  SetStateOp::RunFromMaster(world(), view(), [&] { SetState_Offline(newState); }, newState);
 }
 
 void PlantHealth::SetState_RPC(State newState) {

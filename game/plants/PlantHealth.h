@@ -30,7 +30,7 @@ class PlantHealth : public RemoteReceiver, public DamageReceiver {
   using TakeDamageOp = RemoteOperation<"TakeDamage_RPC", RemoteSender::Anyone, RpcTarget::MasterClient, float, int, bool>;
   using SyncHealthOp = RemoteOperation<"SyncHealthRPC", RemoteSender::Master, RpcTarget::Others, float>;
   using DieEffectsOp = RemoteOperation<"DieEffects_RPC", RemoteSender::Master, RpcTarget::All, int, bool>;
-  using SetStateOp = RemoteOperation<"SetState_RPC", RemoteSender::Anyone, RpcTarget::All, State>;
+  using SetStateOp = RemoteOperation<"SetState_RPC", RemoteSender::Master, RpcTarget::All, State>;
   using RemoteOperations = RemoteOperationList<TakeDamageOp, SyncHealthOp, DieEffectsOp, SetStateOp>;
 
   static constexpr float kPotRegrowSeconds = 5.0f;
@@ -58,7 +58,7 @@ class PlantHealth : public RemoteReceiver, public DamageReceiver {
 
   // ---- Damage ----
   void TakeDamage(float damage, int damageDealerID, bool isMineDealer);
-  void TakeDamage_RPC(float damage, int damageDealerID, bool isMineDealer);
+  void TakeDamage_RPC(float damage, int damageDealerID, bool isMineDealer, const NetworkMessageInfo& info);
   void TakeDamageOffline(float damage, int damageDealerID, bool isMineDealer);
   void SyncHealthRPC(float actualHealth);
   void SetColorTextDamage(Color color, Color outlineColor, float damage);

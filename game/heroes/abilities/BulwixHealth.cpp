@@ -4,6 +4,8 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/World.h"
+#include "game/common/DamageRequest.h"
+#include "net/client/Player.h"
 #include "engine/physics/Collider.h"
 #include "game/common/IsMinePottedPlantReward.h"
 #include "game/common/NetRole.h"
@@ -51,9 +53,12 @@ void BulwixHealth::TakeDamage(float damage, int damageDealerID, bool isMineDeale
                           damageDealerID, isMineDealer);
 }
 
-void BulwixHealth::TakeDamage_RPC(float damage, int damageDealerID, bool isMineDealer) {
+void BulwixHealth::TakeDamage_RPC(float damage, int damageDealerID, bool isMineDealer, const NetworkMessageInfo& info) {
   // Only the master applies hits; one that reaches a former master is dropped.
   if (RoleOf(world()) != NetRole::Master) return;
+  if (!AcceptDamageDealer(world(), info, damageDealerID, TakeDamageOp::name())) return;
+  // Another client speaks only for its own hero's hits, so a hit it sends is a player's.
+  if (info.Sender && !info.Sender->IsLocal()) currentState = State::player;
   ApplyDamage(damage, damageDealerID, isMineDealer);
   if (!isDie && !deathStarted_) SyncHealthOp::Send(view(), currentHealth);
 }
@@ -124,7 +129,8 @@ Routine BulwixHealth::DeathRoutine(int damageDealerID, bool isMineDealer) {
 // ---------------------------------------------------------------- attacker kind, numbers
 
 void BulwixHealth::SetState(State newState) {
-  SetStateOp::RunOrSend(world(), view(), [&] { currentState = newState; }, newState);
+  // The master decides who hit last; another client's hit reaches it with its sender.
+  SetStateOp::RunFromMaster(world(), view(), [&] { currentState = newState; }, newState);
   log().Info("SetState");
 }
 

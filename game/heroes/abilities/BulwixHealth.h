@@ -34,7 +34,7 @@ class BulwixHealth : public RemoteReceiver, public DamageReceiver {
   using TakeDamageOp = RemoteOperation<"TakeDamage_RPC", RemoteSender::Anyone, RpcTarget::MasterClient, float, int, bool>;
   using SyncHealthOp = RemoteOperation<"SyncHealthRPC", RemoteSender::Master, RpcTarget::Others, float>;
   using DieOp = RemoteOperation<"Die_RPC", RemoteSender::Master, RpcTarget::All, int, bool>;
-  using SetStateOp = RemoteOperation<"SetState_RPC", RemoteSender::Anyone, RpcTarget::All, State>;
+  using SetStateOp = RemoteOperation<"SetState_RPC", RemoteSender::Master, RpcTarget::All, State>;
   using RemoteOperations = RemoteOperationList<TakeDamageOp, SyncHealthOp, DieOp, SetStateOp>;
 
   float maxHealth = 300.0f;        ///< [Limit: > 0]
@@ -57,7 +57,7 @@ class BulwixHealth : public RemoteReceiver, public DamageReceiver {
   static constexpr float kRemovalDelay = 0.3f;
 
   void TakeDamage(float damage, int damageDealerID, bool isMineDealer);
-  void TakeDamage_RPC(float damage, int damageDealerID, bool isMineDealer);
+  void TakeDamage_RPC(float damage, int damageDealerID, bool isMineDealer, const NetworkMessageInfo& info);
   void SyncHealthRPC(float actualHealth);
   void Die_RPC(int damageDealerID, bool isMineDealer);
   void SetState(State newState);

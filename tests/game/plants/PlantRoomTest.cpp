@@ -15,6 +15,7 @@
 #include "game/plants/SpawnPots.h"
 #include "game/trace/MatchTrace.h"
 #include "net/views/NetworkView.h"
+#include "net/protocol/ViewIds.h"
 #include "tests/game/plants/PlantTestKit.h"
 #include "tests/support/NetTestbed.h"
 
@@ -108,6 +109,32 @@ TEST_F(PlantRoomTest, AnotherClientPlantsTheMasterMakesThePlantAndItKillsForEver
     EXPECT_EQ(Trace(i).Named("death")[0]["view"], zombie) << "client " << i;
     EXPECT_GE(Trace(i).Count("plant_attack"), 1) << "every client sees the shots, client " << i;
   }
+}
+
+TEST_F(PlantRoomTest, OnlyTheMasterMarksWhoHitAPlantAndAnotherClientHitsOnlyForItsOwnDealer) {
+  System().currentPot = bed_.world(1).FindGameObjectsWithTag("Pot")[0];
+  System().PlantSelected(0);
+  ASSERT_TRUE(bed_.StepUntil([&] { return Plants(0) == 1 && Plants(1) == 1 && Plants(2) == 1; }));
+  auto plant = [&](int i) { return bed_.world(i).FindGameObjectsWithTag("Plant")[0]->GetComponent<PlantHealth>(); };
+  plant(0)->SetState(PlantHealth::State::potted);
+  bed_.Settle();
+  // Another client's kind is refused, sent directly or through the entry.
+  bed_.world(2).FindGameObjectsWithTag("Plant")[0]->GetComponent<NetworkView>()->RPC("SetState_RPC", RpcTarget::All, 0);
+  plant(2)->SetState(PlantHealth::State::player);
+  bed_.Settle();
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(plant(i)->currentState, PlantHealth::State::potted) << "client " << i;
+  EXPECT_TRUE(bed_.world(0).log().Contains(LogLevel::Warning, "SetState_RPC refused"));
+
+  const float full = plant(0)->health;
+  const int otherActor = bed_.client(1).LocalPlayer()->ActorNumber();
+  plant(2)->TakeDamage(5.0f, net::MakeViewId(otherActor, 1), false);  // another player's hero as the dealer
+  bed_.Settle();
+  EXPECT_EQ(plant(0)->health, full);
+  EXPECT_TRUE(bed_.world(0).log().Contains(LogLevel::Warning, "TakeDamage_RPC refused"));
+  plant(2)->TakeDamage(5.0f, net::MakeViewId(bed_.client(2).LocalPlayer()->ActorNumber(), 1), false);
+  bed_.Settle();
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(plant(i)->health, full - 5.0f) << "client " << i;
+  EXPECT_EQ(plant(0)->currentState, PlantHealth::State::player) << "another client's hit is a player's";
 }
 
 TEST_F(PlantRoomTest, APlantingTheMasterCannotCarryOutGivesTheSeedBack) {
