@@ -9,7 +9,7 @@
 //
 //   relay_bench [--players 400,800,1600] [--servers relay,enet,udp] [--server-cpus 2] [--workers 1]
 //               [--seconds 5] [--warmup 1] [--repeat 3] [--rate 30] [--relay PATH] [--relay-arg ARG]...
-//               [--server-nice N]
+//               [--server-nice N] [--players-per-thread 400]
 //
 // --server-cpus takes a list or ranges ("2" or "2-5"); the load threads run on
 // the other cores. --workers is given to the relay (--workers N) and to the UDP
@@ -54,7 +54,6 @@ constexpr int kRoomSize = 4;
 constexpr std::size_t kCallBytes = 64;
 constexpr std::uint8_t kHello = 0xFE;         ///< Forwarders: "player p is in room r".
 constexpr std::size_t kPlayersPerSocket = 50;  ///< Load sockets (ENet hosts): many source ports for SO_REUSEPORT.
-constexpr std::size_t kPlayersPerLoadThread = 400;
 constexpr auto kLoadTick = std::chrono::microseconds(250);
 
 enum class Kind { Relay, Enet, Udp };
@@ -68,6 +67,7 @@ struct Options {
   int serverNice = 0;  ///< Below 0 the server is favoured over the machine's other work (needs the right).
   double seconds = 5.0, warmup = 1.0, rate = 30.0;
   int repeat = 3;
+  std::size_t playersPerLoadThread = 400;  ///< Fewer spread the clients' own work over more cores.
   std::string relay;
   std::vector<std::string> relayArgs;
 };
@@ -539,7 +539,7 @@ Figures Measure(Kind kind, std::size_t players, const Options& o) {
   Run run;
   run.port = server.port();
   const std::size_t rooms = players / kRoomSize;
-  const std::size_t threads = std::max<std::size_t>(1, (players + kPlayersPerLoadThread - 1) / kPlayersPerLoadThread);
+  const std::size_t threads = std::max<std::size_t>(1, (players + o.playersPerLoadThread - 1) / o.playersPerLoadThread);
   std::vector<LoadResult> results(threads);
   std::vector<std::thread> load;
   const cpu_set_t loadCpus = CpuSet(serverCpus, true);
@@ -614,6 +614,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       o.repeat = std::atoi(value.c_str());
     } else if (flag == "--rate") {
       o.rate = std::atof(value.c_str());
+    } else if (flag == "--players-per-thread") {
+      o.playersPerLoadThread = std::strtoul(value.c_str(), nullptr, 10);
     } else if (flag == "--relay") {
       o.relay = value;
     } else if (flag == "--relay-arg") {
@@ -625,7 +627,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
   const bool playersOk = !o.players.empty() && std::all_of(o.players.begin(), o.players.end(), [](int n) {
     return n >= kRoomSize && n <= 8000;
   });
-  return playersOk && o.seconds > 0 && o.warmup >= 0 && o.rate > 0 && o.repeat >= 1 && o.workers >= 1 &&
+  return playersOk && o.playersPerLoadThread >= kRoomSize && o.seconds > 0 && o.warmup >= 0 && o.rate > 0 && o.repeat >= 1 && o.workers >= 1 &&
          !o.servers.empty() && !CpuList(o.serverCpus).empty();
 }
 
@@ -667,7 +669,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: relay_bench [--players 400,800,1600] [--servers relay,enet,udp] [--server-cpus 2] [--workers 1]\n"
                  "                   [--seconds 5] [--warmup 1] [--repeat 3] [--rate 30] [--relay PATH] [--relay-arg ARG]...\n"
-                 "                   [--server-nice N]\n"
+                 "                   [--server-nice N] [--players-per-thread 400]\n"
                  "  players: 4 to 8000 each, in rooms of 4\n");
     return 2;
   }
