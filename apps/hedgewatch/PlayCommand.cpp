@@ -205,7 +205,7 @@ bool PlaySession::StartFlow(const PlayOptions& o) {
   flow_ = std::make_unique<PlayFlow>(options);
   World& w = flow_->world();
   w.log().EchoToStderr(true);
-  if (o.bots > 0) w.log().Warning("play: bots play beside you only in a match started with --scene Garden; --bots is ignored");
+  if (o.bots > 0) w.log().Warning("play: bots play beside you only in a match started on a map (--scene Garden, VorgashEstate or BulwixHills); --bots is ignored");
   StartAccounts(w, o);
   // What the other parts of the game show in the start-up scene and the menu.
   RegisterProfilePanels(w);
