@@ -127,6 +127,8 @@ GameObject* HillyGround(World& w, const MapLayout& map) {
   g->AddComponent<MeshRenderer>();
   g->AddComponent<MeshCollider>();
   g->isStatic = true;
+  // Tufts on the slopes: a child that is not static, so the navigation mesh leaves them out.
+  ModelPart(*g, "GrassLook", TerrainTuftsMesh(map), {half, 0.0f, half});
   return g;
 }
 

@@ -288,4 +288,20 @@ std::shared_ptr<const Mesh> TerrainMesh(const MapLayout& map) {
   return mesh;
 }
 
+std::shared_ptr<const Mesh> TerrainTuftsMesh(const MapLayout& map) {
+  MeshBuilder b;
+  const float half = map.groundSize * 0.5f;
+  const int tufts = static_cast<int>(map.groundSize * map.groundSize * 0.25f);
+  const Color blooms[] = {{0.96f, 0.95f, 0.9f}, {0.98f, 0.85f, 0.25f}, {0.85f, 0.45f, 0.75f}};
+  for (int i = 0; i < tufts; ++i) {
+    const float x = -half + map.groundSize * PatternHash(i, 17, 61), z = -half + map.groundSize * PatternHash(i, 23, 62);
+    const float y = map.GroundHeight(x, z);
+    const float turn = 360.0f * PatternHash(i, 5, 63);
+    const Color blade = Scaled(map.groundColour, 0.75f + 0.45f * PatternHash(i, 3, 64));
+    b.Tube({x, y + 0.08f, z}, 0.16f, 0.0f, 0.2f, blade, 3, Quaternion::Euler(0.0f, turn, 0.0f));
+    if (i % 9 == 0) b.Ball({x + 0.12f, y + 0.14f, z}, {0.09f, 0.07f, 0.09f}, blooms[(i / 9) % 3], 4);
+  }
+  return b.Build("TerrainTufts" + map.name);
+}
+
 }  // namespace hw

@@ -21,5 +21,7 @@ std::shared_ptr<const Mesh> MapLookMesh(World& w, const std::string& look);
 /// grass that lightens on the tops, browns on the slopes and varies in patches,
 /// with its corner at (-size/2, -size/2). It is the navigation mesh's ground and the collider too.
 std::shared_ptr<const Mesh> TerrainMesh(const MapLayout& map);
+/// Grass tufts and a few flowers standing on that ground, in the field's own coordinates.
+std::shared_ptr<const Mesh> TerrainTuftsMesh(const MapLayout& map);
 
 }  // namespace hw
