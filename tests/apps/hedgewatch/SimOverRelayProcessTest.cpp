@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -219,6 +220,8 @@ TEST(SimOverRelayProcessTest, ThreePlayersMatchmakeSurviveTheMastersDeathAndACut
   ASSERT_FALSE(thirdWaves.empty());
   EXPECT_EQ(secondWaves.back().value("wave", -1), thirdWaves.back().value("wave", -2));
   EXPECT_EQ(relay.Stop(SIGTERM), 0);
+  // The traces stay behind only when something failed, for reading.
+  if (!::testing::Test::HasFailure()) std::filesystem::remove_all(folder);
 }
 
 }  // namespace
