@@ -19,6 +19,7 @@
 #include "game/accounts/LogInController.h"
 #include "game/accounts/MainMenuBanCheck.h"
 #include "game/accounts/UIManager.h"
+#include "game/online/ConnectToServer.h"
 
 namespace hw {
 
@@ -73,7 +74,15 @@ void BuildSignInPanel(World& world, GameObject& canvas) {
       MenuButton(form, "RegisterButton", kCentre, {137.0f, -25.0f}, {255.0f, 76.0f}, "Регистрация");
   auth->statusText = UiLabel(form, "SignInStatus", kCentre, {0.0f, -110.0f}, {540.0f, 64.0f}, "", 26.0f);
   auth->logoutButton =
-      MenuButton(form, "LogoutButton", kCentre, {0.0f, -195.0f}, {280.0f, 60.0f}, "Выйти", kQuietButtonColour);
+      MenuButton(form, "LogoutButton", kCentre, {-137.0f, -195.0f}, {255.0f, 60.0f}, "Выйти", kQuietButtonColour);
+  auth->withoutAccountButton = MenuButton(form, kWithoutAccountButtonName, kCentre, {137.0f, -195.0f},
+                                          {255.0f, 60.0f}, "Без аккаунта", kQuietButtonColour);
+  // A player typing into the form keeps the loading screen until the form is sent or left.
+  GameObject* loading = world.FindIncludingInactive(kLoadingObjectsName);
+  if (auto* connect = loading ? loading->GetComponent<ConnectToServer>() : nullptr) {
+    Ref<AuthManager> signIn(auth);
+    connect->holdWhile = [signIn] { return signIn && signIn->FormInUse(); };
+  }
 
   // Over the whole scene, drawn after the form: its logout is the only way on for a banned player.
   Image* ban = FullScreen(canvas, kSignInBanPanelName, kBanColour);

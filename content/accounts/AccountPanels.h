@@ -15,6 +15,7 @@ class GameObject;
 class World;
 
 inline constexpr const char* kSignInFormName = "SignInForm";
+inline constexpr const char* kWithoutAccountButtonName = "WithoutAccountButton";
 inline constexpr const char* kSignInBanPanelName = "SignInBanPanel";
 inline constexpr const char* kIntroCanvasName = "IntroCanvas";
 inline constexpr const char* kMenuBanGuardName = "MenuBanGuard";

@@ -54,6 +54,10 @@ void AuthManager::Start() {
     logoutButton->onClick.AddListener([self] { if (self) self->Logout(); });
     logoutButton->interactable = false;
   }
+  if (withoutAccountButton) {
+    Ref<AuthManager> self(this);
+    withoutAccountButton->onClick.AddListener([self] { if (self) self->PlayWithoutAccount(); });
+  }
   SetFormButtonsInteractable(false);
   SetStatus("Подключение к серверу...");
   Ref<AuthManager> self(this);
@@ -120,6 +124,20 @@ void AuthManager::ShowLoggedInState() {
   busy_ = false;
   SetFormButtonsInteractable(false);
   if (logoutButton) logoutButton->interactable = true;
+}
+
+bool AuthManager::FormInUse() const {
+  if (withoutAccount_ || busy_ || currentUser || !backendReady_) return false;
+  for (const InputField* field : {emailInput.get(), passwordInput.get()}) {
+    if (!field || !field->gameObject()->activeInHierarchy()) continue;
+    if (field->isFocused() || !field->text().empty()) return true;
+  }
+  return false;
+}
+
+void AuthManager::PlayWithoutAccount() {
+  withoutAccount_ = true;
+  SetStatus("Игра без аккаунта");
 }
 
 // ---------------------------------------------------------------- sign-in and registration

@@ -38,6 +38,7 @@ class AuthManager : public Component {
   Ref<Button> registerButton;
   Ref<Button> logoutButton;        ///< Optional.
   Ref<Button> bannedLogoutButton;  ///< Optional: the ban panel's way out.
+  Ref<Button> withoutAccountButton;  ///< Optional: leaves the form for the game without signing in.
   Ref<Text> statusText;
   Ref<GameObject> banPanel;        ///< Optional.
   std::string loginSceneName = "MainLoad";
@@ -52,6 +53,11 @@ class AuthManager : public Component {
   bool backendReady() const { return backendReady_; }
   /// A sign-in, registration or ban check is under way.
   bool busy() const { return busy_; }
+  /// The player is filling in the form: a field has focus or text, the form can be
+  /// sent and nothing is under way. A sent form, a signed-in or banned player, or
+  /// "play without account" leave it.
+  bool FormInUse() const;
+  void PlayWithoutAccount();
 
   void Start() override;
 
@@ -77,6 +83,7 @@ class AuthManager : public Component {
   bool backendReady_ = false;
   bool formBound_ = false;
   bool busy_ = false;
+  bool withoutAccount_ = false;
   int attempt_ = 0;
 };
 

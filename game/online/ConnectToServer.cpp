@@ -73,6 +73,10 @@ void ConnectToServer::Transit() {
 }
 
 Routine ConnectToServer::TransitRoutine() {
+  if (holdWhile && holdWhile()) {
+    log().Info("ConnectToServer: the fade waits for the sign-in form to be left");
+    while (holdWhile && holdWhile()) co_await NextFrame();
+  }
   if (isHaveBlack) {
     if (black) black->SetActive(true);
     if (animatorBlack) animatorBlack->SetTrigger("Fade");

@@ -4,9 +4,14 @@
 // a network it shows a panel with two ways on: retry the check, or continue
 // offline (remembered as "OfflineMode" = 1).
 //
+// A form the player is filling in on this screen (the sign-in) may hold the
+// fade through holdWhile: the screen moves on as soon as it answers false, so
+// it waits on the player's hands, never on a server's answer.
+//
 // Only one loading routine runs at a time, however it is asked for (its own
 // start, the intro's Loading(), the retry button), and only one transit: a
 // second press of "continue offline" during the fade loads nothing twice.
+#include <functional>
 #include <string>
 
 #include "engine/core/Component.h"
@@ -39,6 +44,8 @@ class ConnectToServer : public Component {
   Ref<Animator> animatorBlack;
   Ref<AudioSource> audioSource;
   bool isLoading = false;
+  /// While this answers true the fade does not start; asked every frame.
+  std::function<bool()> holdWhile;
 
   void Start() override;
   void OnDestroy() override;

@@ -127,5 +127,47 @@ TEST_F(SignInFlowTest, ANewPlayerRegistersOnTheWayToTheMenuAndABanLaterKeepsThem
   EXPECT_EQ(interactable, 1) << "only the ban panel's logout takes input";
 }
 
+// The loading screen leaves a few seconds after the intro; a player who started
+// on the form keeps it as long as they type, however slowly.
+TEST_F(SignInFlowTest, APlayerTypingSlowlyKeepsTheStartUpScreenUntilTheFormIsSent) {
+  auto flow = Start();
+  World& w = flow->world();
+  auto* intro = w.FindObjectOfType<LogInController>();
+  ASSERT_TRUE(StepUntil(*flow, 40.0f, [&] { return intro->finished(); }));
+  auto* auth = w.FindObjectOfType<AuthManager>();
+  ASSERT_TRUE(StepUntil(*flow, 5.0f, [&] { return auth->backendReady(); }));
+  Type(*flow, "EmailInput", "slow@example.com");
+  EXPECT_FALSE(StepUntil(*flow, 40.0f, [&] { return w.activeSceneName() != "MainLoad"; }))
+      << "the screen left while the player was typing";
+  Type(*flow, "PasswordInput", "grow-1");
+  EXPECT_FALSE(StepUntil(*flow, 20.0f, [&] { return w.activeSceneName() != "MainLoad"; }));
+  Click(*flow, w.Find("RegisterButton"));
+  ASSERT_TRUE(StepUntil(*flow, 5.0f, [&] { return !auth->busy(); }));
+  EXPECT_EQ(auth->statusText->text, "Вход выполнен: slow@example.com");
+  ASSERT_TRUE(StepUntil(*flow, 20.0f, [&] { return w.activeSceneName() == "MenuScene"; }));
+  EXPECT_TRUE(w.Local<backend::BackendClient>().CurrentUser().has_value());
+}
+
+TEST_F(SignInFlowTest, APlayerWhoIgnoresOrLeavesTheFormReachesTheMenuUnsignedIn) {
+  struct Case {
+    const char* name;
+    bool typeFirst;  ///< Types into the form, then presses "play without account".
+  };
+  for (const Case c : {Case{"ignores the form", false}, Case{"leaves the form", true}}) {
+    SCOPED_TRACE(c.name);
+    auto flow = Start();
+    World& w = flow->world();
+    auto* intro = w.FindObjectOfType<LogInController>();
+    ASSERT_TRUE(StepUntil(*flow, 40.0f, [&] { return intro->finished(); }));
+    if (c.typeFirst) {
+      Type(*flow, "EmailInput", "someone@example.com");
+      EXPECT_FALSE(StepUntil(*flow, 15.0f, [&] { return w.activeSceneName() != "MainLoad"; }));
+      Click(*flow, w.Find(kWithoutAccountButtonName));
+    }
+    ASSERT_TRUE(StepUntil(*flow, 15.0f, [&] { return w.activeSceneName() == "MenuScene"; }));
+    EXPECT_FALSE(w.Local<backend::BackendClient>().CurrentUser().has_value());
+  }
+}
+
 }  // namespace
 }  // namespace hw::test
