@@ -7,19 +7,8 @@
 
 namespace hw {
 
-namespace {
-
-Color Grey(float v) { return {v, v, v, 1.0f}; }
-Color Scaled(Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
-
-std::shared_ptr<const Mesh> Cached(World& w, const char* key, const std::function<std::shared_ptr<const Mesh>()>& build) {
-  return w.Local<ModelMeshes>().Get(key, build);
-}
-
-}  // namespace
-
 std::shared_ptr<const Mesh> GrassMesh(World& w) {
-  return Cached(w, "Grass", [] {
+  return SharedMesh(w, "Grass", [] {
     MeshBuilder b;
     constexpr int kCells = 48;
     const float cell = 10.0f / kCells;
@@ -41,7 +30,7 @@ std::shared_ptr<const Mesh> GrassMesh(World& w) {
 }
 
 std::shared_ptr<const Mesh> HedgeMesh(World& w) {
-  return Cached(w, "Hedge", [] {
+  return SharedMesh(w, "Hedge", [] {
     MeshBuilder b;
     b.Box({0.0f, 0.45f, 0.0f}, {0.96f, 0.9f, 0.94f}, Grey(0.85f));
     // Leafy bumps along the top and sides; white-ish so the hedge's colour tints them.
@@ -58,7 +47,7 @@ std::shared_ptr<const Mesh> HedgeMesh(World& w) {
 }
 
 std::shared_ptr<const Mesh> RockMesh(World& w) {
-  return Cached(w, "Rock", [] {
+  return SharedMesh(w, "Rock", [] {
     return MeshBuilder()
         .Ball({0.0f, 0.45f, 0.0f}, {1.0f, 0.95f, 1.0f}, Grey(0.95f), 7, Quaternion::Euler(10.0f, 20.0f, 5.0f))
         .Ball({0.25f, 0.25f, 0.2f}, {0.6f, 0.5f, 0.6f}, Grey(0.8f), 5, Quaternion::Euler(0, 40.0f, 12.0f))
@@ -69,9 +58,9 @@ std::shared_ptr<const Mesh> RockMesh(World& w) {
 }
 
 std::shared_ptr<const Mesh> FenceMesh(World& w) {
-  return Cached(w, "Fence", [] {
+  return SharedMesh(w, "Fence", [] {
     MeshBuilder b;
-    const Color post = Palette::kWood, rail = Scaled(Palette::kWood, 1.15f);
+    const Color post = Palette::kWood, rail = Shaded(Palette::kWood, 1.15f);
     for (int i = 0; i <= 8; ++i) b.Box({-0.5f + static_cast<float>(i) / 8.0f, 0.5f, 0.0f}, {0.02f, 1.0f, 0.5f}, post);
     b.Box({0.0f, 0.72f, 0.0f}, {1.0f, 0.1f, 0.3f}, rail).Box({0.0f, 0.32f, 0.0f}, {1.0f, 0.1f, 0.3f}, rail);
     return b.Build("Fence");
@@ -79,24 +68,24 @@ std::shared_ptr<const Mesh> FenceMesh(World& w) {
 }
 
 std::shared_ptr<const Mesh> ShedMesh(World& w) {
-  return Cached(w, "Shed", [] {
+  return SharedMesh(w, "Shed", [] {
     MeshBuilder b;
     const Color plank{0.55f, 0.38f, 0.24f}, roof{0.45f, 0.18f, 0.14f}, trim{0.85f, 0.82f, 0.72f};
     b.Box({0.0f, 0.35f, 0.0f}, {0.96f, 0.7f, 0.96f}, plank);
-    for (int i = 0; i < 6; ++i) b.Box({0.0f, 0.06f + static_cast<float>(i) * 0.12f, 0.485f}, {0.97f, 0.02f, 0.02f}, Scaled(plank, 0.8f));
+    for (int i = 0; i < 6; ++i) b.Box({0.0f, 0.06f + static_cast<float>(i) * 0.12f, 0.485f}, {0.97f, 0.02f, 0.02f}, Shaded(plank, 0.8f));
     // A pitched roof of two slabs meeting over the middle.
     for (float side : {-1.0f, 1.0f}) {
       b.Box({side * 0.26f, 0.84f, 0.0f}, {0.6f, 0.05f, 1.08f}, roof, Quaternion::Euler(0, 0, -side * 32.0f));
     }
     b.Box({0.0f, 0.78f, 0.0f}, {0.9f, 0.16f, 0.9f}, plank);
-    b.Box({0.0f, 0.26f, 0.49f}, {0.26f, 0.5f, 0.02f}, Scaled(plank, 0.6f));
+    b.Box({0.0f, 0.26f, 0.49f}, {0.26f, 0.5f, 0.02f}, Shaded(plank, 0.6f));
     b.Box({0.3f, 0.45f, 0.49f}, {0.16f, 0.14f, 0.02f}, trim);
     return b.Build("Shed");
   });
 }
 
 std::shared_ptr<const Mesh> GardenBedMesh(World& w) {
-  return Cached(w, "GardenBed", [] {
+  return SharedMesh(w, "GardenBed", [] {
     MeshBuilder b;
     b.Box({0.0f, 0.12f, 0.0f}, {3.0f, 0.24f, 3.0f}, Palette::kWood);
     b.Box({0.0f, 0.25f, 0.0f}, {2.8f, 0.06f, 2.8f}, Palette::kSoil);
@@ -124,7 +113,7 @@ std::shared_ptr<const Mesh> GardenBedMesh(World& w) {
 }
 
 std::shared_ptr<const Mesh> ScarecrowMesh(World& w) {
-  return Cached(w, "Scarecrow", [] {
+  return SharedMesh(w, "Scarecrow", [] {
     MeshBuilder b;
     const Color straw{0.9f, 0.76f, 0.35f}, shirt{0.7f, 0.18f, 0.14f}, sack{0.82f, 0.72f, 0.52f};
     b.Tube({0.0f, 1.0f, 0.0f}, 0.08f, 0.07f, 2.0f, Palette::kWood, 5);
@@ -144,21 +133,21 @@ std::shared_ptr<const Mesh> ScarecrowMesh(World& w) {
 }
 
 std::shared_ptr<const Mesh> TombstoneMesh(World& w) {
-  return Cached(w, "Tombstone", [] {
+  return SharedMesh(w, "Tombstone", [] {
     const Color stone = Palette::kStone;
     return MeshBuilder()
-        .Box({0.0f, 0.08f, 0.0f}, {1.0f, 0.16f, 0.45f}, Scaled(stone, 0.85f))
+        .Box({0.0f, 0.08f, 0.0f}, {1.0f, 0.16f, 0.45f}, Shaded(stone, 0.85f))
         .Box({0.0f, 0.6f, 0.0f}, {0.76f, 0.9f, 0.2f}, stone)
         .Tube({0.0f, 1.05f, 0.0f}, 0.76f, 0.76f, 0.2f, stone, 10, Quaternion::Euler(90.0f, 0, 0))
-        .Box({0.0f, 0.8f, 0.105f}, {0.08f, 0.4f, 0.02f}, Scaled(stone, 0.6f))
-        .Box({0.0f, 0.88f, 0.105f}, {0.26f, 0.08f, 0.02f}, Scaled(stone, 0.6f))
+        .Box({0.0f, 0.8f, 0.105f}, {0.08f, 0.4f, 0.02f}, Shaded(stone, 0.6f))
+        .Box({0.0f, 0.88f, 0.105f}, {0.26f, 0.08f, 0.02f}, Shaded(stone, 0.6f))
         .Ball({0.25f, 0.2f, 0.12f}, {0.25f, 0.12f, 0.15f}, Color(0.35f, 0.5f, 0.25f), 5)
         .Build("Tombstone");
   });
 }
 
 std::shared_ptr<const Mesh> SoilPlotMesh(World& w) {
-  return Cached(w, "SoilPlot", [] {
+  return SharedMesh(w, "SoilPlot", [] {
     MeshBuilder b;
     b.Tube({0.0f, 0.0f, 0.0f}, 1.0f, 0.96f, 1.0f, Palette::kSoil, 12);
     for (int i = 0; i < 4; ++i) {
@@ -171,10 +160,10 @@ std::shared_ptr<const Mesh> SoilPlotMesh(World& w) {
 }
 
 std::shared_ptr<const Mesh> PotMesh(World& w) {
-  return Cached(w, "Pot", [] {
+  return SharedMesh(w, "Pot", [] {
     return MeshBuilder()
         .Tube({0.0f, 0.2f, 0.0f}, 0.42f, 0.56f, 0.4f, Palette::kTerracotta, 10)
-        .Tube({0.0f, 0.45f, 0.0f}, 0.62f, 0.62f, 0.1f, Scaled(Palette::kTerracotta, 1.1f), 10)
+        .Tube({0.0f, 0.45f, 0.0f}, 0.62f, 0.62f, 0.1f, Shaded(Palette::kTerracotta, 1.1f), 10)
         .Tube({0.0f, 0.49f, 0.0f}, 0.5f, 0.5f, 0.02f, Palette::kSoilDark, 10)
         .Build("Pot");
   });

@@ -8,18 +8,12 @@ namespace hw {
 
 namespace {
 
-Color Darker(Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
-
 void Eyes(MeshBuilder& b, float s, float height, float forward, float apart, float size) {
   for (float side : {-1.0f, 1.0f}) {
     b.Ball({side * apart * s, height * s, forward * s}, Vector3{size, size * 1.15f, size * 0.6f} * s, Palette::kEyeWhite, 7);
     b.Ball({side * apart * s, (height + 0.01f) * s, (forward + size * 0.28f) * s}, Vector3{size, size, size * 0.5f} * (0.5f * s),
            Palette::kPupil, 6);
   }
-}
-
-std::shared_ptr<const Mesh> Cached(World& w, const std::string& key, const std::function<std::shared_ptr<const Mesh>()>& build) {
-  return w.Local<ModelMeshes>().Get(key, build);
 }
 
 }  // namespace
@@ -31,7 +25,7 @@ HeroShape HeroShapeOf(const std::string& templateName) {
 }
 
 std::shared_ptr<const Mesh> HeroBodyMesh(World& w, const std::string& key, HeroShape shape, const HeroLookColors& c) {
-  return Cached(w, key + "Body", [shape, c] {
+  return SharedMesh(w, key + "Body", [shape, c] {
     const float s = c.scale;
     MeshBuilder b;
     if (shape == HeroShape::Cactus) {
@@ -40,7 +34,7 @@ std::shared_ptr<const Mesh> HeroBodyMesh(World& w, const std::string& key, HeroS
       for (int i = 0; i < 8; ++i) {
         const float a = static_cast<float>(i) * 45.0f;
         const Quaternion q = Quaternion::Euler(0.0f, a, 0.0f);
-        b.Box(q * Vector3{0.0f, 0.48f * s, 0.31f * s}, Vector3{0.07f, 0.8f, 0.06f} * s, Darker(c.body, 0.75f), q);
+        b.Box(q * Vector3{0.0f, 0.48f * s, 0.31f * s}, Vector3{0.07f, 0.8f, 0.06f} * s, Shaded(c.body, 0.75f), q);
         b.Tube(q * Vector3{0.0f, 0.62f * s, 0.36f * s}, 0.05f * s, 0.0f, 0.12f * s, Color(0.95f, 0.92f, 0.8f), 4,
                q * Quaternion::Euler(90.0f, 0, 0));
       }
@@ -48,7 +42,7 @@ std::shared_ptr<const Mesh> HeroBodyMesh(World& w, const std::string& key, HeroS
       return b.Build("CactusBody");
     }
     // A stem on a spread of leaf feet.
-    b.Tube({0.0f, 0.5f * s, 0.0f}, 0.24f * s, 0.18f * s, 0.8f * s, Darker(c.body, 0.8f), 7);
+    b.Tube({0.0f, 0.5f * s, 0.0f}, 0.24f * s, 0.18f * s, 0.8f * s, Shaded(c.body, 0.8f), 7);
     for (int i = 0; i < 4; ++i) {
       const Quaternion q = Quaternion::Euler(0.0f, 45.0f + static_cast<float>(i) * 90.0f, 0.0f);
       b.Ball(q * Vector3{0.0f, 0.06f * s, 0.28f * s}, Vector3{0.26f, 0.08f, 0.5f} * s,
@@ -65,7 +59,7 @@ std::shared_ptr<const Mesh> HeroBodyMesh(World& w, const std::string& key, HeroS
 }
 
 std::shared_ptr<const Mesh> HeroChestMesh(World& w, const std::string& key, HeroShape shape, const HeroLookColors& c) {
-  return Cached(w, key + "Chest", [shape, c] {
+  return SharedMesh(w, key + "Chest", [shape, c] {
     const float s = c.scale;
     MeshBuilder b;
     if (shape == HeroShape::Cactus) {
@@ -78,7 +72,7 @@ std::shared_ptr<const Mesh> HeroChestMesh(World& w, const std::string& key, Hero
       return b.Build("CactusChest");
     }
     // A leafy collar under the head.
-    b.Ball({0.0f, 0.1f * s, 0.0f}, Vector3{0.34f, 0.34f, 0.34f} * s, Darker(c.body, 0.9f), 7);
+    b.Ball({0.0f, 0.1f * s, 0.0f}, Vector3{0.34f, 0.34f, 0.34f} * s, Shaded(c.body, 0.9f), 7);
     for (int i = 0; i < 5; ++i) {
       const Quaternion q = Quaternion::Euler(0.0f, static_cast<float>(i) * 72.0f, 0.0f);
       b.Ball(q * Vector3{0.0f, 0.3f * s, 0.2f * s}, Vector3{0.2f, 0.06f, 0.34f} * s, i % 2 ? Palette::kLeafDark : c.body, 5,
@@ -89,7 +83,7 @@ std::shared_ptr<const Mesh> HeroChestMesh(World& w, const std::string& key, Hero
 }
 
 std::shared_ptr<const Mesh> HeroHeadMesh(World& w, const std::string& key, HeroShape shape, const HeroLookColors& c) {
-  return Cached(w, key + "Head", [shape, c] {
+  return SharedMesh(w, key + "Head", [shape, c] {
     const float s = c.scale;
     MeshBuilder b;
     switch (shape) {
@@ -132,7 +126,7 @@ std::shared_ptr<const Mesh> HeroHeadMesh(World& w, const std::string& key, HeroS
 }
 
 std::shared_ptr<const Mesh> HeroSnoutMesh(World& w, const std::string& key, HeroShape shape, const HeroLookColors& c) {
-  return Cached(w, key + "Snout", [shape, c] {
+  return SharedMesh(w, key + "Snout", [shape, c] {
     const float s = c.scale;
     const Quaternion forward = Quaternion::Euler(90.0f, 0, 0);
     MeshBuilder b;

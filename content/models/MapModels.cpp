@@ -11,9 +11,6 @@ namespace hw {
 
 namespace {
 
-Color Grey(float v) { return {v, v, v, 1.0f}; }
-Color Scaled(Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
-
 const Color kCream{0.88f, 0.82f, 0.7f};
 const Color kSlate{0.3f, 0.32f, 0.38f};
 const Color kWindow{0.22f, 0.3f, 0.4f};
@@ -78,7 +75,7 @@ std::shared_ptr<const Mesh> Manor() {
   m.Box({0.0f, 4.75f, 0.0f}, {22.0f, 0.25f, 10.0f}, kTrim);             // cornice
   m.Gable({0.0f, 5.9f, 0.0f}, {21.6f, 2.1f, 9.6f}, kSlate);             // roof
   for (float x : {-7.5f, 7.5f}) {
-    m.Box({x, 6.4f, 1.2f}, {0.9f, 1.6f, 0.9f}, Scaled(kCream, 0.8f));  // chimneys
+    m.Box({x, 6.4f, 1.2f}, {0.9f, 1.6f, 0.9f}, Shaded(kCream, 0.8f));  // chimneys
     m.Box({x, 7.2f, 1.2f}, {1.05f, 0.15f, 1.05f}, Grey(0.4f));
   }
   // Two rows of windows on both long sides, the door and its portico in the middle of the south face.
@@ -92,7 +89,7 @@ std::shared_ptr<const Mesh> Manor() {
       }
     }
   }
-  m.Box({0.0f, 1.5f, -4.86f}, {1.5f, 2.4f, 0.08f}, Scaled(Palette::kWood, 0.6f));
+  m.Box({0.0f, 1.5f, -4.86f}, {1.5f, 2.4f, 0.08f}, Shaded(Palette::kWood, 0.6f));
   m.Box({0.0f, 4.1f, -5.4f}, {5.0f, 0.4f, 1.4f}, kTrim);
   m.Gable({0.0f, 4.85f, -5.4f}, {5.0f, 1.1f, 1.4f}, kTrim);
   for (float x : {-2.2f, -0.8f, 0.8f, 2.2f}) m.Tube({x, 2.1f, -5.7f}, 0.4f, 0.34f, 3.6f, kTrim, 8);
@@ -133,7 +130,7 @@ std::shared_ptr<const Mesh> Topiary() {
   m.Box({0.0f, 0.3f, 0.0f}, {0.9f, 0.6f, 0.9f}, Palette::kTerracotta);
   m.Tube({0.0f, 0.75f, 0.0f}, 0.12f, 0.12f, 0.4f, Palette::kWood, 5);
   m.Tube({0.0f, 1.65f, 0.0f}, 1.15f, 0.05f, 1.5f, Palette::kLeafDark, 8);
-  m.Ball({0.0f, 1.2f, 0.0f}, {1.1f, 0.6f, 1.1f}, Scaled(Palette::kLeafDark, 1.15f), 8);
+  m.Ball({0.0f, 1.2f, 0.0f}, {1.1f, 0.6f, 1.1f}, Shaded(Palette::kLeafDark, 1.15f), 8);
   return m.Build("Topiary");
 }
 
@@ -142,7 +139,7 @@ std::shared_ptr<const Mesh> Greenhouse() {
   const Color glass{0.7f, 0.88f, 0.9f}, frame = kTrim;
   m.Box({0.0f, 0.2f, 0.0f}, {6.0f, 0.4f, 4.0f}, Grey(0.6f));
   m.Box({0.0f, 1.3f, 0.0f}, {5.8f, 1.8f, 3.8f}, glass);
-  m.Gable({0.0f, 2.85f, 0.0f}, {5.8f, 1.3f, 3.8f}, Scaled(glass, 0.92f));
+  m.Gable({0.0f, 2.85f, 0.0f}, {5.8f, 1.3f, 3.8f}, Shaded(glass, 0.92f));
   for (int i = 0; i <= 6; ++i) {
     const float x = -2.9f + static_cast<float>(i) * (5.8f / 6.0f);
     m.Box({x, 1.3f, 0.0f}, {0.08f, 1.82f, 3.84f}, frame);
@@ -157,12 +154,12 @@ std::shared_ptr<const Mesh> Greenhouse() {
 
 std::shared_ptr<const Mesh> Tree() {
   UnitLook m({4.0f, 6.0f, 4.0f});
-  m.Tube({0.0f, 1.4f, 0.0f}, 0.6f, 0.4f, 2.8f, Scaled(Palette::kWood, 0.8f), 7);
+  m.Tube({0.0f, 1.4f, 0.0f}, 0.6f, 0.4f, 2.8f, Shaded(Palette::kWood, 0.8f), 7);
   const Color leaf = Palette::kLeafDark;
   m.Ball({0.0f, 3.8f, 0.0f}, {3.6f, 2.8f, 3.6f}, leaf, 8);
-  m.Ball({0.8f, 4.6f, 0.5f}, {2.4f, 2.2f, 2.4f}, Scaled(leaf, 1.2f), 7);
-  m.Ball({-0.9f, 4.4f, -0.6f}, {2.2f, 2.0f, 2.2f}, Scaled(leaf, 1.1f), 7);
-  m.Ball({0.1f, 5.3f, -0.1f}, {1.8f, 1.4f, 1.8f}, Scaled(leaf, 1.3f), 6);
+  m.Ball({0.8f, 4.6f, 0.5f}, {2.4f, 2.2f, 2.4f}, Shaded(leaf, 1.2f), 7);
+  m.Ball({-0.9f, 4.4f, -0.6f}, {2.2f, 2.0f, 2.2f}, Shaded(leaf, 1.1f), 7);
+  m.Ball({0.1f, 5.3f, -0.1f}, {1.8f, 1.4f, 1.8f}, Shaded(leaf, 1.3f), 6);
   return m.Build("Tree");
 }
 
@@ -172,7 +169,7 @@ std::shared_ptr<const Mesh> Barn() {
   m.Gable({0.0f, 4.5f, 0.0f}, {8.4f, 2.0f, 6.4f}, Grey(0.3f));
   m.Box({0.0f, 3.52f, 0.0f}, {8.05f, 0.12f, 6.05f}, kTrim);
   // The big doors on the south face with their white cross braces.
-  m.Box({0.0f, 1.3f, -3.02f}, {3.0f, 2.6f, 0.06f}, Scaled(kBarnRed, 0.8f));
+  m.Box({0.0f, 1.3f, -3.02f}, {3.0f, 2.6f, 0.06f}, Shaded(kBarnRed, 0.8f));
   m.Box({0.0f, 1.3f, -3.06f}, {3.1f, 0.15f, 0.04f}, kTrim);
   m.Box({0.0f, 1.3f, -3.06f}, {0.15f, 2.7f, 0.04f}, kTrim);
   m.Box({0.0f, 2.65f, -3.06f}, {3.2f, 0.15f, 0.04f}, kTrim);
@@ -185,8 +182,8 @@ std::shared_ptr<const Mesh> Haystack() {
   MeshBuilder b;
   // A round bale on its side with its end spiral showing.
   b.Tube({0.0f, 0.5f, 0.0f}, 1.0f, 1.0f, 1.0f, kHay, 12, Quaternion::Euler(0, 0, 90.0f));
-  b.Tube({0.0f, 0.5f, 0.0f}, 0.6f, 0.6f, 1.02f, Scaled(kHay, 0.85f), 12, Quaternion::Euler(0, 0, 90.0f));
-  b.Tube({0.0f, 0.5f, 0.0f}, 0.25f, 0.25f, 1.04f, Scaled(kHay, 0.7f), 8, Quaternion::Euler(0, 0, 90.0f));
+  b.Tube({0.0f, 0.5f, 0.0f}, 0.6f, 0.6f, 1.02f, Shaded(kHay, 0.85f), 12, Quaternion::Euler(0, 0, 90.0f));
+  b.Tube({0.0f, 0.5f, 0.0f}, 0.25f, 0.25f, 1.04f, Shaded(kHay, 0.7f), 8, Quaternion::Euler(0, 0, 90.0f));
   return b.Build("Haystack");
 }
 
@@ -196,7 +193,7 @@ std::shared_ptr<const Mesh> Well() {
   m.Tube({0.0f, 0.88f, 0.0f}, 1.6f, 1.6f, 0.04f, Color(0.15f, 0.22f, 0.3f), 10);
   for (float x : {-0.85f, 0.85f}) m.Box({x, 1.5f, 0.0f}, {0.15f, 1.9f, 0.15f}, Palette::kWood);
   m.Box({0.0f, 2.1f, 0.0f}, {1.8f, 0.12f, 0.12f}, Palette::kWood);
-  m.Gable({0.0f, 2.55f, 0.0f}, {2.2f, 0.6f, 1.8f}, Scaled(kBarnRed, 0.8f));
+  m.Gable({0.0f, 2.55f, 0.0f}, {2.2f, 0.6f, 1.8f}, Shaded(kBarnRed, 0.8f));
   return m.Build("Well");
 }
 
@@ -210,7 +207,7 @@ std::shared_ptr<const Mesh> GravelPath() {
     for (int x = 0; x < kCells; ++x) {
       const float v = 0.9f + 0.12f * PatternHash(x, z, 21);
       b.Shape(UnitSquareMesh(), {-0.5f + (x + 0.5f) * cell, 0.03f, -0.5f + (z + 0.5f) * cell}, {cell, 1.0f, cell},
-              Quaternion::identity(), Scaled(kGravel, v));
+              Quaternion::identity(), Shaded(kGravel, v));
     }
   }
   // Kerbs along the long sides.
@@ -261,7 +258,7 @@ std::shared_ptr<const Mesh> BuildLook(const std::string& look) {
 }  // namespace
 
 std::shared_ptr<const Mesh> MapLookMesh(World& w, const std::string& look) {
-  return w.Local<ModelMeshes>().Get("MapLook" + look, [&look] { return BuildLook(look); });
+  return SharedMesh(w, "MapLook" + look, [&look] { return BuildLook(look); });
 }
 
 std::shared_ptr<const Mesh> TerrainMesh(const MapLayout& map) {
@@ -283,7 +280,7 @@ std::shared_ptr<const Mesh> TerrainMesh(const MapLayout& map) {
     const float speck = PatternHash(static_cast<int>(i % 1000), static_cast<int>(i / 1000), 52);
     Color c = Color::Lerp(grass, sunlit, 0.45f * v.y / top);
     c = Color::Lerp(c, earth, std::clamp(steep * 5.0f, 0.0f, 0.6f));
-    mesh->colors.push_back(Scaled(c, 0.8f + 0.28f * patch + 0.1f * speck));
+    mesh->colors.push_back(Shaded(c, 0.8f + 0.28f * patch + 0.1f * speck));
   }
   return mesh;
 }
@@ -297,7 +294,7 @@ std::shared_ptr<const Mesh> TerrainTuftsMesh(const MapLayout& map) {
     const float x = -half + map.groundSize * PatternHash(i, 17, 61), z = -half + map.groundSize * PatternHash(i, 23, 62);
     const float y = map.GroundHeight(x, z);
     const float turn = 360.0f * PatternHash(i, 5, 63);
-    const Color blade = Scaled(map.groundColour, 0.75f + 0.45f * PatternHash(i, 3, 64));
+    const Color blade = Shaded(map.groundColour, 0.75f + 0.45f * PatternHash(i, 3, 64));
     b.Tube({x, y + 0.08f, z}, 0.16f, 0.0f, 0.2f, blade, 3, Quaternion::Euler(0.0f, turn, 0.0f));
     if (i % 9 == 0) b.Ball({x + 0.12f, y + 0.14f, z}, {0.09f, 0.07f, 0.09f}, blooms[(i / 9) % 3], 4);
   }

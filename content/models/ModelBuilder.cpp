@@ -111,6 +111,11 @@ std::shared_ptr<const Mesh> ModelMeshes::Get(const std::string& key,
   return it->second;
 }
 
+std::shared_ptr<const Mesh> SharedMesh(World& world, const std::string& key,
+                                       const std::function<std::shared_ptr<const Mesh>()>& build) {
+  return world.Local<ModelMeshes>().Get(key, build);
+}
+
 GameObject* ModelPart(GameObject& parent, const std::string& name, std::shared_ptr<const Mesh> mesh,
                       Vector3 localPosition, Color tint, Quaternion localRotation) {
   GameObject* g = ModelJoint(parent, name, localPosition, localRotation);

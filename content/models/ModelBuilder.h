@@ -19,6 +19,7 @@ namespace hw {
 
 class Animator;
 class GameObject;
+class World;
 
 /// Composes one rigid part. Sizes are whole extents (a ball of size 1 is 1 m
 /// across); every shape sits at `centre`, turned by `rotation`.
@@ -54,6 +55,10 @@ class ModelMeshes {
   std::unordered_map<std::string, std::shared_ptr<const Mesh>> meshes_;
 };
 
+/// `world`'s mesh under `key`, built by `build` the first time a look asks for it.
+std::shared_ptr<const Mesh> SharedMesh(World& world, const std::string& key,
+                                       const std::function<std::shared_ptr<const Mesh>()>& build);
+
 /// A child of `parent` showing `mesh` (MeshFilter + MeshRenderer tinted `tint`,
 /// which multiplies the vertex colours), on the parent's layer.
 GameObject* ModelPart(GameObject& parent, const std::string& name, std::shared_ptr<const Mesh> mesh,
@@ -80,6 +85,11 @@ const Mesh& UnitSquareMesh();
 float PatternHash(int x, int y, int salt = 0);
 /// Smooth value noise in 0..1 over cells of `cell` units, for patches in a look.
 float PatternNoise(float x, float y, float cell, int salt);
+
+/// A grey of brightness `v`, opaque: white-ish greys let a renderer's tint show through.
+inline constexpr Color Grey(float v) { return {v, v, v, 1.0f}; }
+/// `c` lighter (f > 1) or darker (f < 1), its alpha kept.
+inline constexpr Color Shaded(Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
 
 /// Colours shared by the models, so the garden reads as one world.
 namespace Palette {

@@ -42,12 +42,8 @@ std::vector<MotionRule> ArmMotion(float phase) {
   return rules;
 }
 
-std::shared_ptr<const Mesh> Cached(World& w, const std::string& key, const std::function<std::shared_ptr<const Mesh>()>& build) {
-  return w.Local<ModelMeshes>().Get(key, build);
-}
-
 std::shared_ptr<const Mesh> TorsoMesh(World& w) {
-  return Cached(w, "ZombieTorso", [] {
+  return SharedMesh(w, "ZombieTorso", [] {
     // A hunched jacket, wider at the shoulders; white so the kind's colour tints it.
     return MeshBuilder()
         .Tube({0.0f, 0.78f, 0.0f}, 0.5f, 0.62f, 0.7f, Color::white(), 7)
@@ -57,7 +53,7 @@ std::shared_ptr<const Mesh> TorsoMesh(World& w) {
 }
 
 std::shared_ptr<const Mesh> ShirtMesh(World& w) {
-  return Cached(w, "ZombieShirt", [] {
+  return SharedMesh(w, "ZombieShirt", [] {
     return MeshBuilder()
         .Box({0.0f, 0.95f, 0.0f}, {0.2f, 0.5f, 0.04f}, kShirt)
         .Box({0.0f, 0.96f, 0.012f}, {0.07f, 0.42f, 0.04f}, kTie, Quaternion::Euler(0, 0, 3.0f))
@@ -67,7 +63,7 @@ std::shared_ptr<const Mesh> ShirtMesh(World& w) {
 }
 
 std::shared_ptr<const Mesh> LegMesh(World& w) {
-  return Cached(w, "ZombieLeg", [] {
+  return SharedMesh(w, "ZombieLeg", [] {
     // From the hip joint down: trouser leg, then a shoe pointing forward.
     return MeshBuilder()
         .Tube({0.0f, -0.25f, 0.0f}, 0.17f, 0.2f, 0.5f, kTrousers, 6)
@@ -79,7 +75,7 @@ std::shared_ptr<const Mesh> LegMesh(World& w) {
 }  // namespace
 
 std::shared_ptr<const Mesh> ZombieHeadMesh(World& w) {
-  return Cached(w, "ZombieHead", [] {
+  return SharedMesh(w, "ZombieHead", [] {
     // Eyes bulge unevenly; the jaw hangs open.
     return MeshBuilder()
         .Ball({0.0f, 0.0f, 0.0f}, {0.42f, 0.46f, 0.42f}, kZombieSkin, 8)
@@ -97,7 +93,7 @@ std::shared_ptr<const Mesh> ZombieHeadMesh(World& w) {
 }
 
 std::shared_ptr<const Mesh> ZombieArmMesh(World& w) {
-  return Cached(w, "ZombieArm", [] {
+  return SharedMesh(w, "ZombieArm", [] {
     // From the shoulder forwards along +z: a ragged sleeve, then the hand.
     return MeshBuilder()
         .Tube({0.0f, 0.0f, 0.2f}, 0.16f, 0.13f, 0.42f, Color(0.42f, 0.34f, 0.26f), 6, Quaternion::Euler(90.0f, 0, 0))
@@ -108,7 +104,7 @@ std::shared_ptr<const Mesh> ZombieArmMesh(World& w) {
 }
 
 std::shared_ptr<const Mesh> TrafficConeMesh(World& w) {
-  return Cached(w, "TrafficCone", [] {
+  return SharedMesh(w, "TrafficCone", [] {
     return MeshBuilder()
         .Box({0.0f, 0.03f, 0.0f}, {0.9f, 0.06f, 0.9f}, Color(0.8f, 0.8f, 0.8f))
         .Tube({0.0f, 0.22f, 0.0f}, 0.78f, 0.58f, 0.32f, Color(0.82f, 0.82f, 0.82f), 10)
@@ -119,7 +115,7 @@ std::shared_ptr<const Mesh> TrafficConeMesh(World& w) {
 }
 
 std::shared_ptr<const Mesh> ScreenDoorMesh(World& w) {
-  return Cached(w, "ScreenDoor", [] {
+  return SharedMesh(w, "ScreenDoor", [] {
     MeshBuilder b;
     const Color frame{0.75f, 0.75f, 0.78f}, mesh{1.0f, 1.0f, 1.0f}, handle{0.35f, 0.3f, 0.2f};
     b.Box({0.0f, 0.0f, 0.0f}, {0.9f, 0.9f, 0.5f}, mesh);
@@ -132,7 +128,7 @@ std::shared_ptr<const Mesh> ScreenDoorMesh(World& w) {
 }
 
 std::shared_ptr<const Mesh> FlagClothMesh(World& w) {
-  return Cached(w, "FlagCloth", [] {
+  return SharedMesh(w, "FlagCloth", [] {
     const Color cloth = Color::white(), emblem{0.95f, 0.9f, 0.8f};
     return MeshBuilder()
         .Box({0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f}, Color(0.75f, 0.75f, 0.75f))
@@ -144,7 +140,7 @@ std::shared_ptr<const Mesh> FlagClothMesh(World& w) {
 }
 
 std::shared_ptr<const Mesh> FlagPoleMesh(World& w) {
-  return Cached(w, "FlagPole", [] {
+  return SharedMesh(w, "FlagPole", [] {
     return MeshBuilder()
         .Tube({0.0f, 0.0f, 0.0f}, 0.05f, 0.04f, 1.0f, Palette::kWood, 5)
         .Ball({0.0f, 0.52f, 0.0f}, {0.08f, 0.08f, 0.08f}, Color(0.8f, 0.7f, 0.3f), 5)
@@ -171,17 +167,17 @@ ZombieLookParts BuildZombieLook(GameObject& hips, Animator* animator, Color jack
   }
   if (gremlet) {
     // The small exploder: a lit fuse on its crown and a bomb belly.
-    ModelPart(*parts.torso, "Bomb", w.Local<ModelMeshes>().Get("GremletBomb", [] {
+    ModelPart(*parts.torso, "Bomb", SharedMesh(w, "GremletBomb", [] {
       return MeshBuilder()
           .Ball({0.0f, 0.8f, 0.28f}, {0.42f, 0.42f, 0.32f}, Color(0.15f, 0.15f, 0.17f), 8)
           .Box({0.0f, 0.8f, 0.44f}, {0.3f, 0.06f, 0.04f}, Color(0.85f, 0.2f, 0.1f))
           .Build("GremletBomb");
     }));
-    GameObject* spark = ModelPart(*parts.head, "FuseSpark", w.Local<ModelMeshes>().Get("FuseSpark", [] {
+    GameObject* spark = ModelPart(*parts.head, "FuseSpark", SharedMesh(w, "FuseSpark", [] {
       return MeshBuilder().Ball({}, {0.14f, 0.14f, 0.14f}, Color(1.0f, 0.85f, 0.3f), 5).Build("FuseSpark");
     }), {0.0f, 0.36f, 0.0f});
     spark->GetComponent<MeshRenderer>()->unlit = true;
-    ModelPart(*parts.head, "Fuse", w.Local<ModelMeshes>().Get("Fuse", [] {
+    ModelPart(*parts.head, "Fuse", SharedMesh(w, "Fuse", [] {
       return MeshBuilder().Tube({}, 0.03f, 0.03f, 0.14f, Color(0.3f, 0.25f, 0.2f), 4).Build("Fuse");
     }), {0.0f, 0.27f, 0.0f});
     Animate(*spark, animator, {Bob("", Vector3::up(), 0.03f, 6.0f)});
