@@ -32,14 +32,14 @@ Button* LabelledButton(GameObject& parent, const char* name, Vector2 anchor, Vec
 }
 
 void BuildRegionLine(World& /*world*/, GameObject& canvas) {
-  Text* line = UiLabel(canvas, kRegionLineName, {0.0f, 1.0f}, {330.0f, -40.0f}, {620.0f, 50.0f}, "", 28.0f);
-  line->alignment = TextAlignment::Left;
+  // The online group of the menu's right column: the region, the counts, then matchmaking under them.
+  Text* line = UiLabel(canvas, kRegionLineName, {1.0f, 0.0f}, {-260.0f, 332.0f}, {460.0f, 40.0f}, "", 24.0f);
   line->gameObject()->AddComponent<RegionManager>()->regionInfoText = line;
 }
 
 void BuildOnlineStats(World& /*world*/, GameObject& canvas) {
-  // Top middle, clear of the menu's title on the left and the panels on the right.
-  Text* stats = UiLabel(canvas, kOnlineStatsName, {0.5f, 1.0f}, {0.0f, -70.0f}, {320.0f, 110.0f}, "", 26.0f);
+  // Between the region line and the profile editor above it.
+  Text* stats = UiLabel(canvas, kOnlineStatsName, {1.0f, 0.0f}, {-260.0f, 396.0f}, {460.0f, 88.0f}, "", 22.0f);
   stats->alignment = TextAlignment::Top;
   stats->gameObject()->AddComponent<OnlineStats>()->statsText = stats;
 }

@@ -101,9 +101,9 @@ std::vector<std::shared_ptr<const Sprite>> BuiltInAvatars() {
 
 void BuildProfileEditor(World& world, GameObject& canvas) {
   World::ConstructionScope scope(world);
-  // The menu's right side, between the wallet line at the top and the matchmaking panel at the bottom.
+  // The menu's right side, between the wallet line at the top and the online group at the bottom.
   const Vector2 size{500.0f, 540.0f};
-  Image* panel = UiImage(canvas, "ProfilePanel", {1.0f, 1.0f}, {-290.0f, -420.0f}, size, kPanelFill);
+  Image* panel = UiImage(canvas, "ProfilePanel", {1.0f, 1.0f}, {-290.0f, -370.0f}, size, kPanelFill);
   GameObject& p = *panel->gameObject();
   auto* ui = p.AddComponent<PlayerProfileUI>();
   ui->availableAvatars = BuiltInAvatars();

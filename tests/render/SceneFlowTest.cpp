@@ -14,7 +14,11 @@
 #include "apps/hedgewatch/SimCommand.h"
 #include "content/garden/GardenContent.h"
 #include "content/heroes/DeathScreen.h"
+#include "content/accounts/AccountPanels.h"
 #include "content/menu/MenuScene.h"
+#include "content/online/OnlinePanels.h"
+#include "content/profile/ProfilePanels.h"
+#include "content/progression/ProgressionContent.h"
 #include "content/startup/StartupScene.h"
 #include "engine/camera/Screen.h"
 #include "engine/core/World.h"
@@ -179,6 +183,32 @@ TEST_F(SceneFlowTest, FromTheStartUpScreenThroughALocalMatchBackToTheMenu) {
   const auto matchEnd = w().Local<MatchTrace>().Named("scene_load");
   ASSERT_FALSE(matchEnd.empty());
   EXPECT_EQ(matchEnd.back()["name"], kMenuSceneTarget) << "the way back is the match end's own";
+}
+
+// The menu as `play` composes it: every panel the program adds, at the window
+// sizes players use, with no label over another or over a box not its own.
+TEST_F(SceneFlowTest, TheMenuWithEveryPanelOfTheProgramReadsCleanlyAtCommonSizes) {
+  app::PlayFlowOptions options;
+  options.startScene = kMenuSceneTarget;
+  flow_ = std::make_unique<app::PlayFlow>(options);
+  RegisterProfilePanels(w());
+  RegisterAccountPanels(w());
+  StartOnlinePlay(w(), {}, false);
+  RegisterProgression(w());
+  struct Size {
+    int width, height;
+  };
+  for (const Size size : {Size{1280, 720}, Size{1920, 1080}}) {
+    SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+    w().Local<Screen>().SetResolution(size.width, size.height, false);
+    ASSERT_TRUE(w().LoadSceneNow(kMenuSceneTarget));
+    for (int i = 0; i < 3; ++i) Step();
+    for (const char* panel : {kLocalPlayName, "ProfilePanel", kRegionLineName, kOnlineStatsName, kMatchmakingName, "DailyReward"}) {
+      GameObject* g = w().Find(panel);
+      EXPECT_TRUE(g && g->activeInHierarchy()) << panel << " is not shown";
+    }
+    EXPECT_EQ(Overlaps(w()), std::vector<std::string>());
+  }
 }
 
 TEST_F(SceneFlowTest, KeyboardReachesAndPressesEveryButtonOfTheMenu) {
