@@ -1,5 +1,7 @@
 #include "render/MeshCache.h"
 
+#include <algorithm>
+
 #include "engine/core/StateHasher.h"
 
 namespace hw::render {
@@ -93,6 +95,7 @@ GpuMesh MeshCache::Upload(const Mesh& mesh) {
   const std::vector<float> vertices = Interleave(mesh);
   const std::vector<std::uint32_t> indices = ValidIndices(mesh);
   gpu.indexCount = static_cast<GLsizei>(indices.size());
+  gpu.bounds = mesh.bounds();
   gl_.GenVertexArrays(1, &gpu.vertexArray);
   gl_.GenBuffers(1, &gpu.vertexBuffer);
   gl_.GenBuffers(1, &gpu.indexBuffer);
@@ -128,11 +131,12 @@ GpuMesh MeshCache::Upload(const Mesh& mesh) {
 void MeshCache::UploadInstances(GpuMesh& gpu, const std::vector<float>& data) {
   const size_t count = data.size() / kInstanceFloats;
   gl_.BindBuffer(GL_ARRAY_BUFFER, gpu.instanceBuffer);
-  if (count > gpu.instanceCapacity) {
-    gpu.instanceCapacity = count * 2;
-    gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(gpu.instanceCapacity * kInstanceFloats * sizeof(float)),
-                   nullptr, GL_STREAM_DRAW);
-  }
+  // Fresh storage each time: a mesh streams its shadow casters and then its
+  // visible instances in one frame, and writing over storage a queued draw
+  // still reads would make the driver wait for that draw.
+  gpu.instanceCapacity = std::max(gpu.instanceCapacity, count);
+  gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(gpu.instanceCapacity * kInstanceFloats * sizeof(float)),
+                 nullptr, GL_STREAM_DRAW);
   gl_.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data());
 }
 

@@ -22,6 +22,7 @@ struct GpuMesh {
   GLuint instanceBuffer = 0;
   GLsizei indexCount = 0;
   size_t instanceCapacity = 0;  ///< Instances the instance buffer holds now.
+  Bounds bounds;                ///< The mesh's own box, for culling instances without walking its vertices.
   int users = 0;                ///< Live Mesh objects that map here.
 };
 

@@ -63,12 +63,8 @@ float Sunlit(float lambert) {
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   // Steeper faces need more bias against their own shadow.
   float bias = uShadowTexel * (1.0 + 2.0 * (1.0 - lambert));
-  float lit = 0.0;
-  for (int i = 0; i < 4; ++i) {
-    vec2 o = vec2(float(i & 1) - 0.5, float(i >> 1) - 0.5) * uShadowTexel * 1.5;
-    lit += texture(uShadowMap, vec3(p.xy + o, p.z - bias));
-  }
-  return lit * 0.25;
+  // One lookup: the linear compare filter already blends the four nearest texels.
+  return texture(uShadowMap, vec3(p.xy, p.z - bias));
 }
 void main() {
   float len = length(vNormal);
@@ -135,6 +131,52 @@ void AppendInstance(const DrawItem& item, float glow, std::vector<float>& out) {
     out.insert(out.end(), {n(0, column), n(1, column), n(2, column)});
   }
   out.push_back(glow);
+}
+
+/// A shadow caster needs only its place: the depth pass reads no colour or normal.
+void AppendCaster(const DrawItem& item, std::vector<float>& out) {
+  out.insert(out.end(), std::begin(item.model.m), std::end(item.model.m));
+  out.insert(out.end(), kInstanceFloats - 16, 0.0f);
+}
+
+/// The six planes (a x + b y + c z + d >= 0 inside) of what a view-projection shows.
+struct Frustum {
+  float planes[6][4];
+};
+
+Frustum FrustumOf(const Matrix4x4& vp) {
+  Frustum f;
+  for (int i = 0; i < 6; ++i) {
+    const int row = i / 2;
+    const float sign = i % 2 == 0 ? 1.0f : -1.0f;
+    for (int c = 0; c < 4; ++c) f.planes[i][c] = vp(3, c) + sign * vp(row, c);
+  }
+  return f;
+}
+
+/// A box (centre, half size) partly inside: on the inner side of every plane.
+bool Overlaps(const Frustum& f, Vector3 centre, Vector3 extents) {
+  for (const auto& p : f.planes) {
+    const float reach = std::fabs(p[0]) * extents.x + std::fabs(p[1]) * extents.y + std::fabs(p[2]) * extents.z;
+    if (p[0] * centre.x + p[1] * centre.y + p[2] * centre.z + p[3] + reach < 0.0f) return false;
+  }
+  return true;
+}
+
+/// The world box around a mesh's own box placed by `model`.
+void WorldBox(const Matrix4x4& model, const Bounds& local, Vector3& centre, Vector3& extents) {
+  centre = model.MultiplyPoint3x4(local.center);
+  const Vector3 e = local.extents;
+  extents.x = std::fabs(model(0, 0)) * e.x + std::fabs(model(0, 1)) * e.y + std::fabs(model(0, 2)) * e.z;
+  extents.y = std::fabs(model(1, 0)) * e.x + std::fabs(model(1, 1)) * e.y + std::fabs(model(1, 2)) * e.z;
+  extents.z = std::fabs(model(2, 0)) * e.x + std::fabs(model(2, 1)) * e.y + std::fabs(model(2, 2)) * e.z;
+}
+
+/// Ground, grass fields, paths: wide and hardly above their base, so the only
+/// thing they could shadow is what lies under them, which nobody sees. Kept
+/// out of the shadow pass, where their many texels cost the most.
+bool LiesFlat(Vector3 extents) {
+  return extents.y <= 0.3f && extents.y <= 0.03f * std::min(extents.x, extents.z);
 }
 
 void SetColor(GlApi& gl, GLint location, Color c) {
@@ -266,13 +308,12 @@ Matrix4x4 SceneRenderer::FitLight(const CameraView& view) {
 
 SceneStats SceneRenderer::Draw(const DrawList& list, const CameraView& view, int width, int height) {
   SceneStats stats;
-  GatherInstances(list);
   std::string error;
   const bool shadowed = quality.shadows && BuildShadowTarget(quality.shadowMapSize, error);
-  if (shadowed) {
-    lightViewProjection_ = FitLight(view);
-    DrawShadows(stats);
-  }
+  if (shadowed) lightViewProjection_ = FitLight(view);
+  GatherInstances(list, view, shadowed);
+  OrderForDrawing();
+  if (shadowed) DrawShadows(stats);
 
   const bool partial = view.viewportWidth > 0 && view.viewportHeight > 0;
   if (partial) gl_.Viewport(view.viewportX, view.viewportY, view.viewportWidth, view.viewportHeight);
@@ -368,10 +409,9 @@ void SceneRenderer::DrawShadows(SceneStats& stats) {
   shadowProgram_.Use();
   gl_.UniformMatrix4fv(shadowViewProjection_, 1, GL_FALSE, lightViewProjection_.m);
   for (auto& pending : pending_) {
-    if (!pending.castShadows || pending.transparent) continue;
-    const auto count = static_cast<GLsizei>(pending.data.size() / kInstanceFloats);
+    const auto count = static_cast<GLsizei>(pending.casters.size() / kInstanceFloats);
     if (count == 0) continue;
-    Upload(pending);
+    meshes_.UploadInstances(*pending.gpu, pending.casters);
     gl_.BindVertexArray(pending.gpu->vertexArray);
     gl_.DrawElementsInstanced(GL_TRIANGLES, pending.gpu->indexCount, GL_UNSIGNED_INT, nullptr, count);
     stats.shadowCasters += count;
@@ -404,13 +444,19 @@ void SceneRenderer::Clear(const CameraView& view, bool partial) {
   gl_.Disable(GL_SCISSOR_TEST);
 }
 
-void SceneRenderer::GatherInstances(const DrawList& list) {
+void SceneRenderer::GatherInstances(const DrawList& list, const CameraView& view, bool shadowed) {
   // Batches of different Mesh objects with the same contents share one upload
-  // and are merged here into one draw.
+  // and are merged here into one draw. Only instances the camera can see are
+  // drawn, and only those in the light's box cast, each found by its box on the
+  // CPU before anything is uploaded.
   for (auto& p : pending_) {
     p.data.clear();
-    p.uploaded = false;
+    p.casters.clear();
   }
+  for (auto& s : seen_) s.clear();
+  const Frustum viewFrustum = FrustumOf(view.viewProjection());
+  const Frustum lightFrustum = FrustumOf(lightViewProjection_);
+  const Vector3 forward = -view.view.inverse().MultiplyVector(Vector3::forward()).normalized();
   size_t used = 0;
   for (const auto& batch : list.batches()) {
     GpuMesh* gpu = meshes_.Get(batch.mesh);
@@ -422,27 +468,59 @@ void SceneRenderer::GatherInstances(const DrawList& list) {
     }
     if (slot == used) {
       if (used == pending_.size()) pending_.emplace_back();
+      if (used == seen_.size()) seen_.emplace_back();
       pending_[used].gpu = gpu;
       pending_[used].transparent = batch.transparent;
       pending_[used].castShadows = batch.castShadows;
+      pending_[used].lyingFlat = true;
       ++used;
     }
+    PendingDraw& pending = pending_[slot];
     const float glow = batch.unlit ? 1.0f : 0.0f;
-    for (const auto& item : batch.items) AppendInstance(item, glow, pending_[slot].data);
+    const bool mayCast = shadowed && batch.castShadows && !batch.transparent;
+    for (const auto& item : batch.items) {
+      Vector3 centre, extents;
+      WorldBox(item.model, gpu->bounds, centre, extents);
+      const bool flat = LiesFlat(extents);
+      pending.lyingFlat = pending.lyingFlat && flat;
+      if (mayCast && !flat && Overlaps(lightFrustum, centre, extents)) AppendCaster(item, pending.casters);
+      if (Overlaps(viewFrustum, centre, extents)) {
+        seen_[slot].push_back({Vector3::Dot(centre - view.position, forward), glow, &item});
+      }
+    }
   }
   pending_.resize(used);
+  for (size_t slot = 0; slot < used; ++slot) {
+    auto& seen = seen_[slot];
+    PendingDraw& pending = pending_[slot];
+    // Opaque surfaces nearest first, so the depth test turns away hidden
+    // pixels before they are shaded; blended ones farthest first, as they mix.
+    if (pending.transparent) {
+      std::stable_sort(seen.begin(), seen.end(), [](const Seen& a, const Seen& b) { return a.depth > b.depth; });
+    } else {
+      std::stable_sort(seen.begin(), seen.end(), [](const Seen& a, const Seen& b) { return a.depth < b.depth; });
+    }
+    pending.nearest = seen.empty() ? 0.0f : std::min(seen.front().depth, seen.back().depth);
+    pending.data.reserve(seen.size() * kInstanceFloats);
+    for (const Seen& s : seen) AppendInstance(*s.item, s.glow, pending.data);
+  }
 }
 
-void SceneRenderer::Upload(PendingDraw& pending) {
-  if (pending.uploaded) return;
-  meshes_.UploadInstances(*pending.gpu, pending.data);
-  pending.uploaded = true;
+void SceneRenderer::OrderForDrawing() {
+  // Opaque batches by their nearest instance, the ground after them (it lies
+  // under everything else), blended batches last in the order they came.
+  std::stable_sort(pending_.begin(), pending_.end(), [](const PendingDraw& a, const PendingDraw& b) {
+    if (a.transparent != b.transparent) return b.transparent;
+    if (a.transparent) return false;
+    if (a.lyingFlat != b.lyingFlat) return b.lyingFlat;
+    return a.nearest < b.nearest;
+  });
 }
 
 void SceneRenderer::DrawInstances(PendingDraw& pending, SceneStats& stats) {
   const auto count = static_cast<GLsizei>(pending.data.size() / kInstanceFloats);
   if (count == 0) return;
-  Upload(pending);
+  meshes_.UploadInstances(*pending.gpu, pending.data);
   gl_.BindVertexArray(pending.gpu->vertexArray);
   gl_.DrawElementsInstanced(GL_TRIANGLES, pending.gpu->indexCount, GL_UNSIGNED_INT, nullptr, count);
   stats.objects += count;

@@ -72,17 +72,25 @@ class SceneRenderer {
     GpuMesh* gpu = nullptr;
     bool transparent = false;
     bool castShadows = true;
-    bool uploaded = false;    ///< This frame's instances are in the GPU buffer.
-    std::vector<float> data;  ///< kInstanceFloats per instance.
+    bool lyingFlat = false;      ///< Ground-like: drawn after the other opaque batches, where it is mostly hidden.
+    float nearest = 0.0f;        ///< Depth of its nearest instance in the view.
+    std::vector<float> data;     ///< kInstanceFloats per instance seen by the camera, nearest first.
+    std::vector<float> casters;  ///< The same for instances in the light's box.
+  };
+  /// One instance seen by the camera, waiting to be sorted by depth.
+  struct Seen {
+    float depth;
+    float glow;
+    const DrawItem* item;
   };
   bool BuildShadowTarget(int size, std::string& error);
   void Clear(const CameraView& view, bool partial);
   void DrawSky(const CameraView& view);
-  void GatherInstances(const DrawList& list);
+  void GatherInstances(const DrawList& list, const CameraView& view, bool shadowed);
+  void OrderForDrawing();
   Matrix4x4 FitLight(const CameraView& view);
   void DrawShadows(SceneStats& stats);
   void DrawInstances(PendingDraw& pending, SceneStats& stats);
-  void Upload(PendingDraw& pending);
   void SetUniforms(const CameraView& view, bool shadowed);
 
   GlApi& gl_;
@@ -102,6 +110,7 @@ class SceneRenderer {
   Matrix4x4 lightViewProjection_;
   float shadowTexelMetres_ = 0.02f;  ///< World size of one shadow-map texel in the last fit.
   std::vector<PendingDraw> pending_;  ///< Kept between frames to reuse their buffers.
+  std::vector<std::vector<Seen>> seen_;  ///< Per pending draw, this frame.
   int framesSinceCollect_ = 0;
 };
 

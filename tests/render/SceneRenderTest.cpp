@@ -5,6 +5,7 @@
 #include "engine/mesh/Mesh.h"
 #include "engine/physics/BoxCollider.h"
 #include "render/DrawList.h"
+#include "render/SceneRenderer.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tests/support/WorldFixture.h"
 
@@ -173,6 +174,42 @@ TEST_F(SceneRenderTest, ScreenshotRoundTripsThroughPng) {
   EXPECT_FALSE(img.SavePng(dir.path() + "/missing/folder/shot.png", error));
   EXPECT_FALSE(error.empty());
   EXPECT_FALSE(render::Picture::LoadPng(dir.path() + "/none.png", back, error));
+}
+
+double MeanBrightness(const render::Picture& img, PixelRect r) {
+  double sum = 0;
+  int n = 0;
+  for (int y = r.y0; y < r.y1; ++y)
+    for (int x = r.x0; x < r.x1; ++x, ++n) sum += (img.At(x, y).r + img.At(x, y).g + img.At(x, y).b) / 3.0;
+  return n ? sum / n : 0.0;
+}
+
+TEST_F(SceneRenderTest, OnlyWhatTheCameraSeesIsDrawnButCastersOutOfSightStillShadowIt) {
+  GameObject* eye = Make("Main Camera");
+  eye->SetTag("MainCamera");
+  eye->transform()->SetPosition({0, 6, -10});
+  eye->transform()->LookAt(Vector3{0, 0, 0});
+  eye->AddComponent<Camera>();
+  box_->SetActive(false);
+  // Up-light of the origin, above and behind the camera's view: its shadow
+  // falls on the ground the camera looks at.
+  const Vector3 sun = render::DirectionalLight().direction.normalized();
+  GameObject* caster = AddShape(world(), "Overhead", Mesh::Box(), kBox, Vector3::zero() - sun * 12.0f, {3, 3, 3});
+  AddShape(world(), "Behind", Mesh::Box(), kBox, {0, 1, -90}, {2, 2, 2});
+
+  StepFrames(1);
+  const render::FrameStats stats = view_->Draw(world());
+  const render::Picture shaded = view_->Capture();
+  view_->Present();
+  EXPECT_EQ(stats.objects, 1) << "only the ground is in sight";
+  EXPECT_EQ(stats.shadowCasters, 1) << "the overhead box; the ground and the box behind the camera cast nothing seen";
+  EXPECT_EQ(CountPixels(shaded, Whole(shaded), Mostly(0)), 0) << "neither box is in the picture";
+
+  caster->SetActive(false);
+  const render::Picture sunlit = Frame();
+  const auto [x, y] = PixelOf(Vector3::zero());
+  EXPECT_LT(MeanBrightness(shaded, Around(x, y, 3)), MeanBrightness(sunlit, Around(x, y, 3)) * 0.8)
+      << "the shadow of the box out of sight at " << x << "," << y;
 }
 
 TEST_F(SceneRenderTest, ManyObjectsOfOneShapeDrawAsOneBatch) {
