@@ -8,6 +8,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/bots/BotHands.h"
+#include "game/bots/FindUnder.h"
 #include "net/client/Player.h"
 #include "net/client/RelayClient.h"
 #include "net/views/NetworkView.h"
@@ -24,13 +25,6 @@ constexpr double kClimbSeconds = 1.5;
 constexpr double kCruiseFrom = 1.8;
 
 Vector3 Flat(Vector3 v) { return {v.x, 0.0f, v.z}; }
-
-Ref<GameObject> FindUnder(GameObject& root, const char* name) {
-  for (Transform* t : root.GetComponentsInChildren<Transform>(true)) {
-    if (t->gameObject()->name() == name) return t->gameObject();
-  }
-  return {};
-}
 
 Vector2 ScreenCentreOf(GameObject& g) {
   auto* rect = g.GetComponent<RectTransform>();

@@ -5,6 +5,7 @@
 #include "engine/core/Transform.h"
 #include "engine/ui/Text.h"
 #include "game/bots/BotHands.h"
+#include "game/bots/FindUnder.h"
 
 namespace hw {
 
@@ -14,13 +15,6 @@ namespace {
 constexpr double kReloadTapInterval = 0.5;
 /// Looks of a held button before a glow that does not grow counts as full.
 constexpr int kFramesToSeeGrowth = 2;
-
-Ref<GameObject> FindUnder(GameObject& root, const char* name) {
-  for (Transform* t : root.GetComponentsInChildren<Transform>(true)) {
-    if (t->gameObject()->name() == name) return t->gameObject();
-  }
-  return {};
-}
 
 }  // namespace
 
