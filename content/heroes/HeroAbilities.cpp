@@ -1,5 +1,6 @@
 #include "content/heroes/HeroAbilities.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "content/common/ContentParts.h"
@@ -24,6 +25,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/common/HitAllowance.h"
 #include "game/common/IsMinePottedPlantReward.h"
 #include "game/damage/ExplosionScript.h"
 #include "game/damage/IceExplosionScript.h"
@@ -463,6 +465,25 @@ void ReadLook(const nlohmann::json& entry, const std::string& where, HeroLookDat
 
 }  // namespace
 
+void AllowAbilityHits(GameObject& hero, const HeroAbilityData& a) {
+  auto* allowance = hero.GetComponent<HitAllowance>();
+  if (!allowance) allowance = hero.AddComponent<HitAllowance>();
+  // A throw's blast reaches a target once per thing thrown; a whole set may go off together.
+  const auto blasts = [&](float largest, int count, float cooldown) {
+    allowance->Allow(largest, static_cast<float>(count) / std::max(cooldown, 0.1f), static_cast<float>(count));
+  };
+  if (a.mine) blasts(std::max(a.mine->minDamage, a.mine->maxDamage), a.mine->maxSpudrikCount, a.mine->cooldownDuration);
+  if (a.bean) {
+    blasts(static_cast<float>(std::max(a.bean->minDamage, a.bean->maxDamage)), a.bean->maxCount, a.bean->cooldownDuration);
+  }
+  if (a.iceBean) {
+    const int largest = std::max({a.iceBean->minDamage, a.iceBean->maxDamage, a.iceBean->minDamageIce, a.iceBean->maxDamageIce});
+    blasts(static_cast<float>(largest), a.iceBean->maxCount, a.iceBean->cooldownDuration);
+  }
+  // attackRate bites a second; two may arrive together.
+  if (a.devour) allowance->Allow(a.devour->attackDamage, a.devour->attackRate, 2.0f);
+}
+
 void AddHeroAbilities(HeroRig& rig, const HeroDefinition& hero) {
   if (!rig.root || !rig.interfaceRoot) return;
   World& w = rig.root->world();
@@ -477,6 +498,7 @@ void AddHeroAbilities(HeroRig& rig, const HeroDefinition& hero) {
   if (a->drone) AddDrone(rig, canvas, *a->drone);
   if (a->devour) AddDevour(rig, canvas, *a->devour);
   canvas.SetLayerRecursively(Layers::UI);
+  AllowAbilityHits(*rig.root, *a);
 }
 
 void RegisterAbilityObjectTemplates(World& world) {

@@ -36,6 +36,11 @@ inline constexpr int kWallLayer = 12;
 
 /// Adds the abilities that abilities.json gives `hero` to its built rig.
 void AddHeroAbilities(HeroRig& rig, const HeroDefinition& hero);
+
+struct HeroAbilityData;
+/// Declares on `hero` what its abilities and bite can deal a target (common/HitAllowance.h).
+void AllowAbilityHits(GameObject& hero, const HeroAbilityData& abilities);
+
 /// Registers the templates the abilities make.
 void RegisterAbilityObjectTemplates(World& world);
 /// The new heroes of abilities.json, each made from its base among `heroes`

@@ -1,6 +1,13 @@
 #include "content/heroes/HeroCombat.h"
 
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
 #include "content/heroes/HeroCombatData.h"
+#include "content/heroes/ProjectileTemplates.h"
 #include "content/common/InterfaceParts.h"
 #include "content/models/Icons.h"
 #include "content/sounds/WorldSound.h"
@@ -22,6 +29,7 @@
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
 #include "engine/physics/CharacterController.h"
+#include "game/common/HitAllowance.h"
 #include "game/heroes/camera/CameraController.h"
 #include "game/heroes/camera/MultiplierCrosshairController.h"
 #include "game/heroes/health/PlayerHealth.h"
@@ -248,11 +256,50 @@ PlayerHealth* AddHealth(HeroRig& rig, const HeroDefinition& hero, const HeroHeal
 
 }  // namespace
 
+namespace {
+
+/// Each projectile's area damage, read once per World.
+struct ProjectileBlasts {
+  std::map<std::string, float> largestByTemplate;
+  bool read = false;
+};
+
+float LargestBlastOf(World& w, const std::string& projectile) {
+  auto& blasts = w.Local<ProjectileBlasts>();
+  if (!blasts.read) {
+    blasts.read = true;
+    std::ifstream in(DefaultProjectileDataPath());
+    std::stringstream text;
+    text << in.rdbuf();
+    for (const ProjectileDefinition& p : ParseProjectiles(text.str(), DefaultProjectileDataPath(), w.log())) {
+      if (p.isSphereDamage) blasts.largestByTemplate[p.templateName] = std::max(p.minSphereDamage, p.maxSphereDamage);
+    }
+  }
+  const auto it = blasts.largestByTemplate.find(projectile);
+  return it == blasts.largestByTemplate.end() ? 0.0f : it->second;
+}
+
+}  // namespace
+
+void AllowWeaponHits(GameObject& hero, const HeroWeaponData& data, const ShootController& weapon) {
+  // A shot asks for its direct hit (which may ask twice) and for the blast
+  // around it, all on one target; a magazine and a burst may come bunched.
+  constexpr float kRequestsPerShot = 3.0f;
+  World& w = hero.world();
+  const float largest = std::max({data.minDamage, data.maxDamage, data.minDamagePlasma, data.maxDamagePlasma,
+                                  LargestBlastOf(w, data.projectile), LargestBlastOf(w, data.plasmaProjectile)});
+  const float atOnce = static_cast<float>(data.magazineSize + (data.isHaveBusrtFire ? data.burstsCount : 0) + 1);
+  auto* allowance = hero.GetComponent<HitAllowance>();
+  if (!allowance) allowance = hero.AddComponent<HitAllowance>();
+  allowance->Allow(largest, kRequestsPerShot * weapon.RemoteShotsPerSecond(), kRequestsPerShot * atOnce);
+}
+
 void AddHeroCombat(HeroRig& rig, const HeroDefinition& hero) {
   if (!rig.root || !rig.firePoint) return;
   World& w = rig.root->world();
   const HeroCombatData& data = w.Local<HeroCombatCatalog>().Of(hero, w.log());
   ShootController* weapon = AddWeapon(rig, hero, data.weapon);
+  AllowWeaponHits(*rig.root, data.weapon, *weapon);
   PlayerHealth* health = AddHealth(rig, hero, data.health, weapon);
   BuildOverheadBar(*rig.root, *health);
   if (!rig.interfaceRoot) return;

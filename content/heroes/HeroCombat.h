@@ -5,7 +5,13 @@
 
 namespace hw {
 
+class ShootController;
+struct HeroWeaponData;
+
 /// Adds the weapon and the health of `hero` to a built rig.
 void AddHeroCombat(HeroRig& rig, const HeroDefinition& hero);
+
+/// Declares on `hero` what its weapon can deal a target (common/HitAllowance.h).
+void AllowWeaponHits(GameObject& hero, const HeroWeaponData& data, const ShootController& weapon);
 
 }  // namespace hw

@@ -59,7 +59,7 @@ void PlantHealth::TakeDamage(float damage, int damageDealerID, bool isMineDealer
 void PlantHealth::TakeDamage_RPC(float damage, int damageDealerID, bool isMineDealer, const NetworkMessageInfo& info) {
   // Only the master applies hits; one that reaches a former master is dropped.
   if (!IsMaster(world())) return;
-  if (!AcceptDamageDealer(world(), info, damageDealerID, TakeDamageOp::name())) return;
+  if (!AcceptDamageRequest(world(), info, damageDealerID, damage, *view(), TakeDamageOp::name())) return;
   // Another client speaks only for its own hero's hits, so a hit it sends is a player's.
   if (info.Sender && !info.Sender->IsLocal()) SetState_Offline(State::player);
   TakeDamageOffline(damage, damageDealerID, isMineDealer);

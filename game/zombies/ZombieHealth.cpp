@@ -93,7 +93,7 @@ void ZombieHealth::TakeDamage(float damage, Vector3 hitPoint, int damageDealerID
 void ZombieHealth::TakeDamageRPC(float damage, Vector3 hitPoint, int damageDealerID, const NetworkMessageInfo& info) {
   // Only the master applies hits; one that reaches a former master is dropped.
   if (RoleOf(world()) != NetRole::Master) return;
-  if (!AcceptDamageDealer(world(), info, damageDealerID, TakeDamageOp::name())) return;
+  if (!AcceptDamageRequest(world(), info, damageDealerID, damage, *view(), TakeDamageOp::name())) return;
   // Another client speaks only for its own hero's hits (the master speaks for
   // the potted plants'), so a hit it sends is a player's, whatever it claimed.
   if (info.Sender && !info.Sender->IsLocal()) SetState(State::playerPlant);

@@ -140,7 +140,7 @@ void PlayerHealth::ReceiveDamage(const DamageHit& hit) {
 void PlayerHealth::TakeDamage_Rpc(float damage, int damageDealerID, const NetworkMessageInfo& info) {
   // Only the master applies hits; one that reaches a former master is dropped.
   if (RoleOf(world()) != NetRole::Master) return;
-  if (!AcceptDamageDealer(world(), info, damageDealerID, TakeDamageOp::name())) return;
+  if (!AcceptDamageRequest(world(), info, damageDealerID, damage, *view(), TakeDamageOp::name())) return;
   // Another client speaks only for its own hero's hits, so a hit it sends is a player's.
   if (info.Sender && !info.Sender->IsLocal()) currentState = State::player;
   if (!UsableDamage(damage)) {

@@ -17,6 +17,7 @@
 #include "game/trace/MatchTrace.h"
 #include "game/zombies/ZombieHealth.h"
 #include "net/views/NetworkView.h"
+#include "tests/content/heroes/HeroContentKit.h"
 #include "tests/support/NetTestbed.h"
 
 namespace hw::test {
@@ -27,12 +28,7 @@ constexpr const char* kField = "AbilityField";
 class HeroAbilitiesRoomTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    bed_.RegisterScene(kField, [](World& w) {
-      GameObject* floor = w.CreateGameObject("Floor");
-      floor->isStatic = true;
-      floor->transform()->SetPosition({0.0f, -0.5f, 0.0f});
-      floor->AddComponent<BoxCollider>()->size = {80.0f, 1.0f, 80.0f};
-    });
+    bed_.RegisterScene(kField, FlatFieldScene(80.0f));
     bed_.AddWorlds(3);
     for (int i = 0; i < 3; ++i) Prepare(bed_.world(i));
     ASSERT_TRUE(bed_.AllInRoom());

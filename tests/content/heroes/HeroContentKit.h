@@ -1,6 +1,7 @@
 #pragma once
 // The hero templates on a World with physics and animation, for the content
 // tests of the heroes: spawning one, a floor to stand on, its parts by name.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,16 @@
 #include "tests/support/WorldFixture.h"
 
 namespace hw::test {
+
+/// A scene of one static slab `size` metres across whose top is the plane y = 0.
+inline std::function<void(World&)> FlatFieldScene(float size) {
+  return [size](World& w) {
+    GameObject* floor = w.CreateGameObject("Floor");
+    floor->isStatic = true;
+    floor->transform()->SetPosition({0.0f, -0.5f, 0.0f});
+    floor->AddComponent<BoxCollider>()->size = {size, 1.0f, size};
+  };
+}
 
 class HeroContentTest : public WorldFixture {
  protected:
