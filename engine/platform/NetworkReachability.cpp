@@ -4,6 +4,8 @@
 #include <net/if.h>
 #include <sys/socket.h>
 
+#include "engine/core/World.h"
+
 namespace hw {
 
 NetworkReachabilityState NetworkReachability::internetReachability() const {
@@ -24,6 +26,11 @@ NetworkReachabilityState NetworkReachability::FromInterfaces() {
   }
   freeifaddrs(list);
   return found ? NetworkReachabilityState::ReachableViaLocalAreaNetwork : NetworkReachabilityState::NotReachable;
+}
+
+bool HasNetworkRoute(const World& world) {
+  const auto* reachability = world.TryLocal<NetworkReachability>();
+  return !reachability || reachability->HasRoute();
 }
 
 }  // namespace hw

@@ -11,6 +11,8 @@
 
 namespace hw {
 
+class World;
+
 enum class NetworkReachabilityState { NotReachable, ReachableViaCarrierDataNetwork, ReachableViaLocalAreaNetwork };
 
 class NetworkReachability {
@@ -28,5 +30,10 @@ class NetworkReachability {
  private:
   std::optional<NetworkReachabilityState> override_;
 };
+
+/// Whether `world`'s device has a route, for code that only waits on one (the
+/// wallet, the profile). A World that never set up its reachability is taken to
+/// have a route, as a desktop has, and the machine is not asked.
+bool HasNetworkRoute(const World& world);
 
 }  // namespace hw

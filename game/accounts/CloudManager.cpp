@@ -4,7 +4,7 @@
 
 #include "backend/client/BackendClient.h"
 #include "engine/core/World.h"
-#include "game/accounts/DeviceNetwork.h"
+#include "engine/platform/NetworkReachability.h"
 #include "game/accounts/UIManager.h"
 #include "game/progression/PendingMatchCoins.h"
 #include "game/trace/MatchTrace.h"
@@ -67,8 +67,7 @@ void CloudManager::OnDestroy() {
 // ---------------------------------------------------------------- network and user
 
 bool CloudManager::IsOnline() const {
-  const auto* network = world().TryLocal<DeviceNetwork>();
-  return !network || network->hasRoute;
+  return HasNetworkRoute(world());
 }
 
 std::string CloudManager::SignedInUid() const {

@@ -5,7 +5,7 @@
 #include "backend/client/BackendClient.h"
 #include "engine/core/World.h"
 #include "game/accounts/AvatarCache.h"
-#include "game/accounts/DeviceNetwork.h"
+#include "engine/platform/NetworkReachability.h"
 #include "game/trace/MatchTrace.h"
 
 namespace hw {
@@ -76,8 +76,7 @@ bool PlayerProfileManager::IsInitialized() const {
 }
 
 bool PlayerProfileManager::IsNetworkAvailable() const {
-  const auto* network = world().TryLocal<DeviceNetwork>();
-  return !network || network->hasRoute;
+  return HasNetworkRoute(world());
 }
 
 void PlayerProfileManager::WatchUser() {

@@ -3,7 +3,7 @@
 #include "backend/client/BackendClient.h"
 #include "engine/core/World.h"
 #include "game/accounts/CloudManager.h"
-#include "game/accounts/DeviceNetwork.h"
+#include "engine/platform/NetworkReachability.h"
 
 namespace hw {
 
@@ -42,8 +42,7 @@ void UIManager::OnDestroy() {
 
 void UIManager::UpdateCoinsText(int /*amount*/) {
   if (!coinsText || !cloudManager) return;
-  const auto* network = world().TryLocal<DeviceNetwork>();
-  const bool online = !network || network->hasRoute;
+  const bool online = HasNetworkRoute(world());
   const auto* client = world().TryLocal<backend::BackendClient>();
   const bool signedIn = client && client->CurrentUser().has_value();
   coinsText->SetText(online && signedIn ? std::to_string(cloudManager->PlayerCoins()) : kUnknownText);

@@ -9,7 +9,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "game/accounts/DeviceNetwork.h"
+#include "engine/platform/NetworkReachability.h"
 #include "game/accounts/NotificationManager.h"
 #include "game/accounts/PlayerProfileManager.h"
 #include "game/accounts/PlayerProfileUI.h"
@@ -103,7 +103,8 @@ TEST_F(ProfilePanelsTest, TheEditorIsLockedOfflineAndSignedOut) {
     SCOPED_TRACE(c.what);
     auto world = MenuWorld(c.signIn ? "in" : "out");
     if (c.signIn) SignUp(*world, "locked@example.com");
-    world->Local<DeviceNetwork>().hasRoute = c.online;
+    world->Local<NetworkReachability>().SetOverride(c.online ? NetworkReachabilityState::ReachableViaLocalAreaNetwork
+                                                               : NetworkReachabilityState::NotReachable);
     PlayerProfileUI* ui = OpenMenu(*world);
     EXPECT_EQ(Status(*ui), c.status);
     EXPECT_FALSE(ui->saveButton->interactable);

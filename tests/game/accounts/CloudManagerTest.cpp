@@ -12,7 +12,7 @@
 #include "game/accounts/CoinButton.h"
 #include "game/accounts/CoinsController.h"
 #include "game/accounts/CoinsMultipiller.h"
-#include "game/accounts/DeviceNetwork.h"
+#include "engine/platform/NetworkReachability.h"
 #include "game/accounts/UIManager.h"
 #include "game/trace/MatchTrace.h"
 #include "tests/backend/LocalServer.h"
@@ -144,7 +144,7 @@ TEST_F(CloudManagerTest, OfflineChangesAreRefusedAndTheLineShowsQuestionMarks) {
   world->Step(kFrame);
   EXPECT_EQ(text->text, "25");
 
-  world->Local<DeviceNetwork>().hasRoute = false;
+  world->Local<NetworkReachability>().SetOverride(NetworkReachabilityState::NotReachable);
   world->Step(kFrame);
   EXPECT_TRUE(world->log().Contains("Интернет пропал!"));
   EXPECT_EQ(text->text, "???");
@@ -158,7 +158,7 @@ TEST_F(CloudManagerTest, OfflineChangesAreRefusedAndTheLineShowsQuestionMarks) {
   EXPECT_TRUE(world->log().Contains("Не удалось начислить монеты (оффлайн)"));
   EXPECT_EQ(wallet.PlayerCoins(), 25) << "still held in memory";
 
-  world->Local<DeviceNetwork>().hasRoute = true;
+  world->Local<NetworkReachability>().SetOverride(NetworkReachabilityState::ReachableViaLocalAreaNetwork);
   world->Step(kFrame);
   EXPECT_TRUE(world->log().Contains("Интернет появился!"));
   EXPECT_EQ(text->text, "25");

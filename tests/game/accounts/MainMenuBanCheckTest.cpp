@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "backend/client/BackendClient.h"
-#include "game/accounts/DeviceNetwork.h"
+#include "engine/platform/NetworkReachability.h"
 #include "game/trace/MatchTrace.h"
 #include "tests/game/accounts/SignInKit.h"
 
@@ -52,7 +52,7 @@ TEST_F(MainMenuBanCheckTest, ACachedBanHoldsFromTheFirstFrameWithoutAnyServer) {
     }
     if (!c.serverUp) StopServer();
     auto world = Phone(phone);
-    if (!c.serverUp) world->Local<DeviceNetwork>().hasRoute = false;
+    if (!c.serverUp) world->Local<NetworkReachability>().SetOverride(NetworkReachabilityState::NotReachable);
     MainMenuBanCheck& guard = MenuGuard(*world);
     // Before the first frame, so no click on the menu gets there first.
     EXPECT_TRUE(guard.panelShown()) << c.what;

@@ -7,7 +7,7 @@
 #include "engine/ui/Text.h"
 #include "game/accounts/CloudManager.h"
 #include "game/accounts/CoinsMultipiller.h"
-#include "game/accounts/DeviceNetwork.h"
+#include "engine/platform/NetworkReachability.h"
 #include "game/common/RewardEvents.h"
 #include "game/progression/OfflineCoinsInGameplay.h"
 #include "game/progression/PendingMatchCoins.h"
@@ -77,14 +77,14 @@ TEST_F(MatchCoinsWalletTest, CoinsOfAMatchThatEndedOfflineWaitForTheirEarnerOnly
   StartPhone("1");
   const std::string earner = SignUp(*world_, "earner@example.com");
   ASSERT_TRUE(StepUntil(*world_, [&] { return wallet_->coinsLoaded; }));
-  world_->Local<DeviceNetwork>().hasRoute = false;
+  world_->Local<NetworkReachability>().SetOverride(NetworkReachabilityState::NotReachable);
   PlayToTheEnd(20);
   EXPECT_EQ(world_->Local<PendingMatchCoins>().Pending(), 20);
   ASSERT_EQ(trace().Named("coins_credited").size(), 1u);
   EXPECT_EQ(trace().Named("coins_credited")[0]["accepted"], false);
 
   world_->Local<backend::BackendClient>().SignOut();
-  world_->Local<DeviceNetwork>().hasRoute = true;
+  world_->Local<NetworkReachability>().SetOverride(NetworkReachabilityState::ReachableViaLocalAreaNetwork);
   const std::string other = SignUp(*world_, "other@example.com");
   ASSERT_TRUE(StepUntil(*world_, [&] { return wallet_->coinsLoaded && wallet_->userId() == other; }));
   world_->StepSeconds(3.0f, kFrame);

@@ -6,7 +6,7 @@
 
 #include "engine/ui/Sprite.h"
 #include "game/accounts/AvatarCache.h"
-#include "game/accounts/DeviceNetwork.h"
+#include "engine/platform/NetworkReachability.h"
 #include "game/accounts/PlayerProfileManager.h"
 #include "game/accounts/RelayLobbyManager.h"
 #include "game/trace/MatchTrace.h"
@@ -105,12 +105,13 @@ TEST_F(PlayerProfileManagerTest, SavingIsRefusedOfflineAndSignedOutAndNothingIsK
     std::string uid;
     if (c.signedIn) uid = SignUp(*world, std::string(c.what[0] == 'o' ? "off" : "out") + "@example.com");
     PlayerProfileManager* profile = StartProfile(*world);
-    world->Local<DeviceNetwork>().hasRoute = c.online;
+    world->Local<NetworkReachability>().SetOverride(c.online ? NetworkReachabilityState::ReachableViaLocalAreaNetwork
+                                                               : NetworkReachabilityState::NotReachable);
     EXPECT_EQ(Save(*world, *profile, "Имя", 1, ""), false);
     EXPECT_EQ(profile->CurrentUsername(), "Player");
     EXPECT_FALSE(world->prefs().HasKey("Local_Username"));
     if (c.signedIn) {
-      world->Local<DeviceNetwork>().hasRoute = true;
+      world->Local<NetworkReachability>().SetOverride(NetworkReachabilityState::ReachableViaLocalAreaNetwork);
       EXPECT_FALSE(Read(*world, "PlayerStats/" + uid).exists);
     }
   }
