@@ -18,6 +18,7 @@
 #include "game/accounts/AuthManager.h"
 #include "game/accounts/LogInController.h"
 #include "game/accounts/MainMenuBanCheck.h"
+#include "game/accounts/MenuSignInEntry.h"
 #include "game/accounts/UIManager.h"
 #include "game/online/ConnectToServer.h"
 
@@ -50,15 +51,17 @@ void RegisterAccountPanels(World& world) {
   panels.Add("MainLoad", BuildSignInPanel);
   panels.Add("MainLoad", BuildIntroPanel);
   panels.Add("MenuScene", BuildWalletLine);
+  panels.Add("MenuScene", BuildMenuSignIn);
   panels.Add("MenuScene", BuildMenuBanGuard);
 }
 
 // ---------------------------------------------------------------- start-up scene
 
-void BuildSignInPanel(World& world, GameObject& canvas) {
-  World::ConstructionScope scope(world);
-  // Right of the loading notice and below the scene's title, so no label of either is covered.
-  Image* panel = Panel(canvas, kSignInFormName, kCentre, {660.0f, -220.0f}, {580.0f, 520.0f}, kPanelColour);
+namespace {
+
+/// The form with its ban panel over the whole scene; `anchor` and `at` place the form on `canvas`.
+AuthManager* SignInForm(GameObject& canvas, Vector2 anchor, Vector2 at) {
+  Image* panel = Panel(canvas, kSignInFormName, anchor, at, {580.0f, 520.0f}, kPanelColour);
   GameObject& form = *panel->gameObject();
   auto* auth = form.AddComponent<AuthManager>();
   UiLabel(form, "SignInTitle", kCentre, {0.0f, 215.0f}, {540.0f, 56.0f}, "Аккаунт", 40.0f);
@@ -77,19 +80,27 @@ void BuildSignInPanel(World& world, GameObject& canvas) {
       MenuButton(form, "LogoutButton", kCentre, {-137.0f, -195.0f}, {255.0f, 60.0f}, "Выйти", kQuietButtonColour);
   auth->withoutAccountButton = MenuButton(form, kWithoutAccountButtonName, kCentre, {137.0f, -195.0f},
                                           {255.0f, 60.0f}, "Без аккаунта", kQuietButtonColour);
-  // A player typing into the form keeps the loading screen until the form is sent or left.
-  GameObject* loading = world.FindIncludingInactive(kLoadingObjectsName);
-  if (auto* connect = loading ? loading->GetComponent<ConnectToServer>() : nullptr) {
-    Ref<AuthManager> signIn(auth);
-    connect->holdWhile = [signIn] { return signIn && signIn->FormInUse(); };
-  }
-
   // Over the whole scene, drawn after the form: its logout is the only way on for a banned player.
   Image* ban = FullScreen(canvas, kSignInBanPanelName, kBanColour);
   UiLabel(*ban->gameObject(), "SignInBanText", kCentre, {0.0f, 80.0f}, {1400.0f, 90.0f}, "Ваш аккаунт заблокирован!", 56.0f);
   auth->bannedLogoutButton = MenuButton(*ban->gameObject(), "BannedLogoutButton", kCentre, {0.0f, -80.0f},
                                         {320.0f, 80.0f}, "Выйти", kQuietButtonColour);
   auth->banPanel = ban->gameObject();
+  return auth;
+}
+
+}  // namespace
+
+void BuildSignInPanel(World& world, GameObject& canvas) {
+  World::ConstructionScope scope(world);
+  // Right of the loading notice and below the scene's title, so no label of either is covered.
+  AuthManager* auth = SignInForm(canvas, kCentre, {660.0f, -220.0f});
+  // A player typing into the form keeps the loading screen until the form is sent or left.
+  GameObject* loading = world.FindIncludingInactive(kLoadingObjectsName);
+  if (auto* connect = loading ? loading->GetComponent<ConnectToServer>() : nullptr) {
+    Ref<AuthManager> signIn(auth);
+    connect->holdWhile = [signIn] { return signIn && signIn->FormInUse(); };
+  }
 }
 
 void BuildIntroPanel(World& world, GameObject& /*canvas*/) {
@@ -142,6 +153,20 @@ void BuildMenuBanGuard(World& world, GameObject& /*canvas*/) {
   guard->logoutButton =
       MenuButton(*panel->gameObject(), "MenuBanLogoutButton", kCentre, {0.0f, -80.0f}, {320.0f, 80.0f}, "Выйти", kQuietButtonColour);
   guard->banPanel = panel->gameObject();
+}
+
+void BuildMenuSignIn(World& world, GameObject& canvas) {
+  World::ConstructionScope scope(world);
+  // Left of the wallet line; the form takes the profile editor's place under it.
+  GameObject* holder = UiRect(canvas, kMenuSignInName, {1.0f, 1.0f}, {}, {0.0f, 0.0f})->gameObject();
+  auto* entry = holder->AddComponent<MenuSignInEntry>();
+  entry->openButton = MenuButton(canvas, kMenuSignInButtonName, {1.0f, 1.0f}, {-500.0f, -56.0f}, {260.0f, 76.0f}, "Войти");
+  AuthManager* auth = SignInForm(canvas, {1.0f, 1.0f}, {-310.0f, -374.0f});
+  entry->closeButton = auth->withoutAccountButton;
+  entry->form = auth->gameObject()->transform()->parent()->gameObject();
+  entry->profilePanel = world.FindIncludingInactive("ProfilePanel");
+  // The form's own Start hides it, but that runs only once the form is opened.
+  auth->banPanel->SetActive(false);
 }
 
 void BuildWalletLine(World& world, GameObject& canvas) {

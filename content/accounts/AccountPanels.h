@@ -21,6 +21,8 @@ inline constexpr const char* kIntroCanvasName = "IntroCanvas";
 inline constexpr const char* kMenuBanGuardName = "MenuBanGuard";
 inline constexpr const char* kMenuBanPanelName = "MenuBanPanel";
 inline constexpr const char* kWalletLineName = "WalletLine";
+inline constexpr const char* kMenuSignInName = "MenuSignIn";
+inline constexpr const char* kMenuSignInButtonName = "MenuSignInButton";
 /// Sorting orders: the intro above the start-up scene, the ban panel above everything in the menu.
 inline constexpr int kIntroSortingOrder = 500;
 inline constexpr int kBanPanelSortingOrder = 1000;
@@ -32,5 +34,7 @@ void BuildIntroPanel(World& world, GameObject& canvas);
 void BuildSignInPanel(World& world, GameObject& canvas);
 void BuildMenuBanGuard(World& world, GameObject& canvas);
 void BuildWalletLine(World& world, GameObject& canvas);
+/// "Войти" beside the wallet line while nobody is signed in, opening a sign-in form in the profile editor's place.
+void BuildMenuSignIn(World& world, GameObject& canvas);
 
 }  // namespace hw

@@ -28,6 +28,7 @@
 #include "engine/ui/KeyboardNavigation.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/accounts/MenuSignInEntry.h"
 #include "game/bots/BotHeroDriver.h"
 #include "game/online/ButtonTransit.h"
 #include "game/online/ConnectToServer.h"
@@ -208,6 +209,11 @@ TEST_F(SceneFlowTest, TheMenuWithEveryPanelOfTheProgramReadsCleanlyAtCommonSizes
       EXPECT_TRUE(g && g->activeInHierarchy()) << panel << " is not shown";
     }
     EXPECT_EQ(Overlaps(w()), std::vector<std::string>());
+    auto* signIn = w().FindObjectOfType<MenuSignInEntry>();
+    ASSERT_NE(signIn, nullptr);
+    signIn->Open();
+    Step();
+    EXPECT_EQ(Overlaps(w()), std::vector<std::string>()) << "with the sign-in form open";
   }
 }
 

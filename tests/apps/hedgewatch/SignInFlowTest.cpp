@@ -169,5 +169,25 @@ TEST_F(SignInFlowTest, APlayerWhoIgnoresOrLeavesTheFormReachesTheMenuUnsignedIn)
   }
 }
 
+TEST_F(SignInFlowTest, APlayerWhoSkippedTheFormSignsInFromTheMenu) {
+  auto flow = Start();
+  World& w = flow->world();
+  ASSERT_TRUE(StepUntil(*flow, 60.0f, [&] { return w.activeSceneName() == "MenuScene"; }));
+  GameObject* open = w.Find(kMenuSignInButtonName);
+  ASSERT_NE(open, nullptr) << "nobody is signed in, so the menu offers the form";
+  Click(*flow, open);
+  auto* auth = w.FindObjectOfType<AuthManager>();
+  ASSERT_NE(auth, nullptr);
+  ASSERT_TRUE(StepUntil(*flow, 5.0f, [&] { return auth->backendReady(); }));
+  Type(*flow, "EmailInput", "late@example.com");
+  Type(*flow, "PasswordInput", "grow-1");
+  Click(*flow, w.Find("RegisterButton"));
+  ASSERT_TRUE(StepUntil(*flow, 5.0f, [&] { return w.Local<backend::BackendClient>().CurrentUser().has_value(); }))
+      << auth->statusText->text;
+  flow->Step();
+  EXPECT_EQ(w.Find(kMenuSignInButtonName), nullptr) << "signed in, the button goes";
+  EXPECT_EQ(w.Find(kSignInFormName), nullptr) << "and the form closes";
+}
+
 }  // namespace
 }  // namespace hw::test
