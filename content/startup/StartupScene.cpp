@@ -76,7 +76,7 @@ void BuildMainLoad(World& w) {
   dusk.sun = {0.86f, 0.88f};  // the moon clear of the title
   Backdrop(*canvas, PaintBackdrop("MainLoadBackdrop", dusk, 7));
   TitleText(*canvas, "Title", {0.5f, 0.72f}, {}, {1400.0f, 200.0f}, "HEDGEWATCH", 150.0f);
-  UiLabel(*canvas, "Subtitle", {0.5f, 0.72f}, {0.0f, -130.0f}, {1200.0f, 60.0f}, "Растения против зомби: оборона сада", 38.0f)
+  UiLabel(*canvas, "Subtitle", {0.5f, 0.72f}, {0.0f, -130.0f}, {1200.0f, 60.0f}, "Растения на страже сада", 38.0f)
       ->color = Color(0.92f, 0.95f, 0.85f);
 
   GameObject* loading = UiRect(*canvas, kLoadingObjectsName, {0.5f, 0.5f}, {}, {1920.0f, 1080.0f})->gameObject();
