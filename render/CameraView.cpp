@@ -61,8 +61,10 @@ CameraView CameraView::FromCamera(const Camera& camera) {
   return out;
 }
 
-std::vector<CameraView> CameraView::ForWorld(World& world) {
-  const std::vector<Camera*> cameras = Camera::allCameras(world);
+std::vector<CameraView> CameraView::ForWorld(World& world) { return ForCameras(world.FindObjectsOfType<Camera>()); }
+
+std::vector<CameraView> CameraView::ForCameras(const std::vector<Camera*>& found) {
+  const std::vector<Camera*> cameras = Camera::InDrawingOrder(found);
   // A camera that clears the whole screen hides everything drawn before it.
   size_t first = 0;
   for (size_t i = 0; i < cameras.size(); ++i) {

@@ -44,6 +44,8 @@ struct CameraView {
   /// The views of `world`'s enabled cameras in drawing order (by depth), leaving
   /// out those a later full-screen camera paints over entirely. Empty without cameras.
   static std::vector<CameraView> ForWorld(World& world);
+  /// The same from the cameras a frame's walk of the World found.
+  static std::vector<CameraView> ForCameras(const std::vector<Camera*>& found);
 };
 
 inline float Aspect(int width, int height) {

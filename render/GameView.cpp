@@ -143,8 +143,8 @@ FrameStats GameView::Draw(World& world) {
   window_->MakeCurrent();
   FrameStats stats;
   UpdateScreen(world);
-  std::vector<CameraView> views = CameraView::ForWorld(world);
   const SceneObjects objects = SceneObjects::Of(world);
+  std::vector<CameraView> views = CameraView::ForCameras(objects.cameras);
   if (views.empty()) {
     // No camera: frame everything, so a scene built in code still shows.
     drawList_->Build(objects);

@@ -1,5 +1,6 @@
 #include "render/SceneObjects.h"
 
+#include "engine/camera/Camera.h"
 #include "engine/fx/LineRenderer.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/fx/TrailRenderer.h"
@@ -31,6 +32,7 @@ SceneObjects SceneObjects::Of(const World& world) {
       Keep<LineRenderer>(c, s.lines);
       Keep<Selectable>(c, s.selectables);
       Keep<Canvas>(c, s.canvases);
+      Keep<Camera>(c, s.cameras);
     }
   });
   return s;

@@ -1,7 +1,7 @@
 #pragma once
 // The components one drawn frame reads, found in one walk of the World's
 // hierarchy instead of one walk for each kind: every active object's mesh
-// renderers, particle systems, trails, lines, selectables and canvases, each
+// renderers, particle systems, trails, lines, selectables, canvases and cameras, each
 // list in scene order as World::FindObjectsOfType gives it. Valid while the
 // World is not changed, which drawing never does.
 #include <vector>
@@ -9,6 +9,7 @@
 #include "engine/core/World.h"
 
 namespace hw {
+class Camera;
 class Canvas;
 class LineRenderer;
 class MeshRenderer;
@@ -26,6 +27,7 @@ struct SceneObjects {
   std::vector<const LineRenderer*> lines;
   std::vector<Selectable*> selectables;
   std::vector<Canvas*> canvases;
+  std::vector<Camera*> cameras;
 
   static SceneObjects Of(const World& world);
 };

@@ -108,9 +108,11 @@ Camera* Camera::main(World& world) {
   return nullptr;
 }
 
-std::vector<Camera*> Camera::allCameras(World& world) {
+std::vector<Camera*> Camera::allCameras(World& world) { return InDrawingOrder(world.FindObjectsOfType<Camera>()); }
+
+std::vector<Camera*> Camera::InDrawingOrder(const std::vector<Camera*>& cameras) {
   std::vector<Camera*> out;
-  for (Camera* c : world.FindObjectsOfType<Camera>()) {
+  for (Camera* c : cameras) {
     if (c->isActiveAndEnabled()) out.push_back(c);
   }
   std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });

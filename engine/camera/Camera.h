@@ -69,6 +69,8 @@ class Camera : public Component {
   static Camera* main(World& world);
   /// Every enabled camera on an active object, by depth and then scene order.
   static std::vector<Camera*> allCameras(World& world);
+  /// The active and enabled ones of `cameras`, by depth (as allCameras orders them).
+  static std::vector<Camera*> InDrawingOrder(const std::vector<Camera*>& cameras);
 
  private:
   float NearPlane() const;
