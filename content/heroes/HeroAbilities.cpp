@@ -79,16 +79,6 @@ GameObject* Child(GameObject& parent, const std::string& name, Vector3 localPosi
   return g;
 }
 
-Text* Label(GameObject& parent, const std::string& name, Vector2 anchor, Vector2 position, Vector2 size, float fontSize,
-            const std::string& text) {
-  Text* label = UiRect(parent, name, anchor, position, size)->gameObject()->AddComponent<Text>();
-  label->fontSize = fontSize;
-  label->alignment = TextAlignment::Center;
-  label->raycastTarget = false;
-  label->SetText(text);
-  return label;
-}
-
 // ---------------------------------------------------------------- the ability button
 
 struct AbilityControls {
@@ -102,10 +92,10 @@ struct AbilityControls {
 AbilityControls BuildAbilityButton(GameObject& canvas, const std::string& name, const std::string& caption, Vector2 at) {
   Image* image = UiImage(canvas, name, {1.0f, 0.0f}, at, {kAbilityButtonSize, kAbilityButtonSize}, kButtonTint);
   GameObject& g = *image->gameObject();
-  Label(g, name + "Label", {0.5f, 0.5f}, {}, {kAbilityButtonSize, 36.0f}, 24.0f, caption);
+  UiLabel(g, name + "Label", {0.5f, 0.5f}, {}, {kAbilityButtonSize, 36.0f}, caption, 24.0f);
   AbilityControls c;
   c.button = g.AddComponent<Button>();
-  c.count = Label(g, name + "Count", {1.0f, 1.0f}, {-14.0f, -14.0f}, {40.0f, 32.0f}, 26.0f, "");
+  c.count = UiLabel(g, name + "Count", {1.0f, 1.0f}, {-14.0f, -14.0f}, {40.0f, 32.0f}, "", 26.0f);
   c.cooldown = UiImage(g, name + "Cooldown", {0.5f, 0.5f}, {}, {kAbilityButtonSize, kAbilityButtonSize}, kCooldownTint);
   c.cooldown->type = Image::Type::Filled;
   c.cooldown->fillMethod = Image::FillMethod::Radial360;
@@ -181,20 +171,10 @@ void AddIceBeanThrower(HeroRig& rig, GameObject& canvas, const BeanAbilityData& 
   AddThrower<SpawnScorchpodScriptAm>(rig, canvas, d, kIceBeanTemplate, "FROST");
 }
 
-JoystickController* BuildDroneStick(GameObject& canvas) {
-  Image* back = UiImage(canvas, "ReekbulbStick", {0.0f, 0.0f}, {210.0f, 210.0f}, {240.0f, 240.0f}, Color(1, 1, 1, 0.2f));
-  Image* handle = UiImage(*back->gameObject(), "ReekbulbStickHandle", {0.5f, 0.5f}, {}, {100.0f, 100.0f}, Color(1, 1, 1, 0.55f));
-  handle->raycastTarget = false;
-  auto* stick = back->gameObject()->AddComponent<JoystickController>();
-  stick->joystickBackground = back->GetComponent<RectTransform>();
-  stick->joystickHandle = handle->GetComponent<RectTransform>();
-  return stick;
-}
-
 void HoldButton(GameObject& canvas, const std::string& name, const std::string& caption, Vector2 at,
                 std::function<void()> down, std::function<void()> up) {
   Image* image = UiImage(canvas, name, {1.0f, 0.0f}, at, {110.0f, 110.0f}, kButtonTint);
-  Label(*image->gameObject(), name + "Label", {0.5f, 0.5f}, {}, {110.0f, 36.0f}, 24.0f, caption);
+  UiLabel(*image->gameObject(), name + "Label", {0.5f, 0.5f}, {}, {110.0f, 36.0f}, caption, 24.0f);
   auto* trigger = image->gameObject()->AddComponent<EventTrigger>();
   trigger->AddListener(EventTriggerType::PointerDown, [down](PointerEventData&) { down(); });
   trigger->AddListener(EventTriggerType::PointerUp, [up](PointerEventData&) { up(); });
@@ -223,7 +203,7 @@ void AddDrone(HeroRig& rig, GameObject& canvas, const DroneAbilityData& d) {
   auto* fly = drone->AddComponent<ReekbulbController>();
   fly->controller = mover;
   fly->playerCamera = camera;
-  fly->joystick = BuildDroneStick(*droneUi);
+  fly->joystick = BuildJoystick(*droneUi, "ReekbulbStick", "ReekbulbStickHandle");
   fly->moveSpeed = d.moveSpeed;
   fly->verticalSpeed = d.verticalSpeed;
   fly->acceleration = d.acceleration;
@@ -236,7 +216,7 @@ void AddDrone(HeroRig& rig, GameObject& canvas, const DroneAbilityData& d) {
   HoldButton(*droneUi, "ReekbulbDown", "DOWN", {-170.0f, 150.0f}, [flying] { if (flying) flying->DownReekbulb(); },
              [flying] { if (flying) flying->StopVertical(); });
   Image* back = UiImage(*droneUi, kDroneBackButtonName, {1.0f, 1.0f}, {-90.0f, -80.0f}, {120.0f, 80.0f}, kButtonTint);
-  Label(*back->gameObject(), std::string(kDroneBackButtonName) + "Label", {0.5f, 0.5f}, {}, {120.0f, 36.0f}, 24.0f, "BACK");
+  UiLabel(*back->gameObject(), std::string(kDroneBackButtonName) + "Label", {0.5f, 0.5f}, {}, {120.0f, 36.0f}, "BACK", 24.0f);
   droneUi->SetLayerRecursively(Layers::UI);
 
   auto* swap = rig.root->AddComponent<EnableReekbulbAbillity>();
@@ -285,7 +265,7 @@ void AddDevour(HeroRig& rig, GameObject& canvas, const DevourAbilityData& d) {
   jaw->SetLayer(rig.root->layer());
   bite->armTransform = jaw->transform();
   Image* image = UiImage(canvas, kBiteButtonName, {1.0f, 0.0f}, {-340.0f, 210.0f}, {160.0f, 160.0f}, kButtonTint);
-  Label(*image->gameObject(), std::string(kBiteButtonName) + "Label", {0.5f, 0.5f}, {}, {160.0f, 40.0f}, 28.0f, "BITE");
+  UiLabel(*image->gameObject(), std::string(kBiteButtonName) + "Label", {0.5f, 0.5f}, {}, {160.0f, 40.0f}, "BITE", 28.0f);
   auto* press = image->gameObject()->AddComponent<EventTrigger>();
   Ref<GulpetAttack> attack(bite);
   press->AddListener(EventTriggerType::PointerDown, [attack](PointerEventData&) { if (attack) attack->Down(); });

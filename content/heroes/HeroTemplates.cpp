@@ -222,18 +222,6 @@ MultiplierCrosshairController* BuildCrosshair(GameObject& canvas, Camera* camera
   return spread;
 }
 
-JoystickController* BuildJoystick(GameObject& canvas) {
-  Image* background = UiImage(canvas, "JoystickBackground", {0.0f, 0.0f}, {210.0f, 210.0f}, {240.0f, 240.0f},
-                              Color(1.0f, 1.0f, 1.0f, 0.2f));
-  Image* handle = UiImage(*background->gameObject(), "JoystickHandle", {0.5f, 0.5f}, {}, {100.0f, 100.0f},
-                          Color(1.0f, 1.0f, 1.0f, 0.55f));
-  handle->raycastTarget = false;
-  auto* stick = background->gameObject()->AddComponent<JoystickController>();
-  stick->joystickBackground = background->GetComponent<RectTransform>();
-  stick->joystickHandle = handle->GetComponent<RectTransform>();
-  return stick;
-}
-
 InterfaceParts BuildInterface(GameObject& root, Camera* camera) {
   GameObject* canvas = Child(root, "HeroInterface", {});
   canvas->AddComponent<RectTransform>();
@@ -248,7 +236,7 @@ InterfaceParts BuildInterface(GameObject& root, Camera* camera) {
   InterfaceParts parts;
   parts.canvas = canvas;
   parts.crosshair = BuildCrosshair(*canvas, camera);
-  parts.joystick = BuildJoystick(*canvas);
+  parts.joystick = BuildJoystick(*canvas, "JoystickBackground", "JoystickHandle");
   return parts;
 }
 
@@ -309,6 +297,19 @@ void HideTouchControls(GameObject& canvas) {
 }
 
 }  // namespace
+
+JoystickController* BuildJoystick(GameObject& canvas, const std::string& backgroundName, const std::string& handleName) {
+  Image* background = UiImage(canvas, backgroundName, {0.0f, 0.0f}, {210.0f, 210.0f}, {240.0f, 240.0f},
+                              Color(1.0f, 1.0f, 1.0f, 0.2f));
+  Image* handle = UiImage(*background->gameObject(), handleName, {0.5f, 0.5f}, {}, {100.0f, 100.0f},
+                          Color(1.0f, 1.0f, 1.0f, 0.55f));
+  handle->raycastTarget = false;
+  auto* stick = background->gameObject()->AddComponent<JoystickController>();
+  stick->joystickBackground = background->GetComponent<RectTransform>();
+  stick->joystickHandle = handle->GetComponent<RectTransform>();
+  return stick;
+}
+
 
 HeroRig BuildHero(GameObject& root, const HeroDefinition& hero) {
   World& w = root.world();

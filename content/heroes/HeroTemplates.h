@@ -33,6 +33,7 @@ class CameraShake;
 class CharacterController;
 class GameObject;
 class IsPCControls;
+class JoystickController;
 class MultiplierCrosshairController;
 class NetworkView;
 class PlayerController;
@@ -73,6 +74,9 @@ std::vector<std::string> RegisterHeroTemplates(World& world, const std::string& 
 std::vector<std::string> RegisterHeroTemplates(World& world);
 /// Builds one hero under `root`, as its template does.
 HeroRig BuildHero(GameObject& root, const HeroDefinition& hero);
+/// A thumb stick in the bottom-left corner of `canvas`: a faint disc and the
+/// handle that follows the thumb, as the hero's and the drone's sticks look.
+JoystickController* BuildJoystick(GameObject& canvas, const std::string& backgroundName, const std::string& handleName);
 
 /// The scene's control-scheme flag, made when the scene has none.
 IsPCControls& EnsureControlScheme(World& world, bool desktop);
