@@ -33,16 +33,6 @@ constexpr float kNoticeHideSeconds = 0.35f;
 const Color kPanelBack{0.05f, 0.1f, 0.05f, 0.85f};
 const Color kGold{1.0f, 0.84f, 0.25f};
 
-Text* Label(GameObject& parent, const std::string& name, Vector2 anchor, Vector2 position, Vector2 size,
-            const std::string& text, float fontSize) {
-  Text* label = UiRect(parent, name, anchor, position, size)->gameObject()->AddComponent<Text>();
-  label->SetText(text);
-  label->fontSize = fontSize;
-  label->alignment = TextAlignment::Center;
-  label->raycastTarget = false;
-  return label;
-}
-
 GameObject* OverlayCanvas(World& w, const std::string& name, int sortingOrder) {
   GameObject* g = w.CreateGameObject(name);
   g->AddComponent<RectTransform>();
@@ -97,14 +87,14 @@ WinPanel BuildWinPanel(World& w) {
   out.canvas = OverlayCanvas(w, "WinCanvas", kWinSortingOrder);
   Image* panel = UiImage(*out.canvas, kWinPanelName, {0.5f, 0.5f}, {}, {720.0f, 380.0f}, kPanelBack);
   out.panel = panel->gameObject();
-  Label(*out.panel, "WinTitle", {0.5f, 1.0f}, {0.0f, -70.0f}, {680.0f, 90.0f}, "ПОБЕДА!", 64.0f)->color = kGold;
-  Label(*out.panel, "WinSubtitle", {0.5f, 1.0f}, {0.0f, -140.0f}, {680.0f, 50.0f}, "Сад спасён, эвакуация завершена", 30.0f);
+  UiLabel(*out.panel, "WinTitle", {0.5f, 1.0f}, {0.0f, -70.0f}, {680.0f, 90.0f}, "ПОБЕДА!", 64.0f)->color = kGold;
+  UiLabel(*out.panel, "WinSubtitle", {0.5f, 1.0f}, {0.0f, -140.0f}, {680.0f, 50.0f}, "Сад спасён, эвакуация завершена", 30.0f);
 
   RectTransform* summary = UiRect(*out.panel, "CoinSummary", {0.5f, 0.35f}, {}, {600.0f, 90.0f});
   auto* coins = summary->gameObject()->AddComponent<CoinsInLeaveHedgewatchEnd>();
   RectTransform* total = UiRect(*summary->gameObject(), "TotalCoins", {0.5f, 0.5f}, {}, {600.0f, 90.0f});
-  Label(*total->gameObject(), "TotalCoinsCaption", {0.5f, 0.5f}, {-90.0f, 0.0f}, {300.0f, 70.0f}, "Монеты:", 44.0f);
-  Text* value = Label(*total->gameObject(), kTotalCoinsValueName, {0.5f, 0.5f}, {130.0f, 0.0f}, {240.0f, 70.0f}, "0", 52.0f);
+  UiLabel(*total->gameObject(), "TotalCoinsCaption", {0.5f, 0.5f}, {-90.0f, 0.0f}, {300.0f, 70.0f}, "Монеты:", 44.0f);
+  Text* value = UiLabel(*total->gameObject(), kTotalCoinsValueName, {0.5f, 0.5f}, {130.0f, 0.0f}, {240.0f, 70.0f}, "0", 52.0f);
   value->color = kGold;
   value->fontStyle = FontStyle::Bold;
   coins->totalCoinsObj = total->gameObject();
