@@ -233,10 +233,12 @@ bool PlaySession::StartMatch(const PlayOptions& o) {
   // Bots play at the desktop controls; the player at the ones asked for.
   const bool touch = o.touch;
   settings.prepareScene = [touch](World& w) { EnsureControlScheme(w, !(touch && w.name() == "client0")); };
-  // The end of the match leads to the game's own menu, not a bare one.
+  // The end of the match leads to the game's own menu, not a bare one; the player's client
+  // has its quests in the match and its shop in that menu, as from the start-up screen.
   settings.registerContent = [base = settings.registerContent](World& w) {
     base(w);
     RegisterGameScenes(w);
+    if (w.name() == "client0") RegisterProgression(w);
   };
   match_ = std::make_unique<BotMatch>(settings);
   std::string error;
