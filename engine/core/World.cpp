@@ -170,6 +170,7 @@ void World::TouchStructure(Transform* t) {
 
 void World::OnComponentAttached(GameObject* g, Component* c) {
   TouchStructure(g->transform_);
+  ++componentVersion_;
   c->instanceId_ = nextSequence_;
   c->order_ = nextSequence_++;
   if (c->hooks_ & detail::kUpdate) updateList_.push_back(c);
@@ -417,6 +418,7 @@ void World::DestroyComponentNow(Component* c) {
   if (c->awoken_) Guarded(c, "OnDestroy", [c] { c->OnDestroy(); });
   StopRoutinesOf(c);
   c->MarkDead();
+  ++componentVersion_;
   auto& comps = c->gameObject_->components_;
   for (auto it = comps.begin(); it != comps.end(); ++it) {
     if (it->get() == c) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <typeindex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Clock.h"
@@ -258,6 +259,19 @@ class World {
   std::vector<Transform*> roots_;
   std::vector<Component*> updateList_, fixedList_, lateList_, pendingStart_;
   std::unordered_map<std::string, std::vector<GameObject*>> tagIndex_;
+  /// Every live T of a type search, active or not, in scene order, kept until an object
+  /// is made, destroyed or moved in the hierarchy or a component is added or destroyed.
+  /// Activation is read at each search: pools and markers switch objects on and off every
+  /// frame, and a search that walked and cast every component was most of a headless frame.
+  struct TypeSearch {
+    std::uint64_t hierarchyVersion = 0;
+    std::uint64_t componentVersion = 0;
+    bool valid = false;
+    std::vector<std::pair<const GameObject*, void*>> found;  ///< Each second a T* of the search's type.
+  };
+  template <class T> const TypeSearch& TypeSearchResult() const;
+  mutable std::unordered_map<std::type_index, TypeSearch> typeSearches_;
+  std::uint64_t componentVersion_ = 0;
   std::vector<GameObject*> pendingActivation_;
   int constructionDepth_ = 0;
   int liveObjects_ = 0;
@@ -324,22 +338,36 @@ bool World::ClaimSingleton(T* self) {
 }
 
 template <class T>
-T* World::FindObjectOfType(bool includeInactive) const {
-  T* found = nullptr;
+const World::TypeSearch& World::TypeSearchResult() const {
+  TypeSearch& search = typeSearches_[std::type_index(typeid(T))];
+  if (search.valid && search.hierarchyVersion == hierarchyVersion_ && search.componentVersion == componentVersion_) {
+    return search;
+  }
+  search.found.clear();
   ForEachObject([&](GameObject* g) {
-    if (found || (!includeInactive && !g->activeInHierarchy())) return;
-    if (auto* c = g->GetComponent<T>()) found = c;
+    for (T* c : g->GetComponents<T>()) search.found.emplace_back(g, c);
   });
-  return found;
+  search.hierarchyVersion = hierarchyVersion_;
+  search.componentVersion = componentVersion_;
+  search.valid = true;
+  return search;
+}
+
+// The first active object's first T is the front of the full search.
+template <class T>
+T* World::FindObjectOfType(bool includeInactive) const {
+  for (const auto& [g, c] : TypeSearchResult<T>().found) {
+    if (includeInactive || g->activeInHierarchy()) return static_cast<T*>(c);
+  }
+  return nullptr;
 }
 
 template <class T>
 std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
   std::vector<T*> out;
-  ForEachObject([&](GameObject* g) {
-    if (!includeInactive && !g->activeInHierarchy()) return;
-    for (T* c : g->GetComponents<T>()) out.push_back(c);
-  });
+  for (const auto& [g, c] : TypeSearchResult<T>().found) {
+    if (includeInactive || g->activeInHierarchy()) out.push_back(static_cast<T*>(c));
+  }
   return out;
 }
 

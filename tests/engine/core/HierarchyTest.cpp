@@ -53,6 +53,41 @@ TEST_F(WorldFixture, FindByTypeAndComponentsUpAndDownTheHierarchy) {
   EXPECT_EQ(world().FindObjectsOfType<Health>().size(), 1u);
 }
 
+// A type search is remembered between calls; each change below must show in the next one.
+TEST_F(WorldFixture, RepeatedTypeSearchFollowsEveryChangeInSceneOrder) {
+  struct Eye : Component {};
+  GameObject* a = Make("a");
+  GameObject* b = Make("b");
+  auto* eyeA = a->AddComponent<Eye>();
+  auto* eyeB = b->AddComponent<Eye>();
+  using Eyes = std::vector<Eye*>;
+  EXPECT_EQ(world().FindObjectsOfType<Eye>(), (Eyes{eyeA, eyeB}));
+
+  a->SetActive(false);
+  EXPECT_EQ(world().FindObjectsOfType<Eye>(), (Eyes{eyeB}));
+  EXPECT_EQ(world().FindObjectOfType<Eye>(), eyeB);
+  EXPECT_EQ(world().FindObjectsOfType<Eye>(true), (Eyes{eyeA, eyeB}));
+  a->SetActive(true);
+
+  b->transform()->SetSiblingIndex(0);
+  EXPECT_EQ(world().FindObjectsOfType<Eye>(), (Eyes{eyeB, eyeA}));
+  a->transform()->SetParent(b->transform());
+  b->transform()->SetSiblingIndex(1);
+  EXPECT_EQ(world().FindObjectsOfType<Eye>(), (Eyes{eyeB, eyeA}));
+
+  auto* second = b->AddComponent<Eye>();
+  EXPECT_EQ(world().FindObjectsOfType<Eye>(), (Eyes{eyeB, second, eyeA}));
+  world().Destroy(eyeB);
+  StepFrames(1);
+  EXPECT_EQ(world().FindObjectsOfType<Eye>(), (Eyes{second, eyeA}));
+  world().Destroy(a);
+  StepFrames(1);
+  EXPECT_EQ(world().FindObjectsOfType<Eye>(), (Eyes{second}));
+  GameObject* c = Make("c");
+  auto* eyeC = c->AddComponent<Eye>();
+  EXPECT_EQ(world().FindObjectsOfType<Eye>(), (Eyes{second, eyeC}));
+}
+
 TEST_F(WorldFixture, ReparentingKeepsTheWorldPoseUnlessAskedNotTo) {
   GameObject* p = Make("p");
   p->transform()->SetPosition({10, 0, 0});
