@@ -19,6 +19,9 @@
 //   after: 8.80 G (219 k a frame); best 769x, median 709x
 //   1,000 zombies chasing: 26.3 M instructions a frame (before the physics sync) -> 22.8 M;
 //     5.2-5.6 ms, no change the clock can tell on this machine
+//   type searches kept per World (FindObjectsOfType walked and cast every component
+//   for the billboards' and markers' camera): seeds 1-5 x 1, same core, load 13-24:
+//     before 122-216x, median 136x; after 270-297x, median 294x
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
