@@ -28,6 +28,7 @@ int ViewIdOf(const GameObject* hero) {
 
 void EvocuationScript::Awake() {
   LeaveOp::Receive<&EvocuationScript::Leave_RPC>(GetComponent<NetworkView>(), this);
+  AskLeaveOp::Receive<&EvocuationScript::AskLeave_RPC>(GetComponent<NetworkView>(), this);
 }
 
 void EvocuationScript::OnEnable() {
@@ -104,41 +105,66 @@ void EvocuationScript::Leave() {
     return;
   }
   isGameEnded_ = true;
-  LeaveOp::Send(*v);
+  const Player* me = world().Local<RelayClient>().LocalPlayer();
+  const int actor = me ? me->ActorNumber() : 0;
+  if (IsMaster(world())) {
+    LeaveOp::Send(*v, actor);
+    return;
+  }
+  // This client's hero is out: its own match ends now, the others' when the master agrees.
+  EndFor(actor);
+  AskLeaveOp::Send(*v);
 }
 
-void EvocuationScript::Leave_RPC(const NetworkMessageInfo& info) {
+void EvocuationScript::AskLeave_RPC(const NetworkMessageInfo& info) {
+  if (!IsMaster(world()) || leaving_ || !info.Sender) return;
+  // A zone that has not opened here, or an asker whose hero is nowhere near
+  // it, cannot end the match.
+  if (!opened_ || !gameObject()->activeInHierarchy() || currentTime > kSenderClockSlack) {
+    log().Warning("AskLeave_RPC refused: the evacuation zone is not open on the master");
+    return;
+  }
+  if (!HeroOfStandsInZone(info.Sender)) {
+    log().Warning("AskLeave_RPC refused: the sender's hero is not in the evacuation zone");
+    return;
+  }
+  isGameEnded_ = true;
+  if (auto* v = GetComponent<NetworkView>()) LeaveOp::Send(*v, info.Sender->ActorNumber());
+}
+
+void EvocuationScript::Leave_RPC(int leaverActor, const NetworkMessageInfo& info) {
   if (leaving_) return;
-  const bool fromHere = info.Sender && info.Sender->IsLocal();
-  if (fromHere && !(isOpen() && isInZONE)) {
+  // The master's own leave is checked here: a call it sends itself runs at once.
+  const bool ownLeave = info.Sender && info.Sender->IsLocal() && info.Sender->ActorNumber() == leaverActor;
+  if (ownLeave && !(isOpen() && isInZONE)) {
     log().Warning("Leave_RPC refused: this client's hero is not in the open evacuation zone");
     return;
   }
-  if (!fromHere) {
-    // A zone that has not opened here, or a sender whose hero is nowhere near
-    // it, cannot end this client's match.
-    if (!opened_ || !gameObject()->activeInHierarchy() || currentTime > kSenderClockSlack) {
-      log().Warning("Leave_RPC refused: the evacuation zone is not open on this client");
-      return;
-    }
-    if (!HeroOfStandsInZone(info.Sender)) {
-      log().Warning("Leave_RPC refused: the sender's hero is not in the evacuation zone");
-      return;
-    }
+  // The master's opening of the zone came before its leave; this copy's clock
+  // may trail the master's by the message's way.
+  const bool fromHere = info.Sender && info.Sender->IsLocal();
+  if (!fromHere && (!opened_ || !gameObject()->activeInHierarchy() || currentTime > kSenderClockSlack)) {
+    log().Warning("Leave_RPC refused: the evacuation zone is not open on this client");
+    return;
   }
+  EndFor(leaverActor);
+}
+
+void EvocuationScript::EndFor(int leaverActor) {
+  if (leaving_) return;
   isGameEnded_ = true;
-  RecordLeave(info.Sender);
+  RecordLeave(leaverActor);
   Leave_Offline();
 }
 
-void EvocuationScript::RecordLeave(const Player* leaver) {
+void EvocuationScript::RecordLeave(int leaverActor) {
   int view = 0;
   for (GameObject* hero : world().FindGameObjectsWithTag(kPlayerTag)) {
     const auto* v = hero->GetComponent<NetworkView>();
     const Player* owner = v ? v->Owner() : nullptr;
-    if (owner && leaver && owner->ActorNumber() == leaver->ActorNumber()) view = v->ViewID();
+    if (owner && owner->ActorNumber() == leaverActor) view = v->ViewID();
   }
-  world().Local<MatchTrace>().Record("match_leave", {{"actor", leaver ? leaver->ActorNumber() : 0}, {"view", view}});
+  world().Local<MatchTrace>().Record("match_leave", {{"actor", leaverActor}, {"view", view}});
 }
 
 void EvocuationScript::Leave_Offline() {

@@ -5,9 +5,12 @@
 // the departure camera, every canvas goes dark, the departure plays for 7 s,
 // then the win panel shows and the match's coins are settled.
 //
-// In a room the leaving client tells everybody with Leave_RPC. A receiver acts
-// on it only when its own copy of the zone is open and the sender's hero
-// stands in it (within the position stream's lag), and only once.
+// In a room the match's end is the master's to call: the master whose own hero
+// is in the zone tells everybody with Leave_RPC; any other client whose hero
+// is in it ends its own match at once and asks the master (AskLeave_RPC),
+// which ends the match for everybody only when its own copy of the zone is
+// open and the asker's hero stands in it (within the position stream's lag).
+// A Leave_RPC from anyone but the master is refused; each client ends once.
 #include "engine/core/GameObject.h"
 #include "engine/core/Routine.h"
 #include "game/common/RemoteOperation.h"
@@ -20,9 +23,11 @@ class Player;
 
 class EvocuationScript : public RemoteReceiver {
  public:
-  /// Any client whose hero reached the zone may send it; the receiver checks the zone and the hero.
-  using LeaveOp = RemoteOperation<"Leave_RPC", RemoteSender::Anyone, RpcTarget::All>;
-  using RemoteOperations = RemoteOperationList<LeaveOp>;
+  /// The master ends the match for everybody; the argument is the actor whose hero left.
+  using LeaveOp = RemoteOperation<"Leave_RPC", RemoteSender::Master, RpcTarget::All, int>;
+  /// A client whose hero reached the open zone asks the master to end the match.
+  using AskLeaveOp = RemoteOperation<"AskLeave_RPC", RemoteSender::Anyone, RpcTarget::MasterClient>;
+  using RemoteOperations = RemoteOperationList<LeaveOp, AskLeaveOp>;
 
   /// Seconds of the departure before the win panel.
   static constexpr float kDepartureSeconds = 7.0f;
@@ -45,7 +50,8 @@ class EvocuationScript : public RemoteReceiver {
   Ref<GameObject> mainCanvas;       ///< The canvas that holds the win panel.
 
   void Leave();
-  void Leave_RPC(const NetworkMessageInfo& info);
+  void Leave_RPC(int leaverActor, const NetworkMessageInfo& info);
+  void AskLeave_RPC(const NetworkMessageInfo& info);
   void Leave_Offline();
 
   bool isGameEnded() const { return isGameEnded_; }
@@ -65,7 +71,9 @@ class EvocuationScript : public RemoteReceiver {
   /// The hero of `sender` on this client, when it stands in this zone.
   bool HeroOfStandsInZone(const Player* sender) const;
   void SwitchToDepartureCamera();
-  void RecordLeave(const Player* leaver);
+  void RecordLeave(int leaverActor);
+  /// Ends the match on this client for the hero of `leaverActor`.
+  void EndFor(int leaverActor);
 
   bool isGameEnded_ = false;
   bool leaving_ = false;   ///< The departure has begun on this client.

@@ -1,5 +1,6 @@
 // The evacuation zone in a room of three: one hero in the zone ends the match
-// for everybody; a leave that the zone's rules do not allow ends it for nobody.
+// for everybody, through the master when the hero is another client's; a leave
+// that the zone's rules do not allow, or that is not the master's, ends it for nobody.
 #include <gtest/gtest.h>
 
 #include "game/garden/end/EvocuationScript.h"
@@ -39,6 +40,7 @@ class EvacuationRoomTest : public ::testing::Test {
     return n;
   }
   NetworkView& ZoneView(int i) { return *rigs_[static_cast<size_t>(i)].zoneObject->GetComponent<NetworkView>(); }
+  int Actor(int i) { return bed_.client(i).LocalPlayer()->ActorNumber(); }
 
   NetTestbed bed_;
   std::vector<EndRig> rigs_;
@@ -65,31 +67,60 @@ TEST_F(EvacuationRoomTest, OneHeroInTheZoneEndsTheMatchForEveryClientFarAwayHero
   EXPECT_FALSE(rigs_[1].zone->isInZONE);  // Other players' heroes never count on a client.
 
   // A second leave, from the same client, changes nothing anywhere.
-  EvocuationScript::LeaveOp::Send(ZoneView(0));
+  EvocuationScript::LeaveOp::Send(ZoneView(0), Actor(0));
   bed_.StepSeconds(0.5f);
   for (int i = 0; i < bed_.size(); ++i) EXPECT_EQ(Leaves(i), 1);
 }
 
 TEST_F(EvacuationRoomTest, ALeaveFromAClientWhoseHeroIsNotInTheZoneOrBeforeTheZoneOpenedIsRefused) {
   // Before the zone opened, from the hero inside it.
-  EvocuationScript::LeaveOp::Send(ZoneView(0));
+  EvocuationScript::LeaveOp::Send(ZoneView(0), Actor(0));
   bed_.StepSeconds(0.5f);
   EXPECT_EQ(ClientsThatLeft(), 0);
 
   // Open, the arrival time not yet over.
   OpenEverywhere();
   bed_.StepSeconds(20.0f);
-  EvocuationScript::LeaveOp::Send(ZoneView(0));
+  EvocuationScript::LeaveOp::Send(ZoneView(0), Actor(0));
   bed_.StepSeconds(0.5f);
   EXPECT_EQ(ClientsThatLeft(), 0);
 
   // The time is over, but the sender's hero is far from the zone.
   rigs_[0].zone->isCanTime = false;  // Client 0 holds back, so only the forged leave could end it.
   bed_.StepSeconds(41.0f);
-  EvocuationScript::LeaveOp::Send(ZoneView(2));
+  EvocuationScript::AskLeaveOp::Send(ZoneView(2));
   bed_.StepSeconds(0.5f);
   EXPECT_EQ(ClientsThatLeft(), 0);
-  EXPECT_TRUE(bed_.world(1).log().Contains("Leave_RPC refused"));
+  EXPECT_TRUE(bed_.world(0).log().Contains("AskLeave_RPC refused"));
+
+  // The match's end itself is the master's: sent by another client, for itself or for the hero in the zone.
+  for (int leaver : {2, 0}) {
+    SCOPED_TRACE(leaver);
+    EvocuationScript::LeaveOp::Send(ZoneView(2), Actor(leaver));
+    bed_.StepSeconds(0.5f);
+    EXPECT_EQ(ClientsThatLeft(), 0);
+  }
+  for (int i : {0, 1}) EXPECT_TRUE(bed_.world(i).log().Contains("Leave_RPC refused"));
+}
+
+TEST_F(EvacuationRoomTest, AnotherClientsHeroInTheZoneEndsItsOwnMatchAtOnceAndTheOthersThroughTheMaster) {
+  heroes_[0]->transform()->SetPosition({30.0f, 0.0f, 30.0f});
+  heroes_[1]->transform()->SetPosition({0.0f, 0.0f, 0.0f});
+  bed_.StepSeconds(1.0f);
+  OpenEverywhere();
+  bed_.StepSeconds(59.5f);
+  ASSERT_TRUE(rigs_[1].zone->isInZONE);
+  ASSERT_FALSE(rigs_[0].zone->isInZONE);
+  EXPECT_EQ(ClientsThatLeft(), 0);
+  bed_.StepSeconds(1.0f);
+  EXPECT_EQ(ClientsThatLeft(), 3);
+  for (int i = 0; i < bed_.size(); ++i) {
+    SCOPED_TRACE(i);
+    const auto leaves = bed_.world(i).Local<MatchTrace>().Named("match_leave");
+    ASSERT_EQ(leaves.size(), 1u);
+    EXPECT_EQ(leaves.front()["actor"], Actor(1));
+    EXPECT_EQ(leaves.front()["view"], heroes_[1]->GetComponent<NetworkView>()->ViewID());
+  }
 }
 
 }  // namespace
