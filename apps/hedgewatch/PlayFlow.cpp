@@ -1,6 +1,7 @@
 #include "apps/hedgewatch/PlayFlow.h"
 
 #include "apps/hedgewatch/SimCommand.h"
+#include "content/garden/GardenContent.h"
 #include "content/heroes/DeathScreen.h"
 #include "content/heroes/HeroTemplates.h"
 #include "content/loading/GameScenes.h"
@@ -28,6 +29,7 @@ PlayFlow::PlayFlow(PlayFlowOptions options) : options_(std::move(options)) {
   sim.waves = options_.waves;
   const BotMatchSettings match = GardenMatchSettings(sim);
   match.registerContent(*world_);
+  RegisterEveryMap(options_.waves);
   heroTemplate_ = match.heroTemplate;
   spawnPoints_ = match.heroSpawnPoints;
   RegisterGameScenes(*world_);
@@ -35,6 +37,15 @@ PlayFlow::PlayFlow(PlayFlowOptions options) : options_(std::move(options)) {
 }
 
 PlayFlow::~PlayFlow() = default;
+
+void PlayFlow::RegisterEveryMap(int waves) {
+  // The match content brings the map a run starts on; the menu offers every
+  // map of the catalog, and matchmaking may land in any of them.
+  GardenTunables tunables = LoadGardenTunables(DefaultGardenDataPath(), world_->log());
+  tunables.director.maxWave = waves;
+  for (const char* name : kMapNames)
+    if (!world_->HasScene(name)) RegisterMapScene(*world_, name, tunables);
+}
 
 bool PlayFlow::Begin(std::string& error) {
   if (!world_->HasScene(options_.startScene)) {

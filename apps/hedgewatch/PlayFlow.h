@@ -61,6 +61,8 @@ class PlayFlow {
 
  private:
   void OnSceneLoaded(const std::string& name);
+  /// Every map of the catalog the match content did not bring.
+  void RegisterEveryMap(int waves);
   void AddLeaveMatch();
 
   PlayFlowOptions options_;

@@ -14,6 +14,7 @@
 #include "apps/hedgewatch/SimCommand.h"
 #include "content/garden/GardenContent.h"
 #include "content/heroes/DeathScreen.h"
+#include "content/maps/MapCatalog.h"
 #include "content/accounts/AccountPanels.h"
 #include "content/menu/MenuScene.h"
 #include "content/online/OnlinePanels.h"
@@ -208,6 +209,9 @@ TEST_F(SceneFlowTest, TheMenuWithEveryPanelOfTheProgramReadsCleanlyAtCommonSizes
       GameObject* g = w().Find(panel);
       EXPECT_TRUE(g && g->activeInHierarchy()) << panel << " is not shown";
     }
+    // Every map of the catalog can be played alone, not only the one the match content starts on.
+    for (const char* map : kMapNames)
+      EXPECT_NE(w().Find(std::string(kPlayButtonPrefix) + map), nullptr) << "no local play button for " << map;
     EXPECT_EQ(Overlaps(w()), std::vector<std::string>());
     auto* signIn = w().FindObjectOfType<MenuSignInEntry>();
     ASSERT_NE(signIn, nullptr);
