@@ -186,12 +186,12 @@ void BuildCustomizeView(World& w, GameObject& menuCanvas, const Cosmetics& cosme
   auto* tabs = editing->AddComponent<OpenCustomizeVarForCharacter>();
   tabs->defaultRamka = FrameSprite("TabFrame", kFrameDefault);
   tabs->selectedRamka = FrameSprite("TabFrameSelected", kFrameSelected);
-  struct TabSpec {
+  // A tab's button on its frame, and the fields of the tab component they fill.
+  struct TabButton {
     const char* name;
     const char* label;
     Ref<Image>* frame;
     Ref<Button>* button;
-    Ref<GameObject>* panel;
   };
   CustomizationManager* m = manager;
   GameObject* hatsPanel = ItemPanel(*editing, "HatsPanel", cosmetics.hats, [m](int i) { m->SetHat(i); }, [m] { m->NextHat(); });
@@ -206,17 +206,17 @@ void BuildCustomizeView(World& w, GameObject& menuCanvas, const Cosmetics& cosme
   tabs->appearancePanel = glassesPanel;
   tabs->organicsPanel = armsPanel;
   tabs->tattoosPanel = tattoos.shown;
-  const TabSpec specs[] = {{"HatsTab", "Шляпы", &tabs->hatsRamka, &tabs->openHats, nullptr},
-                           {"GlassesTab", "Очки", &tabs->apearanceRamka, &tabs->openAppearance, nullptr},
-                           {"ArmsTab", "Руки", &tabs->organicsRamka, &tabs->openOrganics, nullptr},
-                           {"TattoosTab", "Тату", &tabs->tattoosRamka, &tabs->openTattoos, nullptr}};
+  const TabButton tabButtons[] = {{"HatsTab", "Шляпы", &tabs->hatsRamka, &tabs->openHats},
+                                   {"GlassesTab", "Очки", &tabs->apearanceRamka, &tabs->openAppearance},
+                                   {"ArmsTab", "Руки", &tabs->organicsRamka, &tabs->openOrganics},
+                                   {"TattoosTab", "Тату", &tabs->tattoosRamka, &tabs->openTattoos}};
   float y = -200.0f;
-  for (const TabSpec& spec : specs) {
-    Image* frame = UiImage(*editing, std::string(spec.name) + "Frame", {0.0f, 1.0f}, {130.0f, y}, {220.0f, 96.0f}, Color::white());
+  for (const TabButton& tab : tabButtons) {
+    Image* frame = UiImage(*editing, std::string(tab.name) + "Frame", {0.0f, 1.0f}, {130.0f, y}, {220.0f, 96.0f}, Color::white());
     frame->sprite = tabs->defaultRamka;
     frame->raycastTarget = false;
-    *spec.frame = frame;
-    *spec.button = MenuButton(*frame->gameObject(), spec.name, {0.5f, 0.5f}, {}, {200.0f, 80.0f}, spec.label);
+    *tab.frame = frame;
+    *tab.button = MenuButton(*frame->gameObject(), tab.name, {0.5f, 0.5f}, {}, {200.0f, 80.0f}, tab.label);
     y -= 110.0f;
   }
   MenuButton(*editing, "ResetButton", {0.0f, 0.0f}, {130.0f, 110.0f}, {220.0f, 80.0f}, "Сбросить", Color(0.62f, 0.25f, 0.2f))
