@@ -84,8 +84,10 @@ TEST(RelayAbuse, ConnectionsPastTheAddressOrServerLimitAreToldWhy) {
     }
     UdpTestClient refused(port, "refused");
     if (std::string(c.reason).empty()) {
-      ASSERT_TRUE(refused.Open()) << c.name;
-      EXPECT_EQ(refused.SignIn(), ErrorCode::ServerFull) << c.name;
+      // The relay answers a connection past its limit and closes the link at once, so the link may already
+      // be down when the client first looks: the answer it kept is what counts.
+      refused.Open();
+      EXPECT_EQ(refused.SignIn(), ErrorCode::ServerFull) << c.name << ": " << refused.disconnectReason();
     } else {
       EXPECT_FALSE(refused.Open() && refused.SignIn() == ErrorCode::Ok) << c.name;
       refused.WaitForDisconnect(2000ms);
