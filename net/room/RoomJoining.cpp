@@ -78,6 +78,7 @@ void RoomServer::Impl::ForgetConnection(ClientConnection& c) {
     MarkLobbyDirty(c.partition);
     FreePartitionIfUnused(c.partition);
   }
+  link.Forgotten(c.id);
   connections.erase(c.id);
 }
 
@@ -278,6 +279,7 @@ void RoomServer::Impl::EnterRoom(ClientConnection& c, Room& room, RoomPlayer& se
                                  bool rejoined) {
   c.room = &room;
   c.actor = seat.actor;
+  link.Placed(c.id, room.creationOrder());
   OnLeaveLobby(c);
   ++c.partition->playersInRooms;
   if (room.masterActor() == 0) room.SetMaster(seat.actor);
@@ -326,6 +328,7 @@ void RoomServer::Impl::OnLeaveRoom(ClientConnection& c, const LeaveRoomMsg& m) {
   Room& room = *c.room;
   RoomPlayer* player = room.FindPlayer(c.actor);
   c.room = nullptr;
+  link.Placed(c.id, 0);
   --c.partition->playersInRooms;
   log.Info(c.userId + " left room " + room.name());
   if (player && m.becomeInactive && room.options().playerTtlMs != 0) {
@@ -344,6 +347,7 @@ void RoomServer::Impl::DropFromRoom(ClientConnection& c) {
   if (!c.room) return;
   Room& room = *c.room;
   c.room = nullptr;
+  link.Placed(c.id, 0);
   --c.partition->playersInRooms;
   if (RoomPlayer* player = room.FindPlayer(c.actor); player && player->connection == c.id && !player->inactive) {
     if (room.options().playerTtlMs != 0) {

@@ -136,6 +136,20 @@ void RelayServer::Run(const std::function<bool()>& stopRequested) {
   log().Info("shutting down with " + std::to_string(rooms_->playerCount()) + " players connected");
 }
 
+std::size_t RelayServer::workerOf(ConnectionId id) const {
+  if (!link_) return 0;
+  const std::lock_guard lock(roomMutex_);
+  return link_->workerOf(id);
+}
+
+std::optional<std::size_t> RelayServer::WorkerServing(std::string_view userId) const {
+  std::unique_lock lock(roomMutex_, std::defer_lock);
+  if (link_) lock.lock();
+  const auto connection = rooms_->FindConnection(userId);
+  if (!connection) return std::nullopt;
+  return link_ ? link_->workerOf(*connection) : 0;
+}
+
 void RelayServer::LogTransportRefusals(double now) {
   // One line a second at most, however fast a flood comes.
   nextAbuseLogAt_ = now + 1.0;
@@ -172,6 +186,7 @@ std::string RelayServer::DatagramFigures(double span) {
                      " calls/s";
   const std::int64_t dropped = c.truncatedDropped + c.sendDropped - was.truncatedDropped - was.sendDropped;
   if (dropped > 0) text += ", " + std::to_string(dropped) + " dropped (truncated, or refused by the kernel)";
+  if (c.handedOn > was.handedOn) text += ", " + PerSecond(c.handedOn, was.handedOn, span) + "/s handed to their peer's worker";
   lastDatagrams_ = c;
   return text;
 }
@@ -201,6 +216,7 @@ DatagramBatchCounters RelayServer::DatagramCounters() const {
     sum.sent += c.sent;
     sum.deferred += c.deferred;
     sum.sendDropped += c.sendDropped;
+    sum.handedOn += c.handedOn;
   }
   return sum;
 }

@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Clock.h"
@@ -32,8 +34,10 @@ class RelayServer {
 
   std::uint16_t port() const { return workers_.front().transport->port(); }
   std::size_t workerCount() const { return workers_.size(); }
-  /// The worker whose thread serves a connection.
-  std::size_t workerOf(ConnectionId id) const { return EnetServerTransport::GroupMemberOf(id, workers_.size()); }
+  /// The worker whose thread serves a connection now (a connection moves to its room's worker when seated).
+  std::size_t workerOf(ConnectionId id) const;
+  /// The worker serving a signed-in user's connection; empty when the user is not connected. Safe while Run runs.
+  std::optional<std::size_t> WorkerServing(std::string_view userId) const;
   RoomServer& rooms() { return *rooms_; }
   Log& log() { return rooms_->log(); }
 
@@ -59,7 +63,7 @@ class RelayServer {
   SystemClock clock_;
   std::vector<Worker> workers_;
   std::unique_ptr<WorkerLink> link_;  ///< With more than one worker.
-  std::mutex roomMutex_;              ///< With more than one worker: the room server and everything below.
+  mutable std::mutex roomMutex_;      ///< With more than one worker: the room server and everything below.
   std::unique_ptr<RoomServer> rooms_;
   double nextMetricsAt_ = 0.0;
   double nextTickAt_ = 0.0;

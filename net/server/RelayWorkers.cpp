@@ -106,6 +106,44 @@ void WorkerLink::Close(ConnectionId connection, std::string_view reason) {
   Hand(workerOf(connection), {}, connection, BytesOf(reason), Delivery::Reliable);
 }
 
+std::size_t WorkerLink::workerOf(ConnectionId id) const {
+  auto it = seats_.find(id);
+  return it != seats_.end() ? it->second.worker : EnetServerTransport::GroupMemberOf(id, transports_.size());
+}
+
+void WorkerLink::LeaveRoomHome(Seat& seat) {
+  if (seat.room == 0) return;
+  auto home = rooms_.find(seat.room);
+  if (home != rooms_.end() && --home->second.connections <= 0) rooms_.erase(home);
+  seat.room = 0;
+}
+
+void WorkerLink::Placed(ConnectionId connection, std::uint64_t room) {
+  Seat& seat = seats_.try_emplace(connection, Seat{workerOf(connection), 0}).first->second;
+  if (seat.room == room) return;
+  LeaveRoomHome(seat);
+  if (room == 0) return;
+  seat.room = room;
+  RoomHome& home = rooms_.try_emplace(room, RoomHome{seat.worker, 0}).first->second;
+  ++home.connections;
+  // Only the connection's own worker may take its peer out of its host; a
+  // seat is always taken in a section of that worker, as its join is its own message.
+  if (home.worker == seat.worker || seat.worker != tWorker) return;
+  // What the room logic sent it so far goes out here first; what follows, from its new worker.
+  DrainOutbox(seat.worker);
+  if (transports_[seat.worker]->MoveTo(connection, *transports_[home.worker])) {
+    seat.worker = home.worker;
+    ++moves_;
+  }
+}
+
+void WorkerLink::Forgotten(ConnectionId connection) {
+  auto it = seats_.find(connection);
+  if (it == seats_.end()) return;
+  LeaveRoomHome(it->second);
+  seats_.erase(it);
+}
+
 void WorkerLink::DrainOutbox(std::size_t index) {
   // Swapped with a buffer kept for the next time, so neither side allocates once warm.
   thread_local std::vector<std::uint8_t> taken;
@@ -115,6 +153,8 @@ void WorkerLink::DrainOutbox(std::size_t index) {
     taken.swap(outboxes_[index].entries);
   }
   EnetServerTransport& transport = *transports_[index];
+  // A connection moved here was queued before anything sent to it here was, so it is here before its sends.
+  transport.TakeOverArrivals();
   thread_local std::vector<ConnectionId> to;
   for (std::size_t at = 0; at < taken.size();) {
     EntryHeader header;

@@ -8,7 +8,16 @@
 // after it has left the room lock: only a transport's own thread touches its
 // ENet host, a packet is never shared across hosts (ENet counts its references
 // without atomics), and the lock is held for the room logic alone.
+//
+// Rooms are pinned to a worker: the first connection seated in a room makes
+// its worker the room's, and a later one seated from another worker moves
+// there (EnetServerTransport::MoveTo) with what is queued for it, so a room's
+// calls are received, handled and sent by one worker and its sends never wait
+// for another. The room logic itself stays one, so names, random joins, the
+// lobby's counts and rejoins see every room whichever worker serves it.
+#include <cstdint>
 #include <mutex>
+#include <unordered_map>
 #include <span>
 #include <string>
 #include <vector>
@@ -62,12 +71,27 @@ class WorkerLink final : public ServerLink {
   void Send(ConnectionId to, std::span<const std::uint8_t> message, Delivery delivery) override;
   void SendToMany(std::span<const ConnectionId> to, std::span<const std::uint8_t> message, Delivery delivery) override;
   void Close(ConnectionId connection, std::string_view reason) override;
+  /// Moves the connection to its room's worker when it is on another; in its own worker's section.
+  void Placed(ConnectionId connection, std::uint64_t room) override;
+  void Forgotten(ConnectionId connection) override;
 
   /// Sends what was handed to worker `index`; from that worker's thread.
   void DrainOutbox(std::size_t index);
-  std::size_t workerOf(ConnectionId id) const { return EnetServerTransport::GroupMemberOf(id, transports_.size()); }
+  /// The worker serving a connection now. With the room lock held (or no worker running).
+  std::size_t workerOf(ConnectionId id) const;
+  std::int64_t moves() const { return moves_; }
 
  private:
+  struct Seat {
+    std::size_t worker;
+    std::uint64_t room;  ///< 0: in none.
+  };
+  struct RoomHome {
+    std::size_t worker;
+    int connections;  ///< Seated now; at 0 the room has no worker until someone is seated again.
+  };
+  void LeaveRoomHome(Seat& seat);
+
   struct Outbox {
     std::mutex mutex;
     /// Entries back to back, so a busy outbox allocates nothing: a header
@@ -86,6 +110,10 @@ class WorkerLink final : public ServerLink {
 
   std::vector<EnetServerTransport*> transports_;
   std::vector<Outbox> outboxes_;
+  // Guarded by the room lock, like the room server that drives them.
+  std::unordered_map<ConnectionId, Seat> seats_;  ///< Connections seated once or moved; the rest are on their first worker.
+  std::unordered_map<std::uint64_t, RoomHome> rooms_;
+  std::int64_t moves_ = 0;
 };
 
 }  // namespace hw::net

@@ -57,9 +57,49 @@ int DatagramBatch::Refill() {
   return got;
 }
 
+void DatagramBatch::Deliver(const sockaddr_in& from, std::span<const std::uint8_t> datagram) {
+  const auto length = static_cast<std::uint32_t>(datagram.size());
+  {
+    const std::lock_guard lock(inboxMutex_);
+    const std::size_t at = inbox_.size();
+    inbox_.resize(at + sizeof from + sizeof length + datagram.size());
+    std::memcpy(inbox_.data() + at, &from, sizeof from);
+    std::memcpy(inbox_.data() + at + sizeof from, &length, sizeof length);
+    if (!datagram.empty()) std::memcpy(inbox_.data() + at + sizeof from + sizeof length, datagram.data(), datagram.size());
+    inboxPending_.store(true, std::memory_order_release);
+  }
+  Wake();
+}
+
+bool DatagramBatch::RefillFromInbox() {
+  if (!inboxPending_.load(std::memory_order_acquire)) return false;
+  fromInbox_.clear();
+  nextFromInbox_ = 0;
+  {
+    const std::lock_guard lock(inboxMutex_);
+    fromInbox_.swap(inbox_);  // the emptied buffer keeps its capacity for the next hand-overs
+    inboxPending_.store(false, std::memory_order_relaxed);
+  }
+  return !fromInbox_.empty();
+}
+
 int DatagramBatch::Receive(sockaddr_in& from, std::span<std::uint8_t> into) {
   for (;;) {
-    if (!HasReceived()) {
+    if (nextFromInbox_ < fromInbox_.size() || RefillFromInbox()) {
+      std::uint32_t length = 0;
+      std::memcpy(&from, fromInbox_.data() + nextFromInbox_, sizeof from);
+      std::memcpy(&length, fromInbox_.data() + nextFromInbox_ + sizeof from, sizeof length);
+      const std::uint8_t* data = fromInbox_.data() + nextFromInbox_ + sizeof from + sizeof length;
+      nextFromInbox_ += sizeof from + sizeof length + length;
+      if (length > into.size()) {
+        ++counters_.truncatedDropped;
+        continue;
+      }
+      ++counters_.received;
+      std::memcpy(into.data(), data, length);
+      return static_cast<int>(length);
+    }
+    if (nextReceived_ >= receivedCount_) {
       const int got = Refill();
       if (got == 0) return 0;
       if (got < 0) {
@@ -74,6 +114,14 @@ int DatagramBatch::Receive(sockaddr_in& from, std::span<std::uint8_t> into) {
     if ((m.msg_hdr.msg_flags & MSG_TRUNC) || m.msg_len > into.size()) {
       ++counters_.truncatedDropped;
       continue;
+    }
+    if (router_) {
+      DatagramBatch* owner = router_({data, m.msg_len});
+      if (owner && owner != this) {
+        ++counters_.handedOn;
+        owner->Deliver(from, {data, m.msg_len});
+        continue;
+      }
     }
     ++counters_.received;
     std::memcpy(into.data(), data, m.msg_len);
@@ -153,6 +201,7 @@ int DatagramBatch::Wait(std::uint32_t timeoutMs) {
     eventfd_t ignored;
     eventfd_read(wakeFd_, &ignored);
     result |= kWoken;
+    if (inboxPending_.load(std::memory_order_acquire)) result |= kReadable;
   }
   return result;
 }

@@ -9,12 +9,20 @@
 // dropped alone and the rest still go. A datagram longer than a receive slot
 // is dropped whole, never handed out cut short. Wait() also wakes on Wake(),
 // from any thread, so another thread can hand this socket's owner work.
+//
+// Batches of sockets sharing one port (SO_REUSEPORT) may hand each other
+// datagrams: the kernel picks a socket by the sender's address, while whose
+// a datagram is may be decided by its contents (a router), so a datagram
+// received here for another batch goes to that batch's inbox and is handed
+// out there as if its own socket had read it.
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <span>
 #include <vector>
 
@@ -35,6 +43,7 @@ struct DatagramBatchCounters {
   std::int64_t sent = 0;
   std::int64_t deferred = 0;          ///< Times the socket took less than was queued; the rest went later.
   std::int64_t sendDropped = 0;       ///< Refused by the kernel for their address, or no room left in the queue.
+  std::int64_t handedOn = 0;          ///< Read here, handed to the batch whose they are.
 };
 
 class DatagramBatch {
@@ -54,7 +63,9 @@ class DatagramBatch {
   /// into `into`: its length, 0 when none is waiting, -1 on a socket error.
   /// One longer than `into` is dropped like a truncated one.
   int Receive(sockaddr_in& from, std::span<std::uint8_t> into);
-  bool HasReceived() const { return nextReceived_ < receivedCount_; }
+  bool HasReceived() const {
+    return nextReceived_ < receivedCount_ || nextFromInbox_ < fromInbox_.size() || inboxPending_.load(std::memory_order_acquire);
+  }
 
   /// Queues one datagram made of `parts`; sends the queue first when it is full.
   /// Returns its length (the kernel's answer comes at the flush), or -1 when it
@@ -73,8 +84,17 @@ class DatagramBatch {
 
   const DatagramBatchCounters& counters() const { return counters_; }
 
+  /// Whose a received datagram is: another batch (handed to it), or null for this one's.
+  using Router = std::function<DatagramBatch*(std::span<const std::uint8_t> datagram)>;
+  /// Set before the batch is used, on its own thread.
+  void SetRouter(Router router) { router_ = std::move(router); }
+  /// Takes a datagram another batch read for this one. Safe from any thread;
+  /// wakes this batch's Wait().
+  void Deliver(const sockaddr_in& from, std::span<const std::uint8_t> datagram);
+
  private:
   int Refill();
+  bool RefillFromInbox();
   void SendQueued();
 
   int fd_;
@@ -89,6 +109,13 @@ class DatagramBatch {
   std::size_t receivedCount_ = 0, nextReceived_ = 0;
   std::size_t queued_ = 0;
   DatagramBatchCounters counters_;
+  Router router_;
+  /// Datagrams handed by other batches: (address, length, bytes) back to back.
+  std::mutex inboxMutex_;
+  std::vector<std::uint8_t> inbox_;
+  std::atomic<bool> inboxPending_{false};
+  std::vector<std::uint8_t> fromInbox_;  ///< Taken from the inbox, handed out from `nextFromInbox_`.
+  std::size_t nextFromInbox_ = 0;
 };
 
 }  // namespace hw::net

@@ -5,6 +5,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstring>
+#include <mutex>
 #include <unordered_map>
 
 #include "net/transport/EnetBatching.h"
@@ -76,7 +79,82 @@ Result<std::uint16_t> FreePort(const std::string& bindAddress, std::uint16_t por
 // The transport being serviced on this thread, for ENet's intercept callback (which carries no user data).
 thread_local void* tServicing = nullptr;
 
+/// A slot of a host whose peer id another member of the group serves: ENet
+/// neither hands it to a new connection nor sends for it.
+void MakePlaceholder(ENetPeer& p) {
+  p.state = ENET_PEER_STATE_ZOMBIE;
+  p.address.host = 0;
+  p.address.port = 0;
+  p.data = nullptr;
+}
+
+/// Moves the entries of an intrusive list to another head (ENet's lists keep their head inside the peer).
+void TakeList(ENetList& from, ENetList& to) {
+  if (enet_list_empty(&from)) {
+    enet_list_clear(&to);
+    return;
+  }
+  to.sentinel.next = from.sentinel.next;
+  to.sentinel.previous = from.sentinel.previous;
+  to.sentinel.next->previous = &to.sentinel;
+  to.sentinel.previous->next = &to.sentinel;
+  enet_list_clear(&from);
+}
+
+void TakeLists(ENetPeer& from, ENetPeer& to) {
+  TakeList(from.acknowledgements, to.acknowledgements);
+  TakeList(from.sentReliableCommands, to.sentReliableCommands);
+  TakeList(from.sentUnreliableCommands, to.sentUnreliableCommands);
+  TakeList(from.outgoingCommands, to.outgoingCommands);
+  TakeList(from.dispatchedCommands, to.dispatchedCommands);
+}
+
+/// Gives the peer's queued commands packets of their own: a packet sent to
+/// several peers is shared (ENet counts its references without atomics), and
+/// a peer moving to another thread must not share one with those staying.
+void OwnPackets(ENetPeer& peer) {
+  std::unordered_map<ENetPacket*, ENetPacket*> copies;
+  for (ENetList* list : {&peer.outgoingCommands, &peer.sentReliableCommands, &peer.sentUnreliableCommands}) {
+    for (ENetListIterator it = enet_list_begin(list); it != enet_list_end(list); it = enet_list_next(it)) {
+      auto* command = reinterpret_cast<ENetOutgoingCommand*>(it);
+      ENetPacket* shared = command->packet;
+      if (!shared) continue;
+      ENetPacket*& own = copies[shared];
+      if (!own) {
+        const enet_uint32 flags = shared->flags & ~ENET_PACKET_FLAG_NO_ALLOCATE;
+        own = enet_packet_create(shared->data, shared->dataLength, flags);
+        own->flags = flags;
+      }
+      ++own->referenceCount;
+      command->packet = own;
+      if (--shared->referenceCount == 0) enet_packet_destroy(shared);  // every reference was this peer's
+    }
+  }
+}
+
 }  // namespace
+
+struct MovingPeer {
+  ENetPeer peer{};  ///< Its lists' heads live here while it moves.
+  ConnectionId id = 0;
+  std::size_t queuedEstimate = 0;
+  bool needsDispatch = false;
+};
+
+void MovingPeerDeleter::operator()(MovingPeer* moving) const {
+  // Only one that never arrived still holds commands and channels.
+  enet_peer_reset_queues(&moving->peer);
+  delete moving;
+}
+
+/// What the members of a group share: one space of ENet peer ids (a slot
+/// index is the same peer on every member's host, live on exactly one) and
+/// whose each slot is, which routes every datagram to the member serving it.
+struct EnetServerTransport::Group {
+  std::size_t slots = 0;
+  std::unique_ptr<std::atomic<std::uint16_t>[]> owner;
+  std::vector<DatagramBatch*> batches;
+}; 
 
 struct EnetServerTransport::Impl {
   struct PeerEntry {
@@ -93,6 +171,11 @@ struct EnetServerTransport::Impl {
   enet_uint32 nextSweepAt = 0;  ///< 0: not yet swept.
   std::vector<std::pair<ConnectionId, std::string>> dropped;  ///< Told to the handler at the next Service.
   std::unique_ptr<DatagramBatch> batch;  ///< The host's socket, many datagrams a system call.
+  std::shared_ptr<Group> group;  ///< Null for a transport of its own.
+  std::uint16_t member = 0;      ///< This transport's index in its group.
+  std::mutex arrivalsMutex;
+  std::vector<MovingPeerPtr> arrivals;  ///< Moved here by other members, not yet taken over.
+  std::atomic<bool> arrivalsPending{false};
 
   ~Impl() {
     if (batch) batch->Flush();
@@ -216,6 +299,75 @@ struct EnetServerTransport::Impl {
     }
   }
 
+  /// A connection another member moved here: its peer takes its own id's slot, a placeholder until now.
+  void Adopt(MovingPeer& m) {
+    const std::uint16_t slot = m.peer.incomingPeerID;
+    ENetPeer& q = host->peers[slot];
+    if (slot >= host->peerCount || q.state != ENET_PEER_STATE_ZOMBIE) return;  // not ours to take: the deleter frees it
+    std::memcpy(static_cast<void*>(&q), &m.peer, sizeof q);
+    TakeLists(m.peer, q);
+    m.peer.channels = nullptr;
+    m.peer.channelCount = 0;
+    q.host = host;
+    q.flags &= static_cast<enet_uint16>(~ENET_PEER_FLAG_NEEDS_DISPATCH);
+    if (m.needsDispatch) {
+      enet_list_insert(enet_list_end(&host->dispatchQueue), &q.dispatchList);
+      q.flags |= ENET_PEER_FLAG_NEEDS_DISPATCH;
+    }
+    if (q.state == ENET_PEER_STATE_CONNECTED || q.state == ENET_PEER_STATE_DISCONNECT_LATER) {
+      ++host->connectedPeers;
+      if (q.incomingBandwidth != 0) ++host->bandwidthLimitedPeers;
+    }
+    handshakeSince[slot] = 0;
+    peers[m.id] = PeerEntry{&q, m.queuedEstimate};
+  }
+
+  void TakeOverArrivals() {
+    if (!arrivalsPending.load(std::memory_order_acquire)) return;
+    std::vector<MovingPeerPtr> taken;
+    {
+      const std::lock_guard lock(arrivalsMutex);
+      taken.swap(arrivals);
+      arrivalsPending.store(false, std::memory_order_relaxed);
+    }
+    for (MovingPeerPtr& m : taken) Adopt(*m);
+  }
+
+  void Arrive(MovingPeerPtr m) {
+    {
+      const std::lock_guard lock(arrivalsMutex);
+      arrivals.push_back(std::move(m));
+      arrivalsPending.store(true, std::memory_order_release);
+    }
+    batch->Wake();
+  }
+
+  /// Takes a connected peer out of this host, leaving a placeholder in its slot.
+  MovingPeerPtr Detach(ConnectionId id) {
+    auto it = peers.find(id);
+    if (it == peers.end() || it->second.peer->state != ENET_PEER_STATE_CONNECTED) return nullptr;
+    ENetPeer& p = *it->second.peer;
+    MovingPeerPtr m(new MovingPeer);
+    m->id = id;
+    m->queuedEstimate = it->second.queuedEstimate;
+    if (p.flags & ENET_PEER_FLAG_NEEDS_DISPATCH) {
+      enet_list_remove(&p.dispatchList);
+      p.flags &= static_cast<enet_uint16>(~ENET_PEER_FLAG_NEEDS_DISPATCH);
+      m->needsDispatch = true;
+    }
+    OwnPackets(p);
+    std::memcpy(static_cast<void*>(&m->peer), &p, sizeof p);
+    TakeLists(p, m->peer);
+    m->peer.host = nullptr;
+    p.channels = nullptr;
+    p.channelCount = 0;
+    enet_peer_reset(&p);  // with nothing left to free: counts the host's connected peers down
+    MakePlaceholder(p);
+    handshakeSince[m->peer.incomingPeerID] = 0;
+    peers.erase(it);
+    return m;
+  }
+
   void TellDropped(ServerEventHandler& handler) {
     while (!dropped.empty()) {
       auto batch = std::move(dropped);
@@ -226,6 +378,12 @@ struct EnetServerTransport::Impl {
 };
 
 Result<std::unique_ptr<EnetServerTransport>> EnetServerTransport::Listen(EnetServerOptions options) {
+  return ListenMember(std::move(options), nullptr, 0);
+}
+
+Result<std::unique_ptr<EnetServerTransport>> EnetServerTransport::ListenMember(EnetServerOptions options,
+                                                                               std::shared_ptr<Group> group,
+                                                                               std::uint16_t member) {
   if (options.maxPeers < 1 || options.maxPeers > kMaxEnetConnections) {
     return Error{"max peers must be 1 to " + std::to_string(kMaxEnetConnections)};
   }
@@ -238,8 +396,9 @@ Result<std::unique_ptr<EnetServerTransport>> EnetServerTransport::Listen(EnetSer
   }
   address.port = options.port;
   impl->nextId = options.firstConnectionId;
-  impl->host = options.reusePort ? SharedPortHost(address, options.maxPeers + kFullAnswerPeers)
-                                 : enet_host_create(&address, options.maxPeers + kFullAnswerPeers, enet::kChannelCount, 0, 0);
+  const std::size_t slots = group ? group->slots : options.maxPeers + kFullAnswerPeers;
+  impl->host = options.reusePort ? SharedPortHost(address, slots)
+                                 : enet_host_create(&address, slots, enet::kChannelCount, 0, 0);
   if (!impl->host) {
     return Error{"cannot listen on udp " + options.bindAddress + ":" + std::to_string(options.port) +
                  " (address in use or not available)"};
@@ -250,6 +409,13 @@ Result<std::unique_ptr<EnetServerTransport>> EnetServerTransport::Listen(EnetSer
   impl->host->duplicatePeers = options.maxConnectionsPerAddress + options.maxHandshakesPerAddress;
   impl->handshakeSince.assign(impl->host->peerCount, 0);
   impl->batch = std::make_unique<DatagramBatch>(impl->host->socket);
+  if (group) {
+    for (std::size_t i = 0; i < slots; ++i) {
+      if (group->owner[i].load(std::memory_order_relaxed) != member) MakePlaceholder(impl->host->peers[i]);
+    }
+    impl->group = std::move(group);
+    impl->member = member;
+  }
   return std::unique_ptr<EnetServerTransport>(new EnetServerTransport(std::move(impl)));
 }
 
@@ -261,12 +427,32 @@ Result<std::vector<std::unique_ptr<EnetServerTransport>>> EnetServerTransport::L
   options.port = *port;
   options.reusePort = true;
   options.connectionIdStep = static_cast<std::uint32_t>(count);
+  if (options.maxPeers < 1 || options.maxPeers > kMaxEnetConnections) {
+    return Error{"max peers must be 1 to " + std::to_string(kMaxEnetConnections)};
+  }
+  // One id space over the group, its slots dealt out in turn; a moved connection takes its slot along.
+  auto shared = std::make_shared<Group>();
+  shared->slots = options.maxPeers + kFullAnswerPeers;
+  shared->owner = std::make_unique<std::atomic<std::uint16_t>[]>(shared->slots);
+  for (std::size_t i = 0; i < shared->slots; ++i) shared->owner[i].store(static_cast<std::uint16_t>(i % count));
   std::vector<std::unique_ptr<EnetServerTransport>> group;
   for (std::size_t i = 0; i < count; ++i) {
     options.firstConnectionId = static_cast<std::uint32_t>(i + 1);
-    auto member = Listen(options);
+    auto member = ListenMember(options, shared, static_cast<std::uint16_t>(i));
     if (!member.ok()) return Error{member.error()};
     group.push_back(std::move(*member));
+  }
+  for (auto& member : group) shared->batches.push_back(member->impl_->batch.get());
+  for (auto& member : group) {
+    const std::uint16_t self = member->impl_->member;
+    Group* g = shared.get();  // the members keep the group alive
+    member->impl_->batch->SetRouter([g, self](std::span<const std::uint8_t> d) -> DatagramBatch* {
+      if (d.size() < sizeof(enet_uint16)) return nullptr;
+      const std::size_t slot = static_cast<std::size_t>((d[0] << 8) | d[1]) & ENET_PROTOCOL_MAXIMUM_PEER_ID;
+      if (slot >= g->slots) return nullptr;  // a handshake (no peer id yet) is served where it lands
+      const std::uint16_t owner = g->owner[slot].load(std::memory_order_acquire);
+      return owner == self ? nullptr : g->batches[owner];
+    });
   }
   return group;
 }
@@ -275,6 +461,7 @@ EnetServerTransport::EnetServerTransport(std::unique_ptr<Impl> impl) : impl_(std
 EnetServerTransport::~EnetServerTransport() = default;
 
 std::size_t EnetServerTransport::Service(ServerEventHandler& handler, std::uint32_t timeoutMs) {
+  impl_->TakeOverArrivals();
   impl_->TellDropped(handler);
   impl_->SweepHandshakes();
   ENetEvent e;
@@ -325,6 +512,21 @@ void EnetServerTransport::SendToMany(std::span<const ConnectionId> to, std::span
   // Peers hold references to the packet; with none it is ours to free.
   if (packet->referenceCount == 0) enet_packet_destroy(packet);
 }
+
+bool EnetServerTransport::MoveTo(ConnectionId connection, EnetServerTransport& to) {
+  if (&to == this || !impl_->group || to.impl_->group != impl_->group) return false;
+  MovingPeerPtr moving = impl_->Detach(connection);
+  if (!moving) return false;
+  const std::uint16_t slot = moving->peer.incomingPeerID;
+  to.impl_->Arrive(std::move(moving));
+  // After the arrival is queued: a datagram handed to `to` from now finds it there at `to`'s next round.
+  impl_->group->owner[slot].store(to.impl_->member, std::memory_order_release);
+  return true;
+}
+
+void EnetServerTransport::TakeOverArrivals() { impl_->TakeOverArrivals(); }
+
+std::size_t EnetServerTransport::connectionCount() const { return impl_->peers.size(); }
 
 void EnetServerTransport::Close(ConnectionId connection, std::string_view) {
   auto it = impl_->peers.find(connection);

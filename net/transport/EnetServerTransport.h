@@ -52,6 +52,13 @@ struct EnetServerCounters {
   std::string lastRefusedAddress;
 };
 
+/// A connection on its way from one transport of a group to another (see MoveTo).
+struct MovingPeer;
+struct MovingPeerDeleter {
+  void operator()(MovingPeer* moving) const;
+};
+using MovingPeerPtr = std::unique_ptr<MovingPeer, MovingPeerDeleter>;
+
 class EnetServerTransport final : public ServerLink {
  public:
   /// Binds, or explains why it could not (address in use, bad address).
@@ -63,6 +70,7 @@ class EnetServerTransport final : public ServerLink {
   /// the group; GroupMemberOf tells whose an id is. Each serviced from one thread.
   static Result<std::vector<std::unique_ptr<EnetServerTransport>>> ListenGroup(EnetServerOptions options,
                                                                                  std::size_t count);
+  /// The member a connection was made on (it may have moved since, see MoveTo).
   static std::size_t GroupMemberOf(ConnectionId id, std::size_t count) { return (id - 1) % count; }
   ~EnetServerTransport() override;
   EnetServerTransport(const EnetServerTransport&) = delete;
@@ -84,9 +92,27 @@ class EnetServerTransport final : public ServerLink {
   void SendToMany(std::span<const ConnectionId> to, std::span<const std::uint8_t> message, Delivery delivery) override;
   void Close(ConnectionId connection, std::string_view reason) override;
 
+  /// Moves a connected peer, with everything queued for it, to `to`, another
+  /// member of this one's group; from this member's thread. Its datagrams
+  /// still reach whichever member the kernel picks for its address, which
+  /// hands them to `to` (ENet's peer id in each datagram says whose it is),
+  /// and `to` sends through its own socket on the shared port, so the client
+  /// sees nothing. `to` takes it over on its own thread at its next Service or
+  /// TakeOverArrivals; what is sent to the connection meanwhile must be sent
+  /// by `to` after that (WorkerLink keeps the order). False when the peer is
+  /// not connected here (unknown, closing or mid-handshake): it stays.
+  bool MoveTo(ConnectionId connection, EnetServerTransport& to);
+  /// Takes over the peers moved to this member so far; from its own thread.
+  void TakeOverArrivals();
+  /// Connections served here now.
+  std::size_t connectionCount() const;
+
  private:
+  struct Group;
   struct Impl;
   explicit EnetServerTransport(std::unique_ptr<Impl> impl);
+  static Result<std::unique_ptr<EnetServerTransport>> ListenMember(EnetServerOptions options,
+                                                                   std::shared_ptr<Group> group, std::uint16_t member);
   std::unique_ptr<Impl> impl_;
 };
 

@@ -23,6 +23,12 @@ class ServerLink {
   }
   /// Closes after what is queued for it has gone. No OnDisconnected follows for it.
   virtual void Close(ConnectionId connection, std::string_view reason) = 0;
+  /// The room logic seated the connection in room `room` (a number not reused
+  /// while the server lives), or took it out of its room (0). A link serving
+  /// connections on several threads keeps a room's connections on one.
+  virtual void Placed(ConnectionId /*connection*/, std::uint64_t /*room*/) {}
+  /// The room logic is done with the connection (closed or gone).
+  virtual void Forgotten(ConnectionId /*connection*/) {}
 };
 
 class ServerEventHandler {
