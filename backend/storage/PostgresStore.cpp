@@ -7,7 +7,7 @@ namespace {
 
 // One multi-statement text runs as one transaction: the lock, taken for that
 // transaction, keeps two processes starting at once from creating a table twice.
-constexpr const char* kSchema = R"sql(
+constexpr const char* kPostgresSchema = R"sql(
 SELECT pg_advisory_xact_lock(72190413);
 CREATE TABLE IF NOT EXISTS accounts(uid TEXT PRIMARY KEY, email TEXT NOT NULL UNIQUE,
   password_hash TEXT NOT NULL, created_ms BIGINT NOT NULL);
@@ -97,7 +97,7 @@ net::Result<std::unique_ptr<Store>> PostgresStore::Open(const std::string& conne
     store->idle_.push_back(conn);
     if (i == 0) {
       store->where_ = Where(conn);
-      Rows r(PQexec(conn, kSchema));
+      Rows r(PQexec(conn, kPostgresSchema));
       if (!r.ok()) return QueryError(r, "cannot create the tables");
     }
   }

@@ -5,7 +5,7 @@
 namespace hw::backend {
 namespace {
 
-constexpr const char* kSchema = R"sql(
+constexpr const char* kSqliteSchema = R"sql(
 CREATE TABLE IF NOT EXISTS accounts(uid TEXT PRIMARY KEY, email TEXT NOT NULL UNIQUE,
   password_hash TEXT NOT NULL, created_ms INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS sessions(token_hash TEXT PRIMARY KEY, uid TEXT NOT NULL, expires_ms INTEGER NOT NULL);
@@ -99,7 +99,7 @@ net::Result<std::unique_ptr<Store>> SqliteStore::Open(const std::string& path, b
     sqlite3_busy_timeout(db, 10000);
     if (auto s = Exec(db, pragmas.c_str()); !s) return net::Error{"cannot set up " + path + ": " + s.error()};
     if (i == 0) {
-      if (auto s = Exec(db, kSchema); !s) return net::Error{"cannot create the tables in " + path + ": " + s.error()};
+      if (auto s = Exec(db, kSqliteSchema); !s) return net::Error{"cannot create the tables in " + path + ": " + s.error()};
     }
   }
   return std::unique_ptr<Store>(std::move(store));

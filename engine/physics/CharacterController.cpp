@@ -9,6 +9,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/math/Finite.h"
 #include "engine/physics/PhysicsBinding.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/ShapeScale.h"
@@ -30,7 +31,6 @@ struct MoveOutcome {
   bool badLanding = false;
 };
 
-bool Finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/math/Finite.h"
 #include "engine/physics/BulletMath.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/PhysicsBinding.h"
@@ -208,7 +209,6 @@ class OverlapCollector final : public btCollisionWorld::ContactResultCallback {
   const btCollisionObject& probe_;
 };
 
-bool Finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 void SortByDistanceThenAge(std::vector<RaycastHit>& hits) {
   std::stable_sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) {

@@ -8,7 +8,9 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/bots/BotHands.h"
+#include "game/bots/BotRoute.h"
 #include "game/bots/FindUnder.h"
+#include "game/zombies/ZombieTargeting.h"
 #include "net/client/Player.h"
 #include "net/client/RelayClient.h"
 #include "net/views/NetworkView.h"
@@ -17,14 +19,11 @@ namespace hw {
 
 namespace {
 
-const std::string kZombieTag = "Zombie";
 const std::string kHeroTag = "Player";
 constexpr double kTapSpacing = 0.6;    ///< Seconds between two taps of the finger.
 constexpr double kFirstFlightAfter = 40.0;
 constexpr double kClimbSeconds = 1.5;
 constexpr double kCruiseFrom = 1.8;
-
-Vector3 Flat(Vector3 v) { return {v.x, 0.0f, v.z}; }
 
 Vector2 ScreenCentreOf(GameObject& g) {
   auto* rect = g.GetComponent<RectTransform>();
@@ -89,7 +88,7 @@ void BotAbilities::Tap(const Ref<GameObject>& button, double now) {
 
 int BotAbilities::ZombiesNear(Vector3 point, float radius) const {
   int n = 0;
-  for (GameObject* g : world_.FindGameObjectsWithTag(kZombieTag)) {
+  for (GameObject* g : world_.FindGameObjectsWithTag(ZombieTags::Zombie)) {
     if (!g->transform()->parent() && Vector3::Distance(g->transform()->position(), point) <= radius) ++n;
   }
   return n;

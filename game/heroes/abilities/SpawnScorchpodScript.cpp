@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/World.h"
+#include "engine/math/Finite.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/common/IsMinePottedPlantReward.h"
 #include "game/common/NetRole.h"
@@ -12,10 +13,6 @@
 #include "net/views/NetworkView.h"
 
 namespace hw {
-
-namespace {
-bool Finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-}  // namespace
 
 void SpawnScorchpodScript::Awake() {
   NetworkView* v = HeroViewOf(*this);

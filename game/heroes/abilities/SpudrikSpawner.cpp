@@ -7,6 +7,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/camera/Camera.h"
 #include "engine/core/World.h"
+#include "engine/math/Finite.h"
 #include "engine/physics/Physics.h"
 #include "game/common/NetRole.h"
 #include "game/heroes/abilities/HeroAbilityNet.h"
@@ -21,8 +22,6 @@ namespace {
 constexpr float kProbeHeight = 2.0f;
 constexpr float kProbeLength = 5.0f;
 
-bool Finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-bool Finite(Quaternion q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
 }  // namespace
 
 // ---------------------------------------------------------------- lifecycle
