@@ -8,6 +8,7 @@
 #include "engine/core/World.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "game/common/IsMinePottedPlantReward.h"
+#include "game/common/MasterSwitchHook.h"
 #include "game/common/DamageRequest.h"
 #include "game/common/MatchEvents.h"
 #include "game/common/NetRole.h"
@@ -283,6 +284,9 @@ Routine ZombieHealth::DieAnim() {
   DestroyZombie();
 }
 
+ZombieHealth::ZombieHealth() = default;
+ZombieHealth::~ZombieHealth() = default;
+
 void ZombieHealth::DestroyZombie() {
   NetworkView* v = view();
   const NetRole role = RoleOf(world());
@@ -290,7 +294,16 @@ void ZombieHealth::DestroyZombie() {
     world().Destroy(gameObject());
     return;
   }
-  if (role == NetRole::Master) world().Local<RelayClient>().Destroy(gameObject());
+  if (role == NetRole::Master) {
+    world().Local<RelayClient>().Destroy(gameObject());
+    return;
+  }
+  // Nobody else would destroy it then, and the room would hand the zombie, alive, to everyone who joins later.
+  if (!destroyAsMaster_) {
+    destroyAsMaster_ = std::make_unique<MasterSwitchHook>(world(), [this] {
+      if (RoleOf(world()) == NetRole::Master) DestroyZombie();
+    });
+  }
 }
 
 // ---------------------------------------------------------------- loose parts

@@ -4,6 +4,7 @@
 // and the death (pose, shrink, removal), raised as the match fact ZombieDied
 // that the wave director counts.
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ namespace hw {
 class Animator;
 class Collider;
 class IsMinePottedPlantReward;
+class MasterSwitchHook;
 class NetworkView;
 class Rigidbody;
 class ShambletZombie;
@@ -154,6 +156,8 @@ class ZombieHealth : public RemoteReceiver, public DamageReceiver {
   void RagdollEvent();
   Routine EnableRagdoll();
 
+  ZombieHealth();
+  ~ZombieHealth() override;
   void Awake() override;
   void Start() override;
 
@@ -176,6 +180,9 @@ class ZombieHealth : public RemoteReceiver, public DamageReceiver {
   bool isDying_ = false;        ///< The death has started (the `_isDying` flag).
   bool isRemoved_ = false;      ///< The small zombie's removal ran; it counts its death once.
   int hatStage_ = 2;
+  /// A mirror whose death is over waits for the master's destroy; it destroys the zombie itself should it become
+  /// the master first (the old one went with the destroy unsent).
+  std::unique_ptr<MasterSwitchHook> destroyAsMaster_;
 
  public:
   /// Every operation above with its receiver: registered in Awake, checked by the tests.

@@ -289,6 +289,33 @@ TEST_P(ZombieRoomTest, ALaterJoinerLosesTheNewspaperAndThePartsThatCameLooseBefo
   EXPECT_EQ(z.root->transform()->Find("Holder"), nullptr) << "the loose part went for the joiner too";
 }
 
+TEST_P(ZombieRoomTest, AZombieThatDiedWhileTheMastersLinkWasGoneIsDestroyedByTheNewMaster) {
+  // The master applies the death and then vanishes before its destroy goes out; the relay notices
+  // only after the mirrors' deaths are over, so nobody is master when they end.
+  for (int i = 0; i < 3; ++i) AddTarget(bed_.world(i), "Garden", {0, 0, 30});
+  ZombieSetup setup{ZombieKind::Melee, {0, 0, 0}};
+  const int id = SpawnForRoom(setup);
+  Rig(2, id).health->TakeDamage(500.0f, Vector3::zero(), -1);
+  bed_.Settle();
+  ASSERT_TRUE(Rig(1, id).health->isDying());
+  ASSERT_TRUE(bed_.relay().SeverUser("user0", 8.0));
+  gone_ = 0;
+  bed_.StepSeconds(6.0f);
+  ASSERT_FALSE(bed_.client(1).IsMasterClient());
+  ASSERT_NE(bed_.client(1).GetView(id), nullptr) << "a mirror waits for the master's destroy";
+  ASSERT_TRUE(bed_.StepUntil([&] { return bed_.client(1).IsMasterClient(); }, 60 * 10));
+  bed_.Settle();
+  for (int i : {1, 2}) EXPECT_EQ(bed_.client(i).GetView(id), nullptr) << "client " << i;
+
+  World& late = bed_.AddWorld();
+  BuildFloor(late);
+  RegisterZombieTemplate(late, "RoomZombie", setup);
+  ASSERT_TRUE(bed_.Connect(3));
+  ASSERT_TRUE(bed_.JoinRoom(3, "room"));
+  bed_.Settle();
+  EXPECT_EQ(bed_.client(3).GetView(id), nullptr) << "the room no longer hands the dead zombie to a joiner";
+}
+
 HW_ROOM_LINKS(ZombieRoomTest);
 
 }  // namespace
