@@ -85,13 +85,23 @@ std::vector<int> CpuList(const std::string& text) {
   return cpus;
 }
 
+/// `cpus`, or (others) the cores this process was allowed that are not in
+/// `cpus`: run under taskset, the load stays within what taskset gave.
 cpu_set_t CpuSet(const std::vector<int>& cpus, bool others) {
+  static const cpu_set_t allowed = [] {
+    cpu_set_t a;
+    if (sched_getaffinity(0, sizeof a, &a) != 0) {
+      CPU_ZERO(&a);
+      for (unsigned c = 0; c < std::thread::hardware_concurrency(); ++c) CPU_SET(c, &a);
+    }
+    return a;
+  }();
   cpu_set_t set;
   CPU_ZERO(&set);
   const int n = static_cast<int>(std::thread::hardware_concurrency());
   for (int c = 0; c < n; ++c) {
     const bool listed = std::find(cpus.begin(), cpus.end(), c) != cpus.end();
-    if (listed != others) CPU_SET(c, &set);
+    if (listed != others && (!others || CPU_ISSET(c, &allowed))) CPU_SET(c, &set);
   }
   return set;
 }
