@@ -20,6 +20,7 @@
 #include "engine/ui/Text.h"
 #include "game/online/BlackAnimationController.h"
 #include "game/online/ButtonTransit.h"
+#include "game/online/LeaveButton.h"
 #include "game/online/MultiMainScript.h"
 
 namespace hw {
@@ -122,6 +123,25 @@ void RoomByName(GameObject& canvas, Button& open, const std::vector<GameObject*>
   shown->SetActive(false);
 }
 
+/// "Выход" asks first: the quit panel over the whole menu, quit or stay.
+void QuitPanel(GameObject& canvas, Button& open) {
+  Image* panel = Panel(canvas, kQuitPanelName, {0.5f, 0.5f}, {}, {620.0f, 320.0f});
+  GameObject* screen = panel->gameObject();
+  GameObject* shown = screen->transform()->parent()->gameObject();
+  UiLabel(*screen, "QuitPanelTitle", {0.5f, 1.0f}, {0.0f, -80.0f}, {560.0f, 80.0f}, "Выйти из игры?", 42.0f)
+      ->fontStyle = FontStyle::Bold;
+  Button* quit = MenuButton(*screen, kQuitConfirmName, {0.5f, 0.0f}, {-145.0f, 75.0f}, {260.0f, 84.0f}, "Выйти", kQuitRed);
+  Button* stay = MenuButton(*screen, kQuitCancelName, {0.5f, 0.0f}, {145.0f, 75.0f}, {260.0f, 84.0f}, "Остаться",
+                            Color(0.4f, 0.42f, 0.38f));
+  // On the canvas: the panel starts hidden, and the buttons are bound when the script starts.
+  auto* leave = canvas.AddComponent<LeaveButton>();
+  leave->EmptyPanel = shown;
+  leave->openPanel = &open;
+  leave->closePanel = stay;
+  leave->quitButton = quit;
+  shown->SetActive(false);
+}
+
 void BuildMenu(World& w) {
   w.Local<EventSystem>();
   ScreenCamera(w, kDeepGreen);
@@ -136,11 +156,11 @@ void BuildMenu(World& w) {
   Button* roomByName = MenuButton(*canvas, "RoomByNameButton", {0.0f, 0.0f}, {420.0f, 150.0f}, {540.0f, 84.0f},
                                   "Комната по имени", kRoomBlue);
   Button* quit = MenuButton(*canvas, "QuitButton", {0.0f, 0.0f}, {420.0f, 55.0f}, {540.0f, 70.0f}, "Выход", kQuitRed);
-  quit->onClick.AddPersistentListener([&w] { w.Quit(); });
   // The right half belongs to the panels of the other parts of the game.
   UiRect(*canvas, kMenuPanelAreaName, {1.0f, 0.5f}, {-420.0f, -20.0f}, {720.0f, 860.0f});
   w.Local<ScenePanels>().BuildInto(kMenuSceneTarget, w, *canvas);
   RoomByName(*canvas, *roomByName, {localPlay, roomByName->gameObject(), quit->gameObject()});
+  QuitPanel(*canvas, *quit);
   KeyboardFocus(*canvas);
 }
 

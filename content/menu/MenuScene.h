@@ -7,12 +7,13 @@
 // region and player counts, matchmaking, wallet, profile, notices, shop.
 //
 //   Main Camera
-//   MenuCanvas                        full-screen canvas handed to ScenePanels::BuildInto
+//   MenuCanvas                        full-screen canvas handed to ScenePanels::BuildInto; LeaveButton
 //   ├ Backdrop, Title
 //   ├ LocalPlay                       "Одиночная игра": PlayGarden, PlayVorgashEstate, ... (ButtonTransit each)
-//   ├ RoomByNameButton, QuitButton
+//   ├ RoomByNameButton, QuitButton    "Выход" opens QuitPanel
 //   ├ PanelArea                       an empty 720x860 area, right half: panels lay themselves out inside it
-//   └ RoomByNameRim (off)             └ RoomByName: MultiMainScript, CreateInput, CreateButton, JoinInput, JoinButton, BackButton
+//   ├ RoomByNameRim (off)             └ RoomByName: MultiMainScript, CreateInput, CreateButton, JoinInput, JoinButton, BackButton
+//   └ QuitPanelRim (off)              └ QuitPanel (opened and closed by the canvas's LeaveButton): "Выйти из игры?", QuitConfirmButton, QuitCancelButton
 //   BlackCanvas └ Black (off)         the fade behind ButtonTransit
 namespace hw {
 
@@ -22,6 +23,9 @@ inline constexpr const char* kMenuCanvasName = "MenuCanvas";
 inline constexpr const char* kMenuPanelAreaName = "PanelArea";
 inline constexpr const char* kLocalPlayName = "LocalPlay";
 inline constexpr const char* kRoomByNameName = "RoomByName";
+inline constexpr const char* kQuitPanelName = "QuitPanel";
+inline constexpr const char* kQuitConfirmName = "QuitConfirmButton";
+inline constexpr const char* kQuitCancelName = "QuitCancelButton";
 /// The local play button of a map is "Play" + its scene name.
 inline constexpr const char* kPlayButtonPrefix = "Play";
 

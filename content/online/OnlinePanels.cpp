@@ -10,6 +10,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/online/DisconectOnQuit.h"
 #include "game/online/MatchmakingManager.h"
 #include "game/online/OnlineStats.h"
 #include "game/online/ReconnectAndJoin.h"
@@ -79,6 +80,7 @@ void StartOnlinePlay(World& world, const RelayAddressBook& relays, bool defaultR
   if (!book.empty()) world.Local<RelayRegions>().SetAddresses(book);
   AddOnlinePanels(world);
   AddConnectionWatchdog(world);
+  AddLeaving(world);
 }
 
 void AddOnlinePanels(World& world) {
@@ -86,6 +88,11 @@ void AddOnlinePanels(World& world) {
   panels.Add("MenuScene", BuildRegionLine);
   panels.Add("MenuScene", BuildOnlineStats);
   panels.Add("MenuScene", BuildMatchmaking);
+}
+
+DisconectOnQuit& AddLeaving(World& world) {
+  if (auto* existing = world.Instance<DisconectOnQuit>()) return *existing;
+  return *world.CreateGameObject("DisconectOnQuit")->AddComponent<DisconectOnQuit>();
 }
 
 ReconnectAndJoin& AddConnectionWatchdog(World& world) {

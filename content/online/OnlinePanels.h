@@ -4,13 +4,15 @@
 //
 // AddOnlinePanels registers the three panels for "MenuScene" through the
 // World's ScenePanels; the menu's builder puts them on its canvas. The
-// watchdog lives for the whole run, so a program adds it once at start-up.
+// watchdog and the leaving live for the whole run, so a program adds them once
+// at start-up.
 #include "net/client/RelayRegions.h"
 
 namespace hw {
 
 class World;
 class ReconnectAndJoin;
+class DisconectOnQuit;
 
 inline constexpr const char* kRegionLineName = "RegionInfoText";
 inline constexpr const char* kOnlineStatsName = "OnlineStatsText";
@@ -33,6 +35,8 @@ inline constexpr const char* kDefaultRelayAddress = "127.0.0.1:5055";
 void StartOnlinePlay(World& world, const RelayAddressBook& relays, bool defaultRelay = true);
 /// Adds the region line, the player counts and matchmaking to every later "MenuScene".
 void AddOnlinePanels(World& world);
+/// Creates the run's leaving (a quit leaves the room, a left room leads to the menu); the existing one when there is one.
+DisconectOnQuit& AddLeaving(World& world);
 /// Creates the run's watchdog with its window (kept across scenes); the existing one when there is one.
 ReconnectAndJoin& AddConnectionWatchdog(World& world);
 

@@ -3,6 +3,7 @@
 #include "engine/core/World.h"
 #include "engine/ui/Button.h"
 #include "game/online/BlackAnimationController.h"
+#include "game/online/DisconectOnQuit.h"
 #include "game/online/LoadingSettings.h"
 #include "game/trace/MatchTrace.h"
 #include "net/client/RelayClient.h"
@@ -48,6 +49,8 @@ Routine ButtonTransit::TransitRoutine() {
 }
 
 void ButtonTransit::OnLeftRoom() {
+  // The run's DisconectOnQuit takes every left room to the menu; only without it is that the button's.
+  if (world().Instance<DisconectOnQuit>()) return;
   // In the menu already (a cancelled matchmaking left its room): loading it again would only
   // throw away what its panels show.
   if (world().activeSceneName() == kMenuSceneTarget) return;

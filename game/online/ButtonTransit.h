@@ -4,7 +4,8 @@
 // secondsForLoad (behind the black overlay, when there is one) and loads
 // "LoadingScene". Pressed inside a room it first leaves the room, and having
 // left the room is what takes the player to "MenuScene": a match's way back
-// (in the menu itself a left room changes nothing).
+// (in the menu itself a left room changes nothing). When the run has its
+// DisconectOnQuit, that takes every left room to the menu instead.
 //
 // One press starts one transit: a second press while the wait runs changes
 // nothing, so two quick clicks cannot load the loading screen twice or send
