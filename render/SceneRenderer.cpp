@@ -9,6 +9,9 @@ namespace {
 
 constexpr int kCollectEveryFrames = 120;
 
+// Light is worked out at the vertices: the meshes are low-poly with flat
+// faces, where it hardly varies across a face, and the CPU rasteriser pays for
+// every instruction a pixel runs. A pixel keeps only its shadow lookup and fog.
 const char* kVertexShader = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -20,63 +23,66 @@ layout(location = 11) in float iGlow;
 uniform mat4 uViewProjection;
 uniform mat4 uLightViewProjection;
 uniform float uNormalOffset;
-out vec3 vNormal;
-out vec4 vColor;
-out vec3 vWorld;
-out vec4 vLight;
-out float vGlow;
-void main() {
-  vec4 world = iModel * vec4(aPosition, 1.0);
-  gl_Position = uViewProjection * world;
-  vWorld = world.xyz;
-  vNormal = iNormalMatrix * aNormal;
-  vColor = iColor * aColor;
-  // Looked up a little off the surface, so a face does not shadow itself.
-  float len = length(vNormal);
-  vec3 n = len > 1e-6 ? vNormal / len : vec3(0.0);
-  vLight = uLightViewProjection * vec4(world.xyz + n * uNormalOffset, 1.0);
-  vGlow = iGlow;
-}
-)";
-
-const char* kFragmentShader = R"(#version 330 core
-in vec3 vNormal;
-in vec4 vColor;
-in vec3 vWorld;
-in vec4 vLight;
-in float vGlow;
 uniform vec3 uToLight;
 uniform vec3 uLightColor;
 uniform vec3 uSkyAmbient;
 uniform vec3 uGroundAmbient;
+uniform vec3 uEye;
+uniform float uShadowTexel;
+out vec4 vBase;
+out vec3 vSun;
+out vec3 vWorld;
+out vec3 vShadow;
+out float vFogShare;
+void main() {
+  vec4 world = iModel * vec4(aPosition, 1.0);
+  gl_Position = uViewProjection * world;
+  vWorld = world.xyz;
+  vec4 color = iColor * aColor;
+  vec3 normal = iNormalMatrix * aNormal;
+  float len = length(normal);
+  vec3 n = len > 1e-6 ? normal / len : vec3(0.0, 1.0, 0.0);
+  // Thin parts are seen from both sides: light the side that faces the eye.
+  if (dot(n, uEye - world.xyz) < 0.0) n = -n;
+  float lambert = max(dot(n, uToLight), 0.0);
+  vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+  vBase = vec4(mix(color.rgb * ambient, color.rgb, iGlow), color.a);
+  vSun = color.rgb * uLightColor * (lambert * (1.0 - iGlow));
+  vFogShare = 1.0 - 0.6 * iGlow;
+  // Looked up a little off the surface, so a face does not shadow itself; steeper
+  // faces need more bias. The light's projection is orthographic, so the map
+  // coordinates interpolate linearly across a triangle.
+  vec4 light = uLightViewProjection * vec4(world.xyz + (len > 1e-6 ? normal / len : vec3(0.0)) * uNormalOffset, 1.0);
+  vShadow = light.xyz / light.w * 0.5 + 0.5;
+  vShadow.z -= uShadowTexel * (1.0 + 2.0 * (1.0 - lambert));
+}
+)";
+
+const char* kFragmentShader = R"(#version 330 core
+in vec4 vBase;
+in vec3 vSun;
+in vec3 vWorld;
+in vec3 vShadow;
+in float vFogShare;
 uniform vec3 uEye;
 uniform vec3 uFogColor;
 uniform float uFogStart;
 uniform float uFogDensity;
 uniform sampler2DShadow uShadowMap;
 uniform int uShadows;
-uniform float uShadowTexel;
 out vec4 fragColor;
-float Sunlit(float lambert) {
+float Sunlit() {
   if (uShadows == 0) return 1.0;
-  vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+  vec3 p = vShadow;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-  // Steeper faces need more bias against their own shadow.
-  float bias = uShadowTexel * (1.0 + 2.0 * (1.0 - lambert));
   // One lookup: the linear compare filter already blends the four nearest texels.
-  return texture(uShadowMap, vec3(p.xy, p.z - bias));
+  return texture(uShadowMap, p);
 }
 void main() {
-  float len = length(vNormal);
-  vec3 n = len > 1e-6 ? vNormal / len : vec3(0.0, 1.0, 0.0);
-  // Thin parts are seen from both sides: light the side that faces the eye.
-  if (dot(n, uEye - vWorld) < 0.0) n = -n;
-  float lambert = max(dot(n, uToLight), 0.0);
-  float sun = lambert > 0.0 ? lambert * Sunlit(lambert) : 0.0;
-  vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
-  vec3 lit = mix(vColor.rgb * (ambient + uLightColor * sun), vColor.rgb, vGlow);
+  vec3 lit = vBase.rgb;
+  if (vSun.r + vSun.g + vSun.b > 0.0) lit += vSun * Sunlit();
   float fog = 1.0 - exp(-max(length(vWorld - uEye) - uFogStart, 0.0) * uFogDensity);
-  fragColor = vec4(mix(lit, uFogColor, fog * (1.0 - 0.6 * vGlow)), vColor.a);
+  fragColor = vec4(mix(lit, uFogColor, fog * vFogShare), vBase.a);
 }
 )";
 
