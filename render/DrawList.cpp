@@ -9,6 +9,7 @@
 #include "engine/fx/LineRenderer.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/fx/TrailRenderer.h"
+#include "render/ComponentKinds.h"
 
 namespace hw::render {
 
@@ -31,6 +32,13 @@ struct BatchKeyHash {
 }  // namespace
 
 namespace {
+using MeshKinds = ComponentKinds<MeshFilter, PartMotion>;
+/// Every drawn object is asked for both on every build.
+MeshKinds& Kinds() {
+  thread_local MeshKinds kinds;
+  return kinds;
+}
+
 Matrix4x4 LocalMatrix(const Transform* t) { return Matrix4x4::TRS(t->localPosition(), t->localRotation(), t->localScale()); }
 /// A transform's local matrix with the pose its PartMotion gives it now.
 Matrix4x4 PosedLocalNow(const Transform* t) {
@@ -46,7 +54,7 @@ Matrix4x4 DrawList::LocalToWorld(const Transform* t) {
 }
 
 Matrix4x4 DrawList::PosedLocal(const Transform* t) {
-  const PartMotion* motion = t->gameObject()->GetComponent<PartMotion>();
+  const PartMotion* motion = Kinds().Find<PartMotion>(*t->gameObject());
   if (!motion || !motion->animator) return LocalMatrix(t);
   const Animator* animator = motion->animator.get();
   auto [it, added] = animatorStates_.try_emplace(animator);
@@ -71,11 +79,13 @@ void DrawList::Build(const SceneObjects& objects, unsigned layerMask) {
   batches_.clear();
   worldMatrices_.clear();
   animatorStates_.clear();
-  std::unordered_map<BatchKey, size_t, BatchKeyHash> index;
+  thread_local std::unordered_map<BatchKey, size_t, BatchKeyHash> index;
+  index.clear();
+  MeshKinds& kinds = Kinds();
   for (const MeshRenderer* renderer : objects.meshRenderers) {
     const GameObject* g = renderer->gameObject();
     if (!renderer->enabled() || !g->activeInHierarchy() || (layerMask & Layers::Mask(g->layer())) == 0) continue;
-    const MeshFilter* filter = g->GetComponent<MeshFilter>();
+    const MeshFilter* filter = kinds.Find<MeshFilter>(*g);
     if (!filter || !filter->sharedMesh || filter->sharedMesh->indices.empty()) continue;
     const BatchKey key{filter->sharedMesh.get(), renderer->color.a < kOpaqueAlpha, renderer->unlit,
                        renderer->castShadows && !renderer->unlit};

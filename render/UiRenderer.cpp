@@ -14,6 +14,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "render/ComponentKinds.h"
 #include "render/ImageFill.h"
 #include "render/ImGuiLayer.h"
 
@@ -26,6 +27,13 @@ const Color kSliderFill{0.35f, 0.62f, 0.95f, 1.0f};
 const Color kCheck{0.15f, 0.15f, 0.15f, 1.0f};
 const Color kListBackground{0.12f, 0.12f, 0.14f, 0.95f};
 const Color kListHover{0.30f, 0.45f, 0.70f, 1.0f};
+
+using UiKinds = ComponentKinds<Canvas, hw::Image, hw::Text, Slider, Toggle, InputField, Dropdown>;
+/// Every element of every canvas is asked what it is on every frame.
+UiKinds& Kinds() {
+  thread_local UiKinds kinds;
+  return kinds;
+}
 
 ImU32 ToU32(Color c) { return ImGui::ColorConvertFloat4ToU32({c.r, c.g, c.b, c.a}); }
 
@@ -130,16 +138,18 @@ void UiRenderer::DrawCanvas(Canvas& canvas, Frame& f) {
 
 void UiRenderer::DrawObject(GameObject& g, Frame& f) {
   if (!g.activeInHierarchy()) return;
-  if (const Canvas* nested = g.GetComponent<Canvas>(); nested && !nested->enabled()) return;
+  UiKinds& kinds = Kinds();
+  if (const Canvas* nested = kinds.Find<Canvas>(g); nested && !nested->enabled()) return;
   for (const auto& component : g.components()) {
     if (!component->IsAlive() || !component->enabled()) continue;
     Component* c = component.get();
-    if (auto* image = dynamic_cast<hw::Image*>(c)) DrawImage(*image, f);
-    else if (auto* text = dynamic_cast<hw::Text*>(c)) DrawText(*text, f);
-    else if (auto* slider = dynamic_cast<Slider*>(c)) DrawSlider(*slider, f);
-    else if (auto* toggle = dynamic_cast<Toggle*>(c)) DrawToggle(*toggle, f);
-    else if (auto* field = dynamic_cast<InputField*>(c); field && field->isFocused()) f.focused.push_back(field);
-    else if (auto* dropdown = dynamic_cast<Dropdown*>(c); dropdown && dropdown->isExpanded()) {
+    const unsigned kind = kinds.Of(*c);
+    if (auto* image = UiKinds::As<hw::Image>(*c, kind)) DrawImage(*image, f);
+    else if (auto* text = UiKinds::As<hw::Text>(*c, kind)) DrawText(*text, f);
+    else if (auto* slider = UiKinds::As<Slider>(*c, kind)) DrawSlider(*slider, f);
+    else if (auto* toggle = UiKinds::As<Toggle>(*c, kind)) DrawToggle(*toggle, f);
+    else if (auto* field = UiKinds::As<InputField>(*c, kind); field && field->isFocused()) f.focused.push_back(field);
+    else if (auto* dropdown = UiKinds::As<Dropdown>(*c, kind); dropdown && dropdown->isExpanded()) {
       const Rect r = dropdown->GetComponent<RectTransform>() ? dropdown->GetComponent<RectTransform>()->screenRect() : Rect{};
       const float rowHeight = std::max(r.height, 1.0f);
       const float listHeight = rowHeight * static_cast<float>(dropdown->options.size());
