@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -40,6 +41,30 @@ std::unique_ptr<hw::render::GameView> OpenView(benchmark::State& state) {
   return view;
 }
 
+/// CPU time of every thread of the process: llvmpipe's rasteriser threads as well as the main one.
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+/// Draws `world` `state`'s iterations, waited out to the last pixel. Besides the wall
+/// time, reports the CPU every thread spent a frame: on a shared machine the wall
+/// time swings with the neighbours' load, the work done much less.
+hw::render::FrameStats DrawFrames(benchmark::State& state, hw::render::GameView& view, hw::World& world) {
+  hw::render::FrameStats stats;
+  const double start = ProcessCpuSeconds();
+  for (auto _ : state) {
+    stats = view.Draw(world);
+    view.Finish();
+    view.Present();
+  }
+  if (state.iterations() > 0) {
+    state.counters["cpu_ms_all_threads"] = (ProcessCpuSeconds() - start) * 1e3 / static_cast<double>(state.iterations());
+  }
+  return stats;
+}
+
 void PerFrame(benchmark::State& state) {
   state.counters["ms_per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * 1e-3,
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -49,12 +74,7 @@ void PerFrame(benchmark::State& state) {
 void TimeDrawing(benchmark::State& state, hw::World& world) {
   auto view = OpenView(state);
   if (!view) return;
-  hw::render::FrameStats stats;
-  for (auto _ : state) {
-    stats = view->Draw(world);
-    view->Finish();
-    view->Present();
-  }
+  const hw::render::FrameStats stats = DrawFrames(state, *view, world);
   state.counters["objects_drawn"] = stats.objects;
   state.counters["draw_calls"] = stats.drawCalls;
   state.counters["ui_images"] = stats.uiImages;
@@ -150,12 +170,7 @@ void BM_GardenHordeDrawAtQuality(benchmark::State& state) {
   auto view = OpenView(state);
   if (!view) return;
   view->quality = hw::render::RenderQuality::Preset(static_cast<int>(state.range(0)));
-  hw::render::FrameStats stats;
-  for (auto _ : state) {
-    stats = view->Draw(*world);
-    view->Finish();
-    view->Present();
-  }
+  const hw::render::FrameStats stats = DrawFrames(state, *view, *world);
   state.counters["objects_drawn"] = stats.objects;
   state.counters["shadow_casters"] = stats.shadowCasters;
   PerFrame(state);
