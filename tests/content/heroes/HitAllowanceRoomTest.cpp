@@ -22,12 +22,12 @@
 namespace hw::test {
 namespace {
 
-constexpr const char* kField = "HitField";
+constexpr const char* kHitField = "HitField";
 
 class HitAllowanceRoomTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    bed_.RegisterScene(kField, FlatFieldScene(200.0f));
+    bed_.RegisterScene(kHitField, FlatFieldScene(200.0f));
     bed_.AddWorlds(2);
     for (int i = 0; i < 2; ++i) {
       bed_.world(i).Local<PhysicsWorld>();
@@ -35,7 +35,7 @@ class HitAllowanceRoomTest : public ::testing::Test {
       RegisterHeroTemplates(bed_.world(i));
     }
     ASSERT_TRUE(bed_.AllInRoom());
-    for (int i = 0; i < 2; ++i) bed_.world(i).LoadSceneNow(kField);
+    for (int i = 0; i < 2; ++i) bed_.world(i).LoadSceneNow(kHitField);
     // The master's hero takes the hits; it cannot die of them.
     target_ = bed_.client(0).Instantiate("Pipwick", {-40.0f, 0.05f, 0.0f}, Quaternion::identity())
                   ->GetComponent<NetworkView>()

@@ -107,7 +107,7 @@ TEST(RelaySettings, AcceptedValuesMeanWhatTheySay) {
 }
 
 TEST(RelaySettings, TokenSecretMustBeAPrivateFile) {
-  test::TempDir dir;
+  hw::test::TempDir dir;
   const std::string path = dir.path() + "/secret";
   std::ofstream(path) << "0123456789abcdef0123\n";
   chmod(path.c_str(), 0644);

@@ -15,7 +15,7 @@
 namespace hw::test {
 namespace {
 
-constexpr int kOwner = 1;
+constexpr int kShooter = 1;
 
 class WeaponRoomTest : public ::testing::Test {
  protected:
@@ -23,8 +23,8 @@ class WeaponRoomTest : public ::testing::Test {
     bed_.AddWorlds(3);
     for (int i = 0; i < bed_.size(); ++i) PrepareForCombat(bed_.world(i));
     ASSERT_TRUE(bed_.AllInRoom());
-    heroId_ = Everywhere(bed_.client(kOwner).Instantiate(kTestHero, Vector3::zero(), Quaternion::identity()));
-    SteadyAim(*Hero(kOwner).weapon);
+    heroId_ = Everywhere(bed_.client(kShooter).Instantiate(kTestHero, Vector3::zero(), Quaternion::identity()));
+    SteadyAim(*Hero(kShooter).weapon);
   }
   /// Waits until every client has the object of `g`; returns its view id.
   int Everywhere(GameObject* g) {
@@ -51,20 +51,20 @@ class WeaponRoomTest : public ::testing::Test {
 };
 
 TEST_F(WeaponRoomTest, EveryClientFliesTheShotButOnlyTheOwnerAimsCountsAndOwnsItsCopy) {
-  Hero(kOwner).weapon->CanShoot();
+  Hero(kShooter).weapon->CanShoot();
   bed_.Step(3);
   for (int i = 0; i < bed_.size(); ++i) {
     SCOPED_TRACE(i);
     const auto peas = Peas(i);
     ASSERT_EQ(peas.size(), 1u);
-    EXPECT_EQ(peas[0]->isMine, i == kOwner);
+    EXPECT_EQ(peas[0]->isMine, i == kShooter);
     EXPECT_EQ(peas[0]->damageDealerID, heroId_);
     EXPECT_TRUE(peas[0]->isPlayablePlant);
     EXPECT_GT(peas[0]->transform()->position().z, kMuzzle.z) << "flying along the owner's aim";
-    EXPECT_EQ(Count(i, "shot"), i == kOwner ? 1 : 0);
+    EXPECT_EQ(Count(i, "shot"), i == kShooter ? 1 : 0);
   }
-  EXPECT_EQ(Hero(kOwner).weapon->currentAmmo, 9);
-  EXPECT_EQ(Hero(kOwner).ammo->text, "9");
+  EXPECT_EQ(Hero(kShooter).weapon->currentAmmo, 9);
+  EXPECT_EQ(Hero(kShooter).ammo->text, "9");
 
   Hero(0).weapon->CanShoot();
   Hero(2).weapon->CanShoot();
@@ -75,20 +75,20 @@ TEST_F(WeaponRoomTest, EveryClientFliesTheShotButOnlyTheOwnerAimsCountsAndOwnsIt
 TEST_F(WeaponRoomTest, AShotSentByAnyoneButTheOwnerIsRefused) {
   NetworkView* forged = Copy(2, heroId_)->GetComponent<NetworkView>();
   forged->RPC("Shoot_RPC", RpcTarget::All, Vector3{0.0f, 1.5f, 0.6f}, Vector3::forward());
-  Copy(kOwner, heroId_)->GetComponent<NetworkView>()->RPC("Shoot_RPC", RpcTarget::All, Vector3{NAN, 0.0f, 0.0f},
+  Copy(kShooter, heroId_)->GetComponent<NetworkView>()->RPC("Shoot_RPC", RpcTarget::All, Vector3{NAN, 0.0f, 0.0f},
                                                           Vector3::forward());
   bed_.Step(3);
   for (int i = 0; i < bed_.size(); ++i) {
     EXPECT_TRUE(Peas(i).empty()) << "client " << i;
     EXPECT_TRUE(bed_.world(i).log().Contains(LogLevel::Warning, "Shoot_RPC refused"));
   }
-  EXPECT_EQ(Hero(kOwner).weapon->currentAmmo, 10);
+  EXPECT_EQ(Hero(kShooter).weapon->currentAmmo, 10);
 }
 
 TEST_F(WeaponRoomTest, ACopyMakesNoMoreShotsThanTheOwnersMagazineAndFireIntervalAllow) {
   // Shots that live long enough to be counted, each from its own place so none hits another.
   for (int i = 0; i < bed_.size(); ++i) Hero(i).weapon->projectileLifetime = 60.0f;
-  NetworkView* owner = Copy(kOwner, heroId_)->GetComponent<NetworkView>();
+  NetworkView* owner = Copy(kShooter, heroId_)->GetComponent<NetworkView>();
   int sent = 0;
   auto shoot = [&] {
     owner->RPC("Shoot_RPC", RpcTarget::All, Vector3{2.0f * static_cast<float>(sent++), 1.5f, 0.6f}, Vector3::forward());
@@ -122,16 +122,16 @@ TEST_F(WeaponRoomTest, ACopyMakesNoMoreShotsThanTheOwnersMagazineAndFireInterval
   }
   const float most = static_cast<float>(magazine + 1) + 3.0f * static_cast<float>(magazine) * pace * weapon.RemoteShotsPerSecond();
   EXPECT_LE(static_cast<float>(Peas(0).size() - before), most + 1.0f);
-  EXPECT_EQ(static_cast<int>(Peas(kOwner).size()), sent) << "the owner's own shots are its to count";
+  EXPECT_EQ(static_cast<int>(Peas(kShooter).size()), sent) << "the owner's own shots are its to count";
 }
 
 TEST_F(WeaponRoomTest, AHeroShotsHitIsRequestedOnceWhateverTheNumberOfCopies) {
   const int zombieId = Everywhere(bed_.client(0).InstantiateRoomObject(kTestZombie, {0.0f, 0.0f, 3.5f}, Quaternion::identity()));
-  Hero(kOwner).weapon->CanShoot();
+  Hero(kShooter).weapon->CanShoot();
   bed_.StepSeconds(0.5f);
-  ASSERT_EQ(Count(kOwner, "hit"), 1);
+  ASSERT_EQ(Count(kShooter, "hit"), 1);
   EXPECT_EQ(Count(0, "hit") + Count(2, "hit"), 0) << "the other copies struck the zombie and asked nothing";
-  const float d = bed_.world(kOwner).Local<MatchTrace>().Named("hit")[0]["damage"].get<float>();
+  const float d = bed_.world(kShooter).Local<MatchTrace>().Named("hit")[0]["damage"].get<float>();
   for (int i = 0; i < bed_.size(); ++i) {
     EXPECT_FLOAT_EQ(Copy(i, zombieId)->GetComponent<ZombieHealth>()->currentHealth, 500.0f - 2.0f * d)
         << "client " << i << ": the owner's two requests, applied by the master and mirrored";
@@ -159,7 +159,7 @@ TEST_F(WeaponRoomTest, APottedPlantsShotIsRequestedByTheMastersCopy) {
 TEST_F(WeaponRoomTest, EveryClientBreaksItsOwnCopyOfAShieldAndTheZombieBehindIsSpared) {
   const int zombieId =
       Everywhere(bed_.client(0).InstantiateRoomObject(kShieldedZombie, {0.0f, 0.0f, 3.5f}, Quaternion::identity()));
-  Hero(kOwner).weapon->CanShoot();
+  Hero(kShooter).weapon->CanShoot();
   bed_.StepSeconds(0.5f);
   for (int i = 0; i < bed_.size(); ++i) {
     GameObject* zombie = Copy(i, zombieId);
