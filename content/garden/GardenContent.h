@@ -26,6 +26,8 @@ inline constexpr const char* kPlantGardenButtonName = "PlantGardenButton";
 inline constexpr const char* kPlantGardenProgressName = "PlantGardenProgress";
 /// The mode's in-match interface, hidden when the departure begins.
 inline constexpr const char* kMatchInterfaceName = "HedgewatchCanvas";
+/// The first match's hints (GardenFirstHints).
+inline constexpr const char* kHintCanvasName = "HintCanvas";
 
 /// Registers the garden template.
 void RegisterGardenTemplate(World& world, const GardenTunables& tunables);

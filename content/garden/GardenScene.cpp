@@ -41,6 +41,7 @@
 #include "game/garden/GardenHPUI.h"
 #include "game/garden/ShambletZombieSpawn.h"
 #include "game/garden/StartRoundScript.h"
+#include "game/hud/GardenFirstHints.h"
 #include "net/views/NetworkView.h"
 
 namespace hw {
@@ -355,6 +356,24 @@ void BuildPlantingInterface(World& w) {
   progress->SetFillAmount(0.0f);
 }
 
+/// The first match's hints, low in the middle: clear of the stick, the buttons
+/// and the planting bar on either control scheme.
+void BuildFirstMatchHints(World& w) {
+  GameObject* canvas = ScreenCanvas(w, kHintCanvasName, 15);
+  auto* hints = canvas->AddComponent<GardenFirstHints>();
+  Image* panel = UiImage(*canvas, "HintPanel", {0.5f, 0.0f}, {0.0f, 230.0f}, {760.0f, 64.0f}, Color(0.05f, 0.1f, 0.05f, 0.7f));
+  panel->raycastTarget = false;
+  hints->hintPanel = panel->gameObject();
+  hints->hintText = Label("HintText", panel->transform(), {0.5f, 0.5f}, {}, {740.0f, 56.0f}, "");
+  hints->hintText->fontSize = 28.0f;
+  hints->hintText->enableAutoSizing = true;  // the longest hint still on one line
+  hints->hintText->fontSizeMin = 18.0f;
+  hints->hintText->fontSizeMax = 28.0f;
+  hints->hintText->enableWordWrapping = false;
+  hints->hintText->color = Color(1.0f, 0.96f, 0.8f);
+  panel->gameObject()->SetActive(false);
+}
+
 }  // namespace
 
 bool RegisterMapScene(World& world, const std::string& name, const GardenTunables& tunables) {
@@ -371,6 +390,7 @@ bool RegisterMapScene(World& world, const std::string& name, const GardenTunable
     BuildDirector(w, tunables.director, zones, *map);
     BuildGardenHealthDisplay(w);
     BuildPlantingInterface(w);
+    BuildFirstMatchHints(w);
     const PlantTunables plants = LoadPlantTunables(DefaultPlantDataPath(), w.log());
     if (GameObject* heroCanvas = w.Find("HeroCanvas")) BuildPlantingPanel(*heroCanvas, plants);
     std::vector<PotPoint> pots;
