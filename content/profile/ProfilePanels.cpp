@@ -23,6 +23,8 @@ constexpr int kAddressLimit = 512;
 const Color kPanelFill(0.06f, 0.12f, 0.07f, 0.85f);
 const Color kButtonFill(0.30f, 0.62f, 0.24f);
 const Color kFieldFill(0.95f, 0.97f, 0.92f);
+const Color kLockedFieldFill(0.64f, 0.67f, 0.61f);
+const Color kPlaceholderInk(0.27f, 0.31f, 0.26f);
 
 // A plant face on a coloured disc: leaf colour, eye spacing and mouth width make each avatar its own.
 struct AvatarLook {
@@ -66,7 +68,12 @@ Button* PanelButton(GameObject& parent, const std::string& name, Vector2 positio
 
 InputField* PanelField(GameObject& parent, const std::string& name, Vector2 position, Vector2 size,
                        const std::string& hint, int limit) {
-  Image* back = UiImage(parent, name, {0.5f, 0.5f}, position, size, kFieldFill);
+  // A locked field is drawn half transparent (the disabled tint); on this solid
+  // backing it stays a light grey that its placeholder reads on, instead of
+  // the dark panel showing through as a grey as dark as the hint.
+  Image* backing = UiImage(parent, name + "Backing", {0.5f, 0.5f}, position, size, kLockedFieldFill);
+  backing->raycastTarget = false;
+  Image* back = UiImage(*backing->gameObject(), name, {0.5f, 0.5f}, {}, size, kFieldFill);
   auto* field = back->gameObject()->AddComponent<InputField>();
   field->targetGraphic = back;
   field->SetCharacterLimit(limit);
@@ -78,7 +85,7 @@ InputField* PanelField(GameObject& parent, const std::string& name, Vector2 posi
   Text* placeholder = UiLabel(*back->gameObject(), name + "Placeholder", {0.5f, 0.5f}, {}, {size.x - 20.0f, size.y}, hint,
                               size.y * 0.4f);
   placeholder->alignment = TextAlignment::Left;
-  placeholder->color = Color(0.45f, 0.5f, 0.45f);
+  placeholder->color = kPlaceholderInk;
   field->textComponent = text;
   field->placeholder = placeholder;
   return field;

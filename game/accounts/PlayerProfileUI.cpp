@@ -28,6 +28,8 @@ void PlayerProfileUI::Start() {
   if (!manager) {
     log().Warning("PlayerProfileUI: нет PlayerProfileManager, редактор профиля выключен");
     SetEditable(false);
+    // Without accounts the frame would show an empty white picture: the default face instead.
+    ShowBuiltInAvatar();
     return;
   }
   ShowFromManager();

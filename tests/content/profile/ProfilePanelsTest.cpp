@@ -31,6 +31,9 @@ class ProfilePanelsTest : public AccountsFixture {
   }
   static void AddProfileAndMenu(World& world) {
     world.CreateGameObject("Services")->AddComponent<PlayerProfileManager>();
+    AddMenu(world);
+  }
+  static void AddMenu(World& world) {
     RegisterProfilePanels(world);
     world.RegisterScene("MenuScene", [](World& w) {
       GameObject* canvas = w.CreateGameObject("Canvas");
@@ -116,6 +119,16 @@ TEST_F(ProfilePanelsTest, TheEditorIsLockedOfflineAndSignedOut) {
     ui->SaveProfile();
     EXPECT_EQ(Status(*ui), c.status);
   }
+}
+
+TEST_F(ProfilePanelsTest, WithoutAccountsTheEditorIsLockedAndShowsTheFirstFace) {
+  // A run that started no accounts (a --frames run without a backend) has no profile manager.
+  auto world = MakeWorld(1, "bare");
+  AddMenu(*world);
+  PlayerProfileUI* ui = OpenMenu(*world);
+  ASSERT_NE(ui, nullptr);
+  EXPECT_EQ(ui->currentAvatarDisplay->sprite, ui->availableAvatars[0]) << "not an empty white frame";
+  EXPECT_FALSE(ui->usernameInputField->interactable);
 }
 
 TEST_F(ProfilePanelsTest, AMenuOpenedInTheRunsFirstFrameWithAKeptSessionIsEditable) {
