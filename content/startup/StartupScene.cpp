@@ -21,8 +21,8 @@ namespace {
 
 const Color kNight{0.05f, 0.09f, 0.06f};
 
-/// "Загрузка..." over a bar that fills while the check runs.
-GameObject* LoadingNotice(GameObject& parent) {
+/// "Загрузка..." over a bar that fills as the check and the fade go on.
+GameObject* LoadingNotice(GameObject& parent, ConnectToServer& connect) {
   // On a dark band, so the flowers of the backdrop do not show through the text.
   Image* band = UiImage(parent, "LoadingNotice", {0.5f, 0.0f}, {0.0f, 170.0f}, {700.0f, 130.0f}, Color(0, 0, 0, 0.35f));
   band->raycastTarget = false;
@@ -35,6 +35,8 @@ GameObject* LoadingNotice(GameObject& parent) {
   bar->type = Image::Type::Filled;
   bar->fillMethod = Image::FillMethod::Horizontal;
   bar->raycastTarget = false;
+  bar->SetFillAmount(0.0f);
+  connect.loadingBar = bar;
   return notice->gameObject();
 }
 
@@ -81,7 +83,7 @@ void BuildMainLoad(World& w) {
 
   GameObject* loading = UiRect(*canvas, kLoadingObjectsName, {0.5f, 0.5f}, {}, {1920.0f, 1080.0f})->gameObject();
   auto* connect = loading->AddComponent<ConnectToServer>();
-  connect->loadUvedObj = LoadingNotice(*loading);
+  connect->loadUvedObj = LoadingNotice(*loading, *connect);
   const NoInternet noInternet = NoInternetPanel(w, *loading);
   connect->noInternetPanel = noInternet.panel;
   connect->retryButton = noInternet.retry;

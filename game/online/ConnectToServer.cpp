@@ -1,13 +1,23 @@
 #include "game/online/ConnectToServer.h"
 
+#include <algorithm>
+
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/World.h"
 #include "engine/platform/NetworkReachability.h"
 #include "engine/ui/Button.h"
+#include "game/common/Presentation.h"
 #include "game/trace/MatchTrace.h"
 
 namespace hw {
+
+namespace {
+
+/// The share of the bar that the network check fills; the fade fills the rest.
+constexpr float kCheckShare = 0.5f;
+
+}  // namespace
 
 void ConnectToServer::Start() {
   log().Info("0");
@@ -16,6 +26,21 @@ void ConnectToServer::Start() {
   if (retryButton) retryListener_ = retryButton->onClick.AddListener([this] { RetryConnection(); });
   if (offlineButton) offlineListener_ = offlineButton->onClick.AddListener([this] { ContinueOffline(); });
   Loading();
+}
+
+void ConnectToServer::Update() { SetFillAmount(loadingBar.get(), loadProgress()); }
+
+void ConnectToServer::ProgressPhase(float from, float to, float seconds) {
+  phaseFrom_ = from;
+  phaseTo_ = to;
+  phaseStart_ = world().time().time;
+  phaseSeconds_ = seconds;
+}
+
+float ConnectToServer::loadProgress() const {
+  if (phaseSeconds_ <= 0.0f) return phaseTo_;
+  const float share = std::clamp((world().time().time - phaseStart_) / phaseSeconds_, 0.0f, 1.0f);
+  return phaseFrom_ + (phaseTo_ - phaseFrom_) * share;
 }
 
 void ConnectToServer::OnDestroy() {
@@ -33,10 +58,13 @@ void ConnectToServer::Loading() {
 
 Routine ConnectToServer::LoadingRoutine() {
   log().Info("1");
+  ProgressPhase(0.0f, 0.0f, 0.0f);
   co_await WaitForSeconds(world().random().Range(kFirstWaitMin, kFirstWaitMax));
   log().Info("2");
   if (loadUvedObj) loadUvedObj->SetActive(true);
-  co_await WaitForSeconds(world().random().Range(minSecondsLoad, maxSecondsLoad));
+  const float check = world().random().Range(minSecondsLoad, maxSecondsLoad);
+  ProgressPhase(0.0f, kCheckShare, check);
+  co_await WaitForSeconds(check);
   const bool online = HasInternetConnection();
   world().Local<MatchTrace>().Record("network_check", {{"reachable", online}});
   if (online) Transit();
@@ -73,10 +101,12 @@ void ConnectToServer::Transit() {
 }
 
 Routine ConnectToServer::TransitRoutine() {
+  ProgressPhase(kCheckShare, kCheckShare, 0.0f);
   if (holdWhile && holdWhile()) {
     log().Info("ConnectToServer: the fade waits for the sign-in form to be left");
     while (holdWhile && holdWhile()) co_await NextFrame();
   }
+  ProgressPhase(kCheckShare, 1.0f, isHaveBlack ? kFadeSeconds : 0.0f);
   if (isHaveBlack) {
     if (black) black->SetActive(true);
     if (animatorBlack) animatorBlack->SetTrigger("Fade");

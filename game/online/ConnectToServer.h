@@ -22,6 +22,7 @@ namespace hw {
 class Animator;
 class AudioSource;
 class Button;
+class Image;
 
 class ConnectToServer : public Component {
  public:
@@ -46,8 +47,11 @@ class ConnectToServer : public Component {
   bool isLoading = false;
   /// While this answers true the fade does not start; asked every frame.
   std::function<bool()> holdWhile;
+  /// The bar under the loading notice, filled with loadProgress().
+  Ref<Image> loadingBar;
 
   void Start() override;
+  void Update() override;
   void OnDestroy() override;
 
   /// Starts the loading routine unless one runs (the intro calls this when it ends).
@@ -61,16 +65,26 @@ class ConnectToServer : public Component {
   /// Loading routines started so far (one a check).
   int loadingRuns() const { return loadingRuns_; }
   bool inTransit() const { return inTransit_; }
+  /// How far the way to the next scene has come, 0..1: the network check's
+  /// wait fills the first half, the fade to the next scene the other; a held
+  /// fade holds it at the half, and a retried check starts it again.
+  float loadProgress() const;
 
  private:
   Routine LoadingRoutine();
   Routine TransitRoutine();
   void ShowNoInternet();
+  /// From now on the progress runs from `from` to `to` over `seconds` of game time.
+  void ProgressPhase(float from, float to, float seconds);
 
   int loadingRuns_ = 0;
   bool inTransit_ = false;
   int retryListener_ = -1;
   int offlineListener_ = -1;
+  float phaseFrom_ = 0.0f;
+  float phaseTo_ = 0.0f;
+  float phaseStart_ = 0.0f;
+  float phaseSeconds_ = 0.0f;
 };
 
 }  // namespace hw

@@ -10,6 +10,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/NetworkReachability.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "game/trace/MatchTrace.h"
 #include "tests/support/WorldFixture.h"
 
@@ -73,6 +74,31 @@ TEST_F(ConnectToServerTest, WithANetworkItShowsTheNoticeThenFadesIntoTheNextScen
   StepSeconds(3.05f);
   EXPECT_EQ(world().activeSceneName(), "MenuScene");
   EXPECT_EQ(Loads(), 1);
+}
+
+TEST_F(ConnectToServerTest, TheBarFollowsTheCheckThenTheFade) {
+  SetNetwork(true);
+  Image* bar = Make("LoadingBar", notice_->transform())->AddComponent<Image>();
+  bar->type = Image::Type::Filled;
+  connect_->loadingBar = bar;
+  bool formOpen = true;  // the sign-in form holds the fade
+  connect_->holdWhile = [&] { return formOpen; };
+  std::vector<float> fills;
+  for (int f = 0; f < 60 * 8; ++f) {
+    StepFrames(1);
+    fills.push_back(bar->fillAmount());
+  }
+  EXPECT_TRUE(std::is_sorted(fills.begin(), fills.end())) << "the bar never runs back";
+  EXPECT_FLOAT_EQ(fills[60 * 2], 0.0f) << "empty while the notice is hidden";
+  EXPECT_TRUE(std::any_of(fills.begin(), fills.end(), [](float v) { return v > 0.05f && v < 0.45f; }))
+      << "it moves while the check waits";
+  EXPECT_FLOAT_EQ(fills.back(), 0.5f) << "held at the half while the form holds the fade";
+  formOpen = false;
+  StepSeconds(1.5f);
+  EXPECT_NEAR(bar->fillAmount(), 0.75f, 0.03f) << "the fade fills the rest";
+  StepSeconds(1.45f);
+  EXPECT_GT(bar->fillAmount(), 0.97f);
+  EXPECT_EQ(world().activeSceneName(), "MainLoad");
 }
 
 TEST_F(ConnectToServerTest, WithoutANetworkThePanelShowsWithItsWarningAndSound) {
