@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 
 #include "content/common/InterfaceParts.h"
@@ -35,7 +36,13 @@ constexpr int kShopSortingOrder = 20;
 constexpr const char* kBlockerTemplate = "PackBlocker";
 constexpr const char* kMoneyCardTemplate = "MoneyCard";
 constexpr const char* kDailyPackTemplate = "DailySeedPack";
-const Vector2 kCardSize{220.0f, 300.0f};
+const Vector2 kCardSize{200.0f, 300.0f};
+/// The card area is stretched sideways by this much, so the pack's 40-unit
+/// step between dealt cards is 220 units on the screen: a card's width and a
+/// gap, a hand of eight within the screen. What lies in the area (the cards,
+/// the blocking layer, the pack) is drawn at its own size by the inverse.
+constexpr float kDealSpread = 5.5f;
+const Vector3 kUnspread{1.0f / kDealSpread, 1.0f, 1.0f};
 const Vector2 kPackSize{340.0f, 460.0f};
 const Color kGold{1.0f, 0.84f, 0.25f};
 const Color kInk{0.08f, 0.1f, 0.06f};
@@ -119,24 +126,25 @@ void BuildPack(GameObject& root, const PackData& data, const ShopData& shop, siz
   pack->antiClickPan = kBlockerTemplate;
   pack->parentObject = &root;
   pack->coinsController = w.FindObjectOfType<CoinsController>(true);
-  // The first card lies right of the middle, so the hand of cards is centred.
-  pack->spawnCardPosAdd = 20.0f * static_cast<float>(data.plantsReward + data.moneyRewards);
+  // The first card lies right of the middle by half the hand, so the hand is centred.
+  const int cards = data.plantsReward + (data.canGiveMoney ? data.moneyRewards : 0);
+  pack->spawnCardPosAdd = 20.0f * static_cast<float>(std::max(cards - 1, 0));
 }
 
 void BuildCard(GameObject& root, const std::string& caption, Color color, const AudioClip* slide) {
   World& w = root.world();
   auto* rect = root.AddComponent<RectTransform>();
   rect->sizeDelta = kCardSize;
+  root.transform()->SetLocalScale(kUnspread);
   root.SetTag(SeedPackScript::kCardTag);
   auto* back = root.AddComponent<Image>();
   back->color = Color(0.96f, 0.94f, 0.86f);
   back->raycastTarget = false;
-  // Dealt cards overlap, each 40 units left of the one before: the right-hand
-  // strip of every card stays in sight, so it carries the card's colour and
-  // amount. The amount first: the pack writes it into the card's first label.
+  // The right-hand strip carries the card's colour and amount. The amount
+  // first: the pack writes it into the card's first label.
   Image* stripe = UiImage(root, "Stripe", {1.0f, 0.5f}, {-19.0f, 0.0f}, {38.0f, kCardSize.y}, color);
   stripe->raycastTarget = false;
-  Image* badge = UiImage(root, "Badge", {1.0f, 1.0f}, {-19.0f, -28.0f}, {36.0f, 48.0f}, kGold);
+  Image* badge = UiImage(*stripe->gameObject(), "Badge", {0.5f, 1.0f}, {0.0f, -28.0f}, {36.0f, 48.0f}, kGold);
   badge->raycastTarget = false;
   Text* amount = Label(*badge->gameObject(), "Amount", {0.5f, 0.5f}, {}, {36.0f, 48.0f}, "", 30.0f, kInk);
   amount->fontStyle = FontStyle::Bold;
@@ -146,7 +154,7 @@ void BuildCard(GameObject& root, const std::string& caption, Color color, const 
   amount->fontSizeMax = 30.0f;
   Image* art = UiImage(root, "Art", {0.5f, 0.58f}, {-20.0f, 0.0f}, {140.0f, 140.0f}, color);
   art->raycastTarget = false;
-  Label(root, "Caption", {0.5f, 0.15f}, {-20.0f, 0.0f}, {170.0f, 60.0f}, caption, 26.0f, kInk);
+  Label(root, "Caption", {0.5f, 0.15f}, {-22.0f, 0.0f}, {150.0f, 60.0f}, caption, 26.0f, kInk);
   root.AddComponent<SeedCardSpawnScript>();
   auto* sound = root.AddComponent<RandomSoundCardSlideScript>();
   sound->audioSource = root.AddComponent<AudioSource>();
@@ -236,8 +244,12 @@ ShopCanvas BuildShopCanvas(World& w, BuyStickerPack& shop, const ShopData& data,
   // Where the bought pack lies and its cards are dealt, over the list.
   RectTransform* deal = UiRect(c, "SeedCardParent", {0.5f, 0.5f}, {}, {1920.0f, 1080.0f});
   deal->Stretch();
+  deal->transform()->SetLocalScale({kDealSpread, 1.0f, 1.0f});
   deal->gameObject()->SetTag(SeedPackScript::kCardParentTag);
-  shop.spawnParent = deal->transform();
+  RectTransform* packHolder = UiRect(*deal->gameObject(), "PackHolder", {0.5f, 0.5f}, {}, {1920.0f, 1080.0f});
+  packHolder->Stretch();
+  packHolder->transform()->SetLocalScale(kUnspread);
+  shop.spawnParent = packHolder->transform();
   shop.spawnCenter = deal->transform();
 
   Button* apply = MenuButton(c, "ApplyButton", {0.5f, 0.0f}, {0.0f, 110.0f}, {360.0f, 110.0f}, "Забрать");
@@ -313,6 +325,7 @@ void RegisterShopTemplates(World& w, const ShopData& shop) {
   w.RegisterTemplate(kBlockerTemplate, [](GameObject& root) {
     auto* rect = root.AddComponent<RectTransform>();
     rect->Stretch();
+    root.transform()->SetLocalScale(kUnspread);
     root.AddComponent<Image>()->color = Color(0.0f, 0.0f, 0.0f, 0.55f);
     root.AddComponent<Button>();
     root.SetTag(SeedPackScript::kAntiClickTag);

@@ -44,7 +44,7 @@ inline std::vector<std::string> Overlaps(World& w) {
     }
     for (const Image* box : w.FindObjectsOfType<Image>()) {
       const GameObject* g = box->gameObject();
-      if (!g->activeInHierarchy() || box->color.a < 0.05f || IsUnder(labels[i]->gameObject(), g)) continue;
+      if (!g->activeInHierarchy() || !box->enabled() || box->color.a < 0.05f || IsUnder(labels[i]->gameObject(), g)) continue;
       const Rect r = box->rectTransform()->screenRect();
       if (r.width * r.height > screenArea * 0.25f) continue;  // vignettes and flashes lie over everything
       if (Overlap(a, r)) found.push_back(labels[i]->gameObject()->name() + " / " + g->name());

@@ -107,6 +107,7 @@ TEST_F(ShopRenderTest, APackBoughtAndOpenedWithClicksKeepsItsSeedsAcrossARestart
     ASSERT_TRUE(apply->activeInHierarchy());
     const render::Picture opened = Draw(w, *view);
     Save(opened, "shop-opened-pack.png");
+    EXPECT_EQ(Overlaps(w), std::vector<std::string>{}) << "the dealt cards lie side by side";
     const auto cards = w.Local<MatchTrace>().Named("card");
     ASSERT_FALSE(cards.empty());
     ASSERT_TRUE(ClickObject(w, "ApplyButton"));
