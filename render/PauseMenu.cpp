@@ -11,6 +11,8 @@ namespace {
 constexpr float kMenuWidth = 220.0f;
 constexpr float kMargin = 16.0f;
 constexpr float kFontScale = 0.6f;
+/// The share of the screen's height above the menu: the hero's heart line.
+constexpr float kTopShare = 0.11f;
 
 Vector2 LastItemCenter() {
   const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
@@ -40,8 +42,10 @@ void PauseMenu::Resume(Input& input) {
 PauseMenu::Choice PauseMenu::Draw(bool offerLeave) {
   if (!open_) return Choice::None;
   Choice choice = Choice::None;
-  // In a corner, clear of the crosshair and of markers over the map.
-  ImGui::SetNextWindowPos({kMargin, kMargin}, ImGuiCond_Always);
+  // In a corner, clear of the crosshair and of markers over the map, and
+  // under the heart and the health number in that corner, which stay in sight.
+  const float top = std::max(kMargin, ImGui::GetIO().DisplaySize.y * kTopShare);
+  ImGui::SetNextWindowPos({kMargin, top}, ImGuiCond_Always);
   ImGui::SetNextWindowSize({kMenuWidth, 0.0f});
   const ImGuiWindowFlags flags = ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
                                  ImGuiWindowFlags_NoSavedSettings;
@@ -72,6 +76,8 @@ PauseMenu::Choice PauseMenu::Draw(bool offerLeave) {
     button(Choice::Resume, "Resume", resumeAt_);
     if (offerLeave) button(Choice::Leave, "В меню", leaveAt_);
     button(Choice::Quit, "Quit", quitAt_);
+    const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+    menuRect_ = Rect(at.x, at.y, size.x, size.y);
   }
   ImGui::End();
   return choice;

@@ -7,6 +7,7 @@
 // The menu takes only its own keys: up, down and Tab move a highlight over its
 // buttons and Return presses the highlighted one.
 #include "engine/input/Input.h"
+#include "engine/math/Rect.h"
 #include "engine/math/Vector2.h"
 
 namespace hw::render {
@@ -32,12 +33,15 @@ class PauseMenu {
   Vector2 ButtonCenter(Choice which) const {
     return which == Choice::Quit ? quitAt_ : which == Choice::Leave ? leaveAt_ : resumeAt_;
   }
+  /// The whole menu as the last Draw placed it, in the same units (x, y of its top-left corner).
+  Rect menuRect() const { return menuRect_; }
 
  private:
   bool open_ = false;
   CursorLockMode lockBefore_ = CursorLockMode::None;
   bool visibleBefore_ = true;
   Vector2 resumeAt_, leaveAt_, quitAt_;
+  Rect menuRect_;
   Choice keyboardAt_ = Choice::None;
   int keyboardStep_ = 0;
   bool keyboardPress_ = false;

@@ -121,5 +121,33 @@ TEST(InterfaceLayoutTest, TheDesktopSchemeShowsNoTouchControls) {
   }
 }
 
+TEST(InterfaceLayoutTest, TheEscapeMenuLeavesEveryLabelOfTheMatchInSight) {
+  struct Size {
+    int width, height;
+  };
+  for (const Size size : {Size{1280, 720}, Size{1920, 1080}}) {
+    SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+    auto view = OpenTestView(size.width, size.height);
+    ASSERT_NE(view, nullptr);
+    auto w = GardenWithHero(true, size.width, size.height);
+    view->pauseMenu().Open(w->input());
+    for (int i = 0; i < 3; ++i) {  // the menu takes its height from its first frame
+      view->PollEvents(*w);
+      w->Step(kFrame);
+      view->Draw(*w);
+      view->Present();
+    }
+    ASSERT_TRUE(view->pauseMenu().isOpen());
+    const Rect drawn = view->pauseMenu().menuRect();
+    ASSERT_GT(drawn.height, 0.0f);
+    // The menu's rectangle from the window's top-left origin into the interface's bottom-left one.
+    const Rect menu(drawn.x, static_cast<float>(size.height) - drawn.y - drawn.height, drawn.width, drawn.height);
+    for (const Text* t : w->FindObjectsOfType<Text>()) {
+      if (t->GetParsedText().empty()) continue;
+      EXPECT_FALSE(Overlap(t->rectTransform()->screenRect(), menu)) << t->gameObject()->name() << " is under the menu";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace hw::test

@@ -36,6 +36,7 @@
 #include "game/trace/MatchTrace.h"
 #include "tests/render/LayoutCheck.h"
 #include "tests/render/RenderTestSupport.h"
+#include "tests/support/UiClicks.h"
 #include "tests/support/WorldFixture.h"
 
 namespace hw::test {
@@ -218,6 +219,57 @@ TEST_F(SceneFlowTest, TheMenuWithEveryPanelOfTheProgramReadsCleanlyAtCommonSizes
     signIn->Open();
     Step();
     EXPECT_EQ(Overlaps(w()), std::vector<std::string>()) << "with the sign-in form open";
+  }
+}
+
+// Every screen around a match, with each view the menu opens, at the two
+// window sizes players use: no label over another or over a box not its own.
+TEST_F(SceneFlowTest, EveryScreenAroundTheMatchReadsCleanlyAtBothCommonSizes) {
+  struct Size {
+    int width, height;
+  };
+  for (const Size size : {Size{1280, 720}, Size{1920, 1080}}) {
+    SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+    flow_ = std::make_unique<app::PlayFlow>(app::PlayFlowOptions{});
+    RegisterProfilePanels(w());
+    RegisterAccountPanels(w());
+    StartOnlinePlay(w(), {}, false);
+    RegisterProgression(w());
+    w().Local<NetworkReachability>().SetOverride(NetworkReachabilityState::ReachableViaLocalAreaNetwork);
+    w().Local<Screen>().SetResolution(size.width, size.height, false);
+    std::string error;
+    ASSERT_TRUE(flow_->Begin(error)) << error;
+    // The intro plays first, then the sign-in offer and the loading notice.
+    ASSERT_TRUE(StepUntil([&] { return w().Find("LoadingNotice") != nullptr; }, 40.0f));
+    EXPECT_EQ(Overlaps(w()), std::vector<std::string>()) << "start-up screen";
+    ASSERT_TRUE(ReachScene(kMenuSceneTarget, 20.0f));
+    // Each view of the menu, opened from a fresh menu.
+    struct View {
+      const char* what;
+      std::vector<std::string> clicks;
+    };
+    const View views[] = {
+        {"menu", {}},
+        {"shop", {kStickerShopButtonName}},
+        {"customisation", {kCustomizeButtonName}},
+        {"customisation editor", {kCustomizeButtonName, "EditButton"}},
+        {"room by name", {"RoomByNameButton"}},
+    };
+    for (const View& v : views) {
+      ASSERT_TRUE(w().LoadSceneNow(kMenuSceneTarget));
+      for (int i = 0; i < 3; ++i) Step();
+      for (const std::string& name : v.clicks) {
+        ASSERT_TRUE(ClickObject(w(), name)) << v.what << ": no " << name;
+        w().StepSeconds(1.0f, kFrame);
+      }
+      EXPECT_EQ(Overlaps(w()), std::vector<std::string>()) << v.what;
+    }
+    ASSERT_TRUE(w().LoadSceneNow(kMenuSceneTarget));
+    for (int i = 0; i < 3; ++i) Step();
+    ASSERT_TRUE(ClickObject(w(), std::string(kPlayButtonPrefix) + kGardenSceneName));
+    ASSERT_TRUE(ReachScene("LoadingScene", 3.0f));
+    Step();
+    EXPECT_EQ(Overlaps(w()), std::vector<std::string>()) << "loading screen";
   }
 }
 
