@@ -160,6 +160,7 @@ GameObject* World::CreateGameObject(std::string name, Transform* parent) {
   if (parent) Reparent(tr, parent);
   else g->activeInHierarchy_ = true;
   TouchStructure(tr);
+  AddToTypeIndexes(tr);
   return g;
 }
 
@@ -170,9 +171,9 @@ void World::TouchStructure(Transform* t) {
 
 void World::OnComponentAttached(GameObject* g, Component* c) {
   TouchStructure(g->transform_);
-  ++componentVersion_;
   c->instanceId_ = nextSequence_;
   c->order_ = nextSequence_++;
+  AddToTypeIndexes(c);
   if (c->hooks_ & detail::kUpdate) updateList_.push_back(c);
   if (c->hooks_ & detail::kFixedUpdate) fixedList_.push_back(c);
   if (c->hooks_ & detail::kLateUpdate) lateList_.push_back(c);
@@ -296,6 +297,7 @@ void World::Reparent(Transform* t, Transform* newParent) {
   (newParent ? newParent->children_ : roots_).push_back(t);
   if (newParent) t->gameObject_->persistent_ = newParent->gameObject_->persistent_;
   ++hierarchyVersion_;
+  MarkTypeIndexesOutOfOrder(t);
   t->MarkChanged();
   OnActiveChanged(t->gameObject_);
 }
@@ -306,6 +308,7 @@ void World::MoveSibling(Transform* t, int index) {
   index = std::clamp(index, 0, static_cast<int>(sibs.size()));
   sibs.insert(sibs.begin() + index, t);
   ++hierarchyVersion_;
+  MarkTypeIndexesOutOfOrder(t);
   TouchStructure(t);
 }
 
@@ -399,6 +402,7 @@ void World::DestroyNow(GameObject* g) {
     for (auto& c : o->components_) {
       StopRoutinesOf(c.get());
       c->MarkDead();
+      MarkDeadInTypeIndexes(c.get());
     }
     if (o->tag_ != kUntagged) {
       auto& tagged = tagIndex_[o->tag_];
@@ -418,7 +422,7 @@ void World::DestroyComponentNow(Component* c) {
   if (c->awoken_) Guarded(c, "OnDestroy", [c] { c->OnDestroy(); });
   StopRoutinesOf(c);
   c->MarkDead();
-  ++componentVersion_;
+  MarkDeadInTypeIndexes(c);
   auto& comps = c->gameObject_->components_;
   for (auto it = comps.begin(); it != comps.end(); ++it) {
     if (it->get() == c) {
@@ -436,6 +440,7 @@ void World::CollectGarbage() {
                   routines_.end());
   if (!needsCompaction_) return;
   needsCompaction_ = false;
+  DropDeadFromTypeIndexes();
   auto dead = [](Component* c) { return !c || !c->IsAlive(); };
   for (auto* list : {&updateList_, &fixedList_, &lateList_, &pendingStart_}) {
     list->erase(std::remove_if(list->begin(), list->end(), dead), list->end());
@@ -578,6 +583,105 @@ std::vector<GameObject*> World::FindGameObjectsWithTag(const std::string& tag) c
   EnsureSceneOrder();
   std::sort(out.begin(), out.end(), [](const GameObject* a, const GameObject* b) { return a->sceneOrder_ < b->sceneOrder_; });
   return out;
+}
+
+// ---------------------------------------------------------------- type indexes
+
+World::TypeIndex& World::MakeTypeIndex(std::type_index type, void* (*cast)(Component*)) const {
+  auto& slot = typeIndexes_[type];
+  slot = std::make_unique<TypeIndex>();
+  slot->cast = cast;
+  ForEachObject([&](GameObject* g) {
+    for (auto& c : g->components_) {
+      if (!c->IsAlive()) continue;
+      if (void* t = cast(c.get())) slot->members.emplace_back(c.get(), t);
+    }
+  });
+  // Classes seen before may belong to the new index too.
+  typeIndexesOfClass_.clear();
+  return *slot;
+}
+
+const std::vector<World::TypeIndex*>& World::IndexesOf(const Component* c) const {
+  auto [it, inserted] = typeIndexesOfClass_.try_emplace(std::type_index(typeid(*c)));
+  if (inserted) {
+    for (auto& [type, index] : typeIndexes_) {
+      if (index->cast(const_cast<Component*>(c))) it->second.push_back(index.get());
+    }
+  }
+  return it->second;
+}
+
+void World::AddToTypeIndexes(Component* c) {
+  if (typeIndexes_.empty()) return;
+  for (TypeIndex* index : IndexesOf(c)) {
+    // New objects are mostly made last in scene order, so the list seldom needs sorting.
+    if (!index->members.empty() && !index->outOfOrder) {
+      const Component* last = index->members.back().first;
+      const bool after = last->gameObject_ == c->gameObject_ || (last->IsAlive() && SceneBefore(last->gameObject_, c->gameObject_));
+      if (!after) index->outOfOrder = true;
+    }
+    index->members.emplace_back(c, index->cast(c));
+  }
+}
+
+void World::MarkTypeIndexesOutOfOrder(const Transform* subtree) {
+  if (typeIndexes_.empty()) return;
+  for (const auto& c : subtree->gameObject_->components_) {
+    for (TypeIndex* index : IndexesOf(c.get())) index->outOfOrder = true;
+  }
+  for (const Transform* child : subtree->children_) MarkTypeIndexesOutOfOrder(child);
+}
+
+void World::MarkDeadInTypeIndexes(const Component* c) {
+  if (typeIndexes_.empty()) return;
+  for (TypeIndex* index : IndexesOf(c)) index->hasDead = true;
+}
+
+void World::DropDeadFromTypeIndexes() {
+  for (auto& [type, index] : typeIndexes_) {
+    if (!index->hasDead) continue;
+    std::erase_if(index->members, [](const auto& m) { return !m.first->IsAlive(); });
+    index->hasDead = false;
+  }
+}
+
+void World::SortIntoSceneOrder(TypeIndex& index) const {
+  std::erase_if(index.members, [](const auto& m) { return !m.first->IsAlive(); });
+  EnsureSceneOrder();
+  // Within one object, components keep the order they were added in.
+  std::stable_sort(index.members.begin(), index.members.end(), [](const auto& a, const auto& b) {
+    const std::int64_t sa = a.first->gameObject_->sceneOrder_, sb = b.first->gameObject_->sceneOrder_;
+    return sa != sb ? sa < sb : a.first->order_ < b.first->order_;
+  });
+  index.outOfOrder = false;
+}
+
+bool World::SceneBefore(const GameObject* a, const GameObject* b) const {
+  const Transform* ta = a->transform_;
+  const Transform* tb = b->transform_;
+  auto depth = [](const Transform* t) {
+    int d = 0;
+    for (; t->parent_; t = t->parent_) ++d;
+    return d;
+  };
+  int da = depth(ta), db = depth(tb);
+  for (; da > db; --da) ta = ta->parent_;
+  if (ta == tb) return false;  // b holds a: a parent comes before its children
+  for (; db > da; --db) tb = tb->parent_;
+  if (ta == tb) return true;
+  while (ta->parent_ != tb->parent_) {
+    ta = ta->parent_;
+    tb = tb->parent_;
+  }
+  const std::vector<Transform*>& siblings = ta->parent_ ? ta->parent_->children_ : roots_;
+  if (siblings.back() == tb) return true;
+  if (siblings.back() == ta) return false;
+  for (const Transform* s : siblings) {
+    if (s == ta) return true;
+    if (s == tb) return false;
+  }
+  return false;
 }
 
 GameObject* World::FindWithTag(const std::string& tag) const {

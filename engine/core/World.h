@@ -259,19 +259,29 @@ class World {
   std::vector<Transform*> roots_;
   std::vector<Component*> updateList_, fixedList_, lateList_, pendingStart_;
   std::unordered_map<std::string, std::vector<GameObject*>> tagIndex_;
-  /// Every live T of a type search, active or not, in scene order, kept until an object
-  /// is made, destroyed or moved in the hierarchy or a component is added or destroyed.
-  /// Activation is read at each search: pools and markers switch objects on and off every
-  /// frame, and a search that walked and cast every component was most of a headless frame.
-  struct TypeSearch {
-    std::uint64_t hierarchyVersion = 0;
-    std::uint64_t componentVersion = 0;
-    bool valid = false;
-    std::vector<std::pair<const GameObject*, void*>> found;  ///< Each second a T* of the search's type.
+  /// Every live component of a searched type, active or not, kept up to date as components come
+  /// and go (pools and markers switch objects on and off every frame, so activation is read at
+  /// each search). Made by a full walk at the type's first search; a search that walked and cast
+  /// every component each time was most of a headless frame.
+  struct TypeIndex {
+    void* (*cast)(Component*) = nullptr;  ///< The component as the index's type, or null.
+    std::vector<std::pair<Component*, void*>> members;  ///< Each second the first as the index's type.
+    bool outOfOrder = false;  ///< Members may not be in scene order (sorted at the next search).
+    bool hasDead = false;     ///< Some members died (dropped before their memory is freed).
   };
-  template <class T> const TypeSearch& TypeSearchResult() const;
-  mutable std::unordered_map<std::type_index, TypeSearch> typeSearches_;
-  std::uint64_t componentVersion_ = 0;
+  template <class T> const TypeIndex& IndexOfType() const;
+  TypeIndex& MakeTypeIndex(std::type_index type, void* (*cast)(Component*)) const;
+  void SortIntoSceneOrder(TypeIndex& index) const;
+  /// The indexes a component of `c`'s class belongs to (worked out once per class).
+  const std::vector<TypeIndex*>& IndexesOf(const Component* c) const;
+  void AddToTypeIndexes(Component* c);
+  void MarkTypeIndexesOutOfOrder(const Transform* subtree);
+  void MarkDeadInTypeIndexes(const Component* c);
+  void DropDeadFromTypeIndexes();
+  /// Whether `a` comes before `b` in a depth-first walk of the hierarchy.
+  bool SceneBefore(const GameObject* a, const GameObject* b) const;
+  mutable std::unordered_map<std::type_index, std::unique_ptr<TypeIndex>> typeIndexes_;
+  mutable std::unordered_map<std::type_index, std::vector<TypeIndex*>> typeIndexesOfClass_;
   std::vector<GameObject*> pendingActivation_;
   int constructionDepth_ = 0;
   int liveObjects_ = 0;
@@ -338,26 +348,21 @@ bool World::ClaimSingleton(T* self) {
 }
 
 template <class T>
-const World::TypeSearch& World::TypeSearchResult() const {
-  TypeSearch& search = typeSearches_[std::type_index(typeid(T))];
-  if (search.valid && search.hierarchyVersion == hierarchyVersion_ && search.componentVersion == componentVersion_) {
-    return search;
-  }
-  search.found.clear();
-  ForEachObject([&](GameObject* g) {
-    for (T* c : g->GetComponents<T>()) search.found.emplace_back(g, c);
-  });
-  search.hierarchyVersion = hierarchyVersion_;
-  search.componentVersion = componentVersion_;
-  search.valid = true;
-  return search;
+const World::TypeIndex& World::IndexOfType() const {
+  auto it = typeIndexes_.find(std::type_index(typeid(T)));
+  TypeIndex& index = it != typeIndexes_.end()
+                         ? *it->second
+                         : MakeTypeIndex(std::type_index(typeid(T)),
+                                         [](Component* c) -> void* { return dynamic_cast<T*>(c); });
+  if (index.outOfOrder) SortIntoSceneOrder(index);
+  return index;
 }
 
 // The first active object's first T is the front of the full search.
 template <class T>
 T* World::FindObjectOfType(bool includeInactive) const {
-  for (const auto& [g, c] : TypeSearchResult<T>().found) {
-    if (includeInactive || g->activeInHierarchy()) return static_cast<T*>(c);
+  for (const auto& [c, t] : IndexOfType<T>().members) {
+    if (c->IsAlive() && (includeInactive || c->gameObject()->activeInHierarchy())) return static_cast<T*>(t);
   }
   return nullptr;
 }
@@ -365,8 +370,8 @@ T* World::FindObjectOfType(bool includeInactive) const {
 template <class T>
 std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
   std::vector<T*> out;
-  for (const auto& [g, c] : TypeSearchResult<T>().found) {
-    if (includeInactive || g->activeInHierarchy()) out.push_back(static_cast<T*>(c));
+  for (const auto& [c, t] : IndexOfType<T>().members) {
+    if (c->IsAlive() && (includeInactive || c->gameObject()->activeInHierarchy())) out.push_back(static_cast<T*>(t));
   }
   return out;
 }

@@ -24,10 +24,10 @@ float ByteChannel(float v) {
 
 }  // namespace
 
+// The main camera is one of allCameras, so with none of those there is no main one either.
 Camera* PlayerViewCamera(World& world) {
   const std::vector<Camera*> cameras = Camera::allCameras(world);
-  if (!cameras.empty()) return cameras.back();
-  return Camera::main(world);
+  return cameras.empty() ? nullptr : cameras.back();
 }
 
 std::string AdvancedBillboardCanvas::DamageLabel(float damage) {

@@ -88,6 +88,73 @@ TEST_F(WorldFixture, RepeatedTypeSearchFollowsEveryChangeInSceneOrder) {
   EXPECT_EQ(world().FindObjectsOfType<Eye>(), (Eyes{second, eyeC}));
 }
 
+// The search keeps its lists as components come and go; after any mix of hierarchy edits it must
+// give what a walk of the whole scene gives, in the same order. Edits are drawn from a seeded
+// generator so that a failure replays.
+TEST_F(WorldFixture, TypeSearchAgreesWithAWalkOfTheSceneAfterEveryEdit) {
+  struct Eye : Component {};
+  struct NightEye : Eye {};
+  struct Ear : Component {};
+  using Eyes = std::vector<Eye*>;
+  auto walked = [&](bool includeInactive) {
+    Eyes out;
+    world().ForEachObject([&](GameObject* g) {
+      if (!includeInactive && !g->activeInHierarchy()) return;
+      for (Eye* e : g->GetComponents<Eye>()) out.push_back(e);
+    });
+    return out;
+  };
+  std::vector<Ref<GameObject>> objects;
+  auto live = [&] {
+    std::erase_if(objects, [](const Ref<GameObject>& g) { return !g; });
+    return static_cast<int>(objects.size());
+  };
+  auto pick = [&] { return objects[static_cast<size_t>(world().random().Index(live()))].get(); };
+  for (int i = 0; i < 4; ++i) objects.push_back(Make("start" + std::to_string(i)));
+  objects[1]->AddComponent<Eye>();
+  EXPECT_EQ(world().FindObjectsOfType<Eye>(), walked(false));  // the search starts from a walk
+
+  Random& draw = world().random();
+  for (int step = 0; step < 600; ++step) {
+    if (live() < 3) objects.push_back(Make("refill"));
+    const int edit = draw.Index(9);
+    GameObject* g = pick();
+    switch (edit) {
+      case 0: objects.push_back(Make("new", draw.Index(2) ? g->transform() : nullptr)); break;
+      case 1: g->AddComponent<Eye>(); break;
+      case 2: g->AddComponent<NightEye>(); break;
+      case 3: g->AddComponent<Ear>(); break;
+      case 4: {
+        GameObject* parent = pick();
+        if (parent != g && !parent->transform()->IsChildOf(g->transform())) g->transform()->SetParent(parent->transform());
+        else g->transform()->SetParent(nullptr);
+        break;
+      }
+      case 5: g->transform()->SetSiblingIndex(draw.Index(4)); break;
+      case 6: g->SetActive(!g->activeSelf()); break;
+      case 7: {
+        const auto eyes = g->GetComponents<Eye>();
+        if (!eyes.empty()) world().Destroy(eyes[static_cast<size_t>(draw.Index(static_cast<int>(eyes.size())))]);
+        break;
+      }
+      case 8: world().Destroy(g); break;
+    }
+    if (draw.Index(3) == 0) StepFrames(1);
+    ASSERT_EQ(world().FindObjectsOfType<Eye>(), walked(false)) << "after edit " << edit << " at step " << step;
+    ASSERT_EQ(world().FindObjectsOfType<Eye>(true), walked(true)) << "after edit " << edit << " at step " << step;
+    const Eyes nights = [&] {
+      Eyes out;
+      for (NightEye* n : world().FindObjectsOfType<NightEye>(true)) out.push_back(n);
+      return out;
+    }();
+    Eyes walkedNights;
+    for (Eye* e : walked(true)) if (dynamic_cast<NightEye*>(e)) walkedNights.push_back(e);
+    ASSERT_EQ(nights, walkedNights) << "after edit " << edit << " at step " << step;
+    const Eyes active = walked(false);
+    ASSERT_EQ(world().FindObjectOfType<Eye>(), active.empty() ? nullptr : active.front());
+  }
+}
+
 TEST_F(WorldFixture, ReparentingKeepsTheWorldPoseUnlessAskedNotTo) {
   GameObject* p = Make("p");
   p->transform()->SetPosition({10, 0, 0});
