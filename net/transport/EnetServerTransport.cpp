@@ -167,8 +167,27 @@ void MovingPeerDeleter::operator()(MovingPeer* moving) const {
 struct EnetServerTransport::Group {
   std::size_t slots = 0;
   std::unique_ptr<std::atomic<std::uint16_t>[]> owner;
+  /// Per member: its slots free for a new connection, as its last handshake sweep counted them.
+  std::unique_ptr<std::atomic<std::int32_t>[]> freeSlots;
   std::vector<DatagramBatch*> batches;
-}; 
+
+  /// Where a CONNECT read by `self` is served. The kernel picks a member by
+  /// the client's address, and moves take slots from their first member to
+  /// their room's, so a member may have none left while others have many:
+  /// then the handshake goes to the member with the most (ENet would drop it).
+  DatagramBatch* HandshakeMember(std::uint16_t self) const {
+    constexpr std::int32_t kSpare = 8;  // handshakes a member may take between two sweeps
+    const std::int32_t mine = freeSlots[self].load(std::memory_order_relaxed);
+    if (mine > kSpare) return nullptr;
+    std::size_t best = self;
+    std::int32_t most = mine;
+    for (std::size_t m = 0; m < batches.size(); ++m) {
+      const std::int32_t free = freeSlots[m].load(std::memory_order_relaxed);
+      if (free > most) best = m, most = free;
+    }
+    return best == self ? nullptr : batches[best];
+  }
+};
 
 struct EnetServerTransport::Impl {
   struct PeerEntry {
@@ -235,8 +254,10 @@ struct EnetServerTransport::Impl {
     const enet_uint32 now = enet_time_get() | 1;  // 0 means "none"
     if (nextSweepAt != 0 && ENET_TIME_LESS(now, nextSweepAt)) return;
     nextSweepAt = now + kHandshakeSweepMs;
+    std::int32_t free = 0;
     for (std::size_t i = 0; i < host->peerCount; ++i) {
       ENetPeer& p = host->peers[i];
+      free += p.state == ENET_PEER_STATE_DISCONNECTED;
       if (!IsHandshaking(p.state)) {
         handshakeSince[i] = 0;
       } else if (handshakeSince[i] == 0) {
@@ -247,6 +268,7 @@ struct EnetServerTransport::Impl {
         enet_peer_reset(&p);
       }
     }
+    if (group) group->freeSlots[member].store(free, std::memory_order_relaxed);
   }
 
   void Drop(ConnectionId id, enet::DisconnectCode code, std::string why) {
@@ -449,7 +471,11 @@ Result<std::vector<std::unique_ptr<EnetServerTransport>>> EnetServerTransport::L
   auto shared = std::make_shared<Group>();
   shared->slots = options.maxPeers + kFullAnswerPeers;
   shared->owner = std::make_unique<std::atomic<std::uint16_t>[]>(shared->slots);
+  shared->freeSlots = std::make_unique<std::atomic<std::int32_t>[]>(count);
   for (std::size_t i = 0; i < shared->slots; ++i) shared->owner[i].store(static_cast<std::uint16_t>(i % count));
+  for (std::size_t m = 0; m < count; ++m) {
+    shared->freeSlots[m].store(static_cast<std::int32_t>((shared->slots + count - 1 - m) / count));
+  }
   std::vector<std::unique_ptr<EnetServerTransport>> group;
   for (std::size_t i = 0; i < count; ++i) {
     options.firstConnectionId = static_cast<std::uint32_t>(i + 1);
@@ -464,7 +490,8 @@ Result<std::vector<std::unique_ptr<EnetServerTransport>>> EnetServerTransport::L
     member->impl_->batch->SetRouter([g, self](std::span<const std::uint8_t> d) -> DatagramBatch* {
       if (d.size() < sizeof(enet_uint16)) return nullptr;
       const std::size_t slot = static_cast<std::size_t>((d[0] << 8) | d[1]) & ENET_PROTOCOL_MAXIMUM_PEER_ID;
-      if (slot >= g->slots) return nullptr;  // a handshake (no peer id yet) is served where it lands
+      if (slot == ENET_PROTOCOL_MAXIMUM_PEER_ID) return g->HandshakeMember(self);  // no peer id yet
+      if (slot >= g->slots) return nullptr;
       const std::uint16_t owner = g->owner[slot].load(std::memory_order_acquire);
       return owner == self ? nullptr : g->batches[owner];
     });

@@ -217,6 +217,35 @@ TEST(RelayWorkers, RoomsSpanningWorkersCarryEachSendersCallsInOrder) {
   EXPECT_NE(relay.RestOfOutput().find("3 workers"), std::string::npos);
 }
 
+// The group's peer slots are dealt out to its members, but the kernel picks
+// a member by the client's address: 64 clients on 65 slots over three members
+// all connect only if a member out of slots hands a handshake to one with some.
+TEST(RelayWorkers, AMemberOutOfPeerSlotsHandsNewHandshakesToOneWithSome) {
+  EnetServerOptions options = ManyClientsFromOneAddress();
+  options.maxPeers = 1;  // with the slots for ServerFull answers: 65 over the group
+  auto made = EnetServerTransport::ListenGroup(options, 3);
+  ASSERT_TRUE(made.ok()) << made.error();
+  auto& group = *made;
+  std::vector<Recorder> members(3);
+  constexpr std::size_t kClients = 64;
+  std::vector<std::unique_ptr<EnetClientTransport>> clients;
+  for (std::size_t i = 0; i < kClients; ++i) {
+    clients.push_back(std::make_unique<EnetClientTransport>(EnetClientOptions{"127.0.0.1", group[0]->port(), 8000}));
+    clients.back()->Open();
+  }
+  auto connected = [&] { return members[0].connected.size() + members[1].connected.size() + members[2].connected.size(); };
+  const auto deadline = Clock::now() + 2 * kPatience;
+  while (connected() < kClients && Clock::now() < deadline) {
+    for (std::size_t m = 0; m < 3; ++m) group[m]->Service(members[m], 1);
+    for (auto& c : clients) {
+      std::vector<TransportEvent> events;
+      c->Poll(events);
+    }
+  }
+  EXPECT_EQ(connected(), kClients);
+  for (auto& c : clients) EXPECT_TRUE(c->isConnected());
+}
+
 /// A relay of several workers in this process, so a test can ask which worker serves whom.
 class RunningRelay {
  public:
