@@ -358,6 +358,21 @@ bool Animator::ConditionsHold(const AnimatorStateTransition& t, const AnimatorCo
   return true;
 }
 
+bool Animator::FirstConditionFails(const AnimatorStateTransition& t, const AnimatorControllerIndex::Transition& r) const {
+  if (t.conditions.empty()) return false;
+  // Only a parameter the index found in range is read here: an unknown one is
+  // left to TryTransition, which warns about it when the transition is tried.
+  const int i = r.parameters.front();
+  if (i < 0 || static_cast<size_t>(i) >= params_.size() || static_cast<size_t>(i) >= controller_->parameters.size()) {
+    return false;
+  }
+  // Flags and triggers, nearly every condition a horde's animators test, read their value alone.
+  const AnimatorCondition& c = t.conditions.front();
+  if (c.mode == AnimatorConditionMode::If) return !params_[static_cast<size_t>(i)].b;
+  if (c.mode == AnimatorConditionMode::IfNot) return params_[static_cast<size_t>(i)].b;
+  return !ConditionHolds(c, i);
+}
+
 void Animator::ConsumeTriggers(const AnimatorStateTransition& t) {
   for (const auto& c : t.conditions) {
     const int i = controller_->FindParameter(c.parameter);
@@ -402,6 +417,9 @@ bool Animator::TryEach(int layer, const std::deque<AnimatorStateTransition>& tra
   for (const AnimatorStateTransition& t : transitions) {
     const AnimatorControllerIndex::Transition* r = resolved ? &*next++ : nullptr;
     if (r && r->parameters.size() != t.conditions.size()) r = nullptr;  // conditions added since
+    // Most transitions wait on a trigger or flag that is off: those are turned
+    // away before their destination and exit time are looked at.
+    if (r && FirstConditionFails(t, *r)) continue;
     // An unknown name may have been added since the index was made: it is looked up again.
     const int dest = r && r->destination >= 0 ? r->destination : def->FindState(t.destinationState);
     if (dest < 0 || (anyState && dest == current && !t.canTransitionToSelf)) continue;
@@ -491,9 +509,10 @@ bool Animator::RaiseEvents(int li, int state, double from, double to, bool inclu
   const AnimatorState* s = StateDef(li, state);
   if (!s || !s->motion || from == to) return true;
   if (layers_[static_cast<size_t>(li)].weight <= 0.0f) return true;
+  if (s->motion->events().empty()) return true;
+  // Held while handlers run: one may swap the state's clip or the whole controller.
   const std::shared_ptr<AnimationClip> clip = s->motion;
   const auto& events = clip->events();
-  if (events.empty()) return true;
   const std::uint64_t generation = generation_;
   const bool forward = to > from;
   const double length = clip->length();

@@ -175,6 +175,9 @@ class Animator : public Component {
   /// `parameter` is the condition's parameter index when known, else -1 to look it up by name.
   bool ConditionHolds(const AnimatorCondition& c, int parameter) const;
   bool ConditionsHold(const AnimatorStateTransition& t, const AnimatorControllerIndex::Transition* resolved) const;
+  /// True when the first condition, read through the index, is false: the transition cannot fire, whatever its
+  /// destination or exit time. False whenever that cannot be told without looking the parameter up by name.
+  bool FirstConditionFails(const AnimatorStateTransition& t, const AnimatorControllerIndex::Transition& r) const;
   void ConsumeTriggers(const AnimatorStateTransition& t);
   ChosenTransition ChooseTransition(int layer, double t0, double t1) const;
   /// Tries `transitions` in order; `resolved` (may be null) holds their names as indices.

@@ -135,6 +135,24 @@ TEST_F(AnimatorTest, ConditionsOnBoolsIntsAndFloats) {
   }
 }
 
+TEST_F(AnimatorTest, ExitTimeTransitionLeavesOnlyAtAnExitPointWhileItsConditionsHold) {
+  auto ctl = AnimatorController::Create();
+  ctl->AddBool("Go");
+  ctl->AddState("A", AnimationClip::Create("A", 1.0f, true));
+  ctl->AddState("B", AnimationClip::Create("B", 1.0f, true));
+  ctl->AddTransition("A", "B").ExitTime(0.5f).If("Go");
+  ctl->AddTransition("A", "B").If("Missing");  // an unknown name never fires and is reported
+  Animator* a = Make("Looping")->AddComponent<Animator>(ctl);
+  StepSeconds(0.7f);
+  EXPECT_EQ(StateOf(a), "A") << "the exit point passed while Go was off";
+  a->SetBool("Go", true);
+  StepSeconds(0.6f);
+  EXPECT_EQ(StateOf(a), "A") << "Go alone does not leave before the next exit point";
+  StepSeconds(0.3f);
+  EXPECT_EQ(StateOf(a), "B");
+  EXPECT_EQ(log().Count("unknown parameter 'Missing'"), 1);
+}
+
 TEST_F(AnimatorTest, DampedFloatEasesTowardsTheTargetWithoutOvershoot) {
   Animator* a = MakeAnimated(ShooterController());
   float previous = 0.0f;
