@@ -114,6 +114,7 @@ void RelayServer::SharedRound(std::size_t index, std::uint32_t waitMs) {
     me.events.ReplayInto(*rooms_);
     me.counters = me.transport->counters();
     me.datagrams = me.transport->datagramCounters();
+    me.connections = me.transport->connectionCount();
     RunTimers();
   }
   link_->DrainOutbox(index);  // what the room server sent this worker's own connections, outside the lock
@@ -191,6 +192,15 @@ std::string RelayServer::DatagramFigures(double span) {
   return text;
 }
 
+std::string RelayServer::WorkerShares() const {
+  if (workers_.size() < 2) return {};
+  std::string text = "; connections per worker ";
+  for (std::size_t w = 0; w < workers_.size(); ++w) {
+    text += (w ? "/" : "") + std::to_string(workers_[w].connections);
+  }
+  return text + " (" + std::to_string(link_->moves()) + " moved to their rooms' workers)";
+}
+
 EnetServerCounters RelayServer::TransportCounters() const {
   if (workers_.size() == 1) return workers_.front().transport->counters();
   EnetServerCounters sum;
@@ -232,7 +242,8 @@ void RelayServer::LogMetrics() {
              PerSecond(s.messagesIn, lastStats_.messagesIn, span) + "/s, out " +
              PerSecond(s.messagesOut, lastStats_.messagesOut, span) + "/s, dropped " +
              std::to_string(s.malformed + s.rateLimited - lastStats_.malformed - lastStats_.rateLimited) +
-             ", refused " + std::to_string(s.refused - lastStats_.refused) + DatagramFigures(span));
+             ", refused " + std::to_string(s.refused - lastStats_.refused) + DatagramFigures(span) +
+             WorkerShares());
   lastStats_ = s;
   lastMetricsAt_ = now;
   nextMetricsAt_ = now + settings_.metricsIntervalSeconds;

@@ -47,6 +47,7 @@ class RelayServer {
     RelayEventBuffer events;
     EnetServerCounters counters;        ///< Copied at each of its rounds, under the room lock.
     DatagramBatchCounters datagrams;
+    std::size_t connections = 0;        ///< Served by it, as of its last round.
   };
 
   RelayServer(const RelaySettings& settings, std::vector<std::unique_ptr<EnetServerTransport>> transports,
@@ -56,6 +57,7 @@ class RelayServer {
   void LogMetrics();
   void LogTransportRefusals(double now);
   std::string DatagramFigures(double span);
+  std::string WorkerShares() const;
   EnetServerCounters TransportCounters() const;
   DatagramBatchCounters DatagramCounters() const;
 
