@@ -8,6 +8,7 @@
 
 #include "apps/common/SettingsStartup.h"
 #include "net/server/RelayServer.h"
+#include "net/transport/EnetMemory.h"
 
 namespace {
 
@@ -139,6 +140,8 @@ int main(int argc, char** argv) {
   if (auto code = hw::app::LoadSettings(kProgram, flags.config, settings, steps)) return *code;
 
   const StopSignals stop;
+  // Before the server's first use of ENet, so every block ENet frees came from the lists.
+  if (!hw::net::enet::UsePooledMemory()) return Fail("ENet could not be initialised", 1);
   auto server = hw::net::RelayServer::Start(settings);
   if (!server.ok()) return Fail(server.error(), 1);
   (*server)->Run([&] { return stop.Pending(); });
