@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "engine/core/World.h"
+#include "game/common/DamageRequest.h"
 #include "game/common/NetRole.h"
+#include "game/common/RewardEvents.h"
 #include "game/garden/ShambletZombieSpawn.h"
 #include "game/trace/MatchTrace.h"
 #include "net/client/RelayClient.h"
@@ -42,6 +44,7 @@ void ObjectHPScript::Awake() {
 }
 
 void ObjectHPScript::Start() {
+  ClaimBrokenKey();
   // A player who joins after the destruction finds it in the room's properties,
   // even when the buffered call left with the master who made it.
   if (!isDieObject && BrokenByRoom()) {
@@ -51,6 +54,18 @@ void ObjectHPScript::Start() {
     ShowBroken();
     if (!isAble) gameObject()->SetActive(false);
   }
+}
+
+void ObjectHPScript::ClaimBrokenKey() {
+  // The master whose copy starts claims the key as it stands (absent, or set by
+  // an earlier master that broke the prop), and a new master inherits the claim.
+  const NetworkView* v = GetComponent<NetworkView>();
+  if (RoleOf(world()) != NetRole::Master || !v || !v->ViewID()) return;
+  Room* room = world().Local<RelayClient>().CurrentRoom();
+  if (!room) return;
+  const std::string key = BrokenKey(v->ViewID());
+  const auto found = room->CustomProperties().find(key);
+  room->SetMasterOnlyProperties({{key, found == room->CustomProperties().end() ? NetValue() : found->second}});
 }
 
 bool ObjectHPScript::BrokenByRoom() const {
@@ -69,9 +84,11 @@ void ObjectHPScript::TakeDamage(float damage) {
 
 void ObjectHPScript::TakeDamage_Offline(float damage) { Subtract(damage); }
 
-void ObjectHPScript::TakeDamage_RPC(float damage) {
+void ObjectHPScript::TakeDamage_RPC(float damage, const NetworkMessageInfo& info) {
   // Only the master holds the hit points; a hit that reaches a former master is dropped.
   if (RoleOf(world()) != NetRole::Master) return;
+  NetworkView* v = GetComponent<NetworkView>();
+  if (!v || !AcceptDamageRequest(world(), info, kNoDamageDealer, damage, *v, TakeDamageOp::name())) return;
   Subtract(damage);
   SyncHealthOp::Send(GetComponent<NetworkView>(), currentObjectHP);
 }

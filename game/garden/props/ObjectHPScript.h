@@ -9,7 +9,9 @@
 // A later joiner learns of a destruction from the buffered call, and also from
 // the room property "BrokenProp<view id>" that the master sets, which stays
 // when the master who broke it has left the room (the room drops a leaver's
-// buffered calls).
+// buffered calls). The master claims that key for itself as soon as its copy
+// of the prop starts, so no other client can mark a prop broken (or whole
+// again) for those who join later.
 //
 // An `isTombston` object counts as one zombie of the wave it was made in: it
 // holds that wave open until it is destroyed. Once a later wave has started
@@ -56,7 +58,8 @@ class ObjectHPScript : public RemoteReceiver, public DamageReceiver {
   static constexpr const char* kBrokenKeyPrefix = "BrokenProp";
 
   void TakeDamage(float damage);
-  void TakeDamage_RPC(float damage);
+  /// The master's: a hit another client asks for is held against what its hero can deal (no dealer is named).
+  void TakeDamage_RPC(float damage, const NetworkMessageInfo& info);
   void TakeDamage_Offline(float damage);
   void SyncHealthRPC(float actualHealth);
   void DieObjectRPC();
@@ -80,6 +83,7 @@ class ObjectHPScript : public RemoteReceiver, public DamageReceiver {
   void ShowBroken();
   void TakeOffWaveCount();
   bool BrokenByRoom() const;
+  void ClaimBrokenKey();
   ShambletZombieSpawn* Director() const;
 
   int countedInWave_ = -1;

@@ -3,8 +3,10 @@
 // a player who joins later sees, also after the master who broke it has left.
 #include <gtest/gtest.h>
 
+#include "game/common/HitAllowance.h"
 #include "game/garden/props/ObjectHPScript.h"
 #include "game/trace/MatchTrace.h"
+#include "net/client/Room.h"
 #include "net/views/NetworkView.h"
 #include "tests/support/NetTestbed.h"
 #include "tests/support/WorldFixture.h"
@@ -126,6 +128,85 @@ TEST_F(PropRoomTest, APlayerWhoJoinsLaterSeesTheBrokenPropsEvenAfterTheirBreaker
   EXPECT_FALSE(urn->AbleStandart->activeSelf());
   EXPECT_TRUE(urn->AbleBroken->activeSelf());
   EXPECT_FALSE(Prop(late, "Crate")->gameObject()->activeSelf());
+}
+
+TEST_F(PropRoomTest, NoClientButTheMasterMarksAPropBrokenForThoseWhoJoinLater) {
+  const int urnView = Prop(0, "Urn")->GetComponent<NetworkView>()->ViewID();
+  // The master claimed the key when its props started: another client's write is refused by the relay.
+  ASSERT_TRUE(bed_.client(1).CurrentRoom()->SetCustomProperties({{ObjectHPScript::BrokenKey(urnView), NetValue(true)}}));
+  bed_.Settle();
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(bed_.client(i).CurrentRoom()->CustomProperties().count(ObjectHPScript::BrokenKey(urnView)), 0u) << "client " << i;
+  }
+  const int late = bed_.size();
+  bed_.AddWorld();
+  ASSERT_TRUE(bed_.Connect(late));
+  ASSERT_TRUE(bed_.JoinRoom(late, "room"));
+  bed_.world(late).LoadSceneNow("Props");
+  bed_.Step(10);
+  EXPECT_FALSE(Prop(late, "Urn")->isDieObject);
+  EXPECT_TRUE(Prop(late, "Urn")->AbleStandart->activeSelf());
+
+  // The master's own mark still reaches them, from a new master too.
+  Prop(2, "Urn")->TakeDamage(50.0f);
+  bed_.Settle();
+  bed_.client(0).LeaveRoom(false);
+  bed_.Settle();
+  ASSERT_TRUE(bed_.client(1).IsMasterClient());
+  Prop(2, "Crate")->TakeDamage(50.0f);
+  bed_.Settle();
+  const int crateView = Prop(1, "Crate")->GetComponent<NetworkView>()->ViewID();
+  for (int key : {urnView, crateView}) {
+    EXPECT_EQ(bed_.client(late).CurrentRoom()->CustomProperties().count(ObjectHPScript::BrokenKey(key)), 1u) << key;
+  }
+}
+
+/// A hero of client 1 that can deal 20 a hit, 2 hits a second on one target (3 at once).
+class PropHitsRoomTest : public PropRoomTest {
+ protected:
+  void SetUp() override {
+    bed_.RegisterTemplate("TestHero", [](GameObject& root) {
+      root.AddComponent<NetworkView>();
+      auto* allowance = root.AddComponent<HitAllowance>();
+      allowance->largestHit = 20.0f;
+      allowance->hitsPerSecond = 2.0f;
+      allowance->bunch = 3.0f;
+    });
+    PropRoomTest::SetUp();
+    ASSERT_NE(bed_.client(1).Instantiate("TestHero", {}, Quaternion::identity()), nullptr);
+    bed_.Settle();
+    for (int i = 0; i < 3; ++i) Prop(i, "Urn")->currentObjectHP = 1000.0f;
+  }
+  float Health() { return Prop(0, "Urn")->currentObjectHP; }
+};
+
+TEST_F(PropHitsRoomTest, AnotherClientsHitsAreHeldToWhatItsHeroCanDeal) {
+  struct Case {
+    const char* what;
+    float amount;
+    int hits;
+    float taken;
+  };
+  const Case cases[] = {
+      {"its largest hit", 20.0f, 1, 20.0f},
+      {"more than its hero deals at once", 20.5f, 1, 0.0f},
+      {"a flood: its bunch of three, the rest refused", 10.0f, 30, 30.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bed_.StepSeconds(5.0f);  // The rate fills up again.
+    const float before = Health();
+    for (int i = 0; i < c.hits; ++i) Prop(1, "Urn")->TakeDamage(c.amount);
+    bed_.Settle();
+    EXPECT_FLOAT_EQ(before - Health(), c.taken);
+    EXPECT_FLOAT_EQ(Prop(2, "Urn")->currentObjectHP, Health()) << "mirrored";
+  }
+  EXPECT_TRUE(bed_.world(0).log().Contains("TakeDamage_RPC refused: player"));
+  // The master's own hits (its zombies' blasts, its hero) are never held back.
+  const float before = Health();
+  for (int i = 0; i < 30; ++i) Prop(0, "Urn")->TakeDamage(25.0f);
+  bed_.Settle();
+  EXPECT_FLOAT_EQ(before - Health(), 750.0f);
 }
 
 }  // namespace
