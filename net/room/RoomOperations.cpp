@@ -253,8 +253,11 @@ void RoomServer::Impl::OnRpc(ClientConnection& c, RpcMsg& m) {
     return;
   }
   if (m.target == RpcTarget::MasterClient) {
+    // A client that is master already runs such a call itself and never sends
+    // it: one that arrives from the master was sent before the sender learnt
+    // of its own promotion, so it goes back to it, the master it was meant for.
     const RoomPlayer* master = room.FindPlayer(room.masterActor());
-    if (master && master->actor != c.actor) Send(master->connection, m);
+    if (master) Send(master->connection, m);
     return;
   }
   EncodeInto(m, scratch);

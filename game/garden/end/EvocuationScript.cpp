@@ -1,16 +1,21 @@
 #include "game/garden/end/EvocuationScript.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/anim/Animator.h"
 #include "engine/camera/Camera.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/ui/Canvas.h"
+#include "game/common/MasterSwitchHook.h"
 #include "game/common/NetRole.h"
 #include "game/progression/CoinWallet.h"
 #include "game/progression/OfflineCoinsInGameplay.h"
 #include "game/trace/MatchTrace.h"
 #include "net/client/Player.h"
 #include "net/client/RelayClient.h"
+#include "net/client/Room.h"
 #include "net/views/NetworkView.h"
 
 namespace hw {
@@ -26,16 +31,40 @@ int ViewIdOf(const GameObject* hero) {
 
 }  // namespace
 
+EvocuationScript::EvocuationScript() = default;
+EvocuationScript::~EvocuationScript() = default;
+
 void EvocuationScript::Awake() {
   LeaveOp::Receive<&EvocuationScript::Leave_RPC>(GetComponent<NetworkView>(), this);
   AskLeaveOp::Receive<&EvocuationScript::AskLeave_RPC>(GetComponent<NetworkView>(), this);
+  masterSwitch_ = std::make_unique<MasterSwitchHook>(world(), [this] { AskAgain(); });
 }
+
+void EvocuationScript::OnDestroy() { masterSwitch_.reset(); }
 
 void EvocuationScript::OnEnable() {
   // The director switches the zone on once; that is when its clock starts.
   if (opened_) return;
   opened_ = true;
   currentTime = timeToLeave;
+  ShareClock();
+}
+
+void EvocuationScript::ShareClock() {
+  auto* relay = world().TryLocal<RelayClient>();
+  Room* room = relay && relay->InRoom() ? relay->CurrentRoom() : nullptr;
+  if (!room) return;
+  if (IsMaster(world())) {
+    room->SetMasterOnlyProperties({{kClockEndKey, NetValue(relay->ServerTime() + static_cast<double>(currentTime))}});
+    return;
+  }
+  // Whoever saw the zone open with the master's call runs the same clock; one
+  // who joined later (or opened it from the room's state) would start a fresh
+  // one and refuse the master's end of the match for a whole arrival time.
+  const auto found = room->CustomProperties().find(kClockEndKey);
+  const double* end = found == room->CustomProperties().end() ? nullptr : found->second.get_if<double>();
+  if (!end || !std::isfinite(*end)) return;
+  currentTime = static_cast<float>(std::clamp(*end - relay->ServerTime(), 0.0, static_cast<double>(timeToLeave)));
 }
 
 void EvocuationScript::Update() {
@@ -113,10 +142,33 @@ void EvocuationScript::Leave() {
   }
   // This client's hero is out: its own match ends now, the others' when the master agrees.
   EndFor(actor);
+  askPending_ = true;
   AskLeaveOp::Send(*v);
 }
 
+void EvocuationScript::AskAgain() {
+  if (!askPending_) return;
+  if (IsMaster(world())) {
+    AnswerOwnAsk();
+    return;
+  }
+  if (auto* v = GetComponent<NetworkView>()) AskLeaveOp::Send(*v);
+}
+
+void EvocuationScript::AnswerOwnAsk() {
+  if (!askPending_ || !IsMaster(world())) return;
+  askPending_ = false;
+  // The hero stood in the open zone when this client asked; its match has ended here since.
+  const Player* me = world().Local<RelayClient>().LocalPlayer();
+  if (auto* v = GetComponent<NetworkView>()) LeaveOp::Send(*v, me ? me->ActorNumber() : 0);
+}
+
 void EvocuationScript::AskLeave_RPC(const NetworkMessageInfo& info) {
+  // This client's own ask, come back because it became master on the way.
+  if (info.Sender && info.Sender->IsLocal()) {
+    AnswerOwnAsk();
+    return;
+  }
   if (!IsMaster(world()) || leaving_ || !info.Sender) return;
   // A zone that has not opened here, or an asker whose hero is nowhere near
   // it, cannot end the match.
@@ -133,6 +185,8 @@ void EvocuationScript::AskLeave_RPC(const NetworkMessageInfo& info) {
 }
 
 void EvocuationScript::Leave_RPC(int leaverActor, const NetworkMessageInfo& info) {
+  // The master's end of the match answers any ask of this client's.
+  askPending_ = false;
   if (leaving_) return;
   // The master's own leave is checked here: a call it sends itself runs at once.
   const bool ownLeave = info.Sender && info.Sender->IsLocal() && info.Sender->ActorNumber() == leaverActor;

@@ -11,6 +11,12 @@
 // which ends the match for everybody only when its own copy of the zone is
 // open and the asker's hero stands in it (within the position stream's lag).
 // A Leave_RPC from anyone but the master is refused; each client ends once.
+// An ask that the master may not have answered (it left with the ask on its
+// way, or the asker itself became master before the relay passed the ask on)
+// is asked again of each new master, and a new master that asked answers its
+// own ask.
+#include <memory>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Routine.h"
 #include "game/common/RemoteOperation.h"
@@ -19,6 +25,7 @@ namespace hw {
 
 class Animator;
 class Collider;
+class MasterSwitchHook;
 class Player;
 
 class EvocuationScript : public RemoteReceiver {
@@ -37,6 +44,9 @@ class EvocuationScript : public RemoteReceiver {
   /// How much of the arrival time may still be left on this client when a
   /// leave arrives: every copy of the zone opened on the same message.
   static constexpr float kSenderClockSlack = 1.0f;
+  /// Room property, the master's: the relay's time at which the open zone can be used.
+  /// A player who joins after the zone opened runs its clock to the same end.
+  static constexpr const char* kClockEndKey = "EvacuationClockEnd";
 
   float timeToLeave = 60.0f;   ///< Seconds from the opening until the zone can be used. [Limit: >= 0]
   float currentTime = 0.0f;    ///< Seconds left.
@@ -58,7 +68,11 @@ class EvocuationScript : public RemoteReceiver {
   /// The arrival time has run out.
   bool isOpen() const { return opened_ && currentTime <= 0.0f; }
 
+  EvocuationScript();
+  ~EvocuationScript() override;
+
   void Awake() override;
+  void OnDestroy() override;
   void OnEnable() override;
   void Update() override;
   void OnTriggerEnter(Collider* other) override;
@@ -72,13 +86,21 @@ class EvocuationScript : public RemoteReceiver {
   bool HeroOfStandsInZone(const Player* sender) const;
   void SwitchToDepartureCamera();
   void RecordLeave(int leaverActor);
+  /// The master publishes when its zone can be used; anyone else takes the time left from it.
+  void ShareClock();
   /// Ends the match on this client for the hero of `leaverActor`.
   void EndFor(int leaverActor);
+  /// The master changed while this client's ask was unanswered.
+  void AskAgain();
+  /// As master now, ends the match for everybody for this client's own ask.
+  void AnswerOwnAsk();
 
   bool isGameEnded_ = false;
   bool leaving_ = false;   ///< The departure has begun on this client.
   bool opened_ = false;
   Ref<GameObject> ownHero_;
+  bool askPending_ = false;  ///< This client asked the master and no Leave_RPC has come back.
+  std::unique_ptr<MasterSwitchHook> masterSwitch_;
 };
 
 }  // namespace hw

@@ -32,7 +32,8 @@ TEST_F(RoomCalls, TargetsReachExactlyTheRightActors) {
       {RpcTarget::AllBuffered, 2, 0, {1, 3}},
       {RpcTarget::OthersBuffered, 2, 0, {1, 3}},
       {RpcTarget::MasterClient, 2, 0, {1}},
-      {RpcTarget::MasterClient, 1, 0, {}},
+      // Sent before the sender heard it had become master: back to it.
+      {RpcTarget::MasterClient, 1, 0, {1}},
       {RpcTarget::Player, 1, 3, {3}},
       {RpcTarget::Player, 2, 2, {}},
       {RpcTarget::AllViaServer, 3, 0, {1, 2, 3}},

@@ -123,5 +123,66 @@ TEST_F(EvacuationRoomTest, AnotherClientsHeroInTheZoneEndsItsOwnMatchAtOnceAndTh
   }
 }
 
+TEST_F(EvacuationRoomTest, APlayerWhoJoinsAfterTheZoneOpenedEndsWithTheMaster) {
+  OpenEverywhere();
+  bed_.StepSeconds(45.0f);
+  const int late = bed_.size();
+  bed_.AddWorld();
+  ASSERT_TRUE(bed_.Connect(late));
+  ASSERT_TRUE(bed_.JoinRoom(late, "room"));
+  rigs_.push_back(BuildEndRig(bed_.world(late), kZoneSceneView));
+  rigs_.back().OpenZone();  // From the room's state, as its director does on joining.
+  EXPECT_NEAR(rigs_.back().zone->currentTime, 15.0f, 0.5f) << "the master's clock, not a fresh one";
+
+  bed_.StepSeconds(16.0f);  // Client 0's hero waits in the zone: the master ends the match.
+  for (int i = 0; i <= late; ++i) EXPECT_EQ(Leaves(i), 1) << "client " << i;
+  EXPECT_FALSE(bed_.world(late).log().Contains("Leave_RPC refused"));
+}
+
+struct AskCase {
+  const char* name;
+  int asker;
+  bool askReachesTheOldMaster;  ///< The relay passed the ask on to the master just before it left.
+};
+
+void PrintTo(const AskCase& c, std::ostream* os) { *os << c.name; }
+
+class EvacuationHandOverTest : public EvacuationRoomTest, public ::testing::WithParamInterface<AskCase> {};
+
+TEST_P(EvacuationHandOverTest, AnAskTheLeavingMasterCannotAnswerIsAnsweredByTheNewMaster) {
+  const AskCase& c = GetParam();
+  heroes_[0]->transform()->SetPosition({30.0f, 0.0f, 30.0f});
+  heroes_[static_cast<size_t>(c.asker)]->transform()->SetPosition({0.0f, 0.0f, 0.0f});
+  bed_.StepSeconds(1.0f);
+  OpenEverywhere();
+  EvocuationScript& zone = *rigs_[static_cast<size_t>(c.asker)].zone;
+  zone.isCanTime = false;  // The asker holds back until the moment the test picks.
+  bed_.StepSeconds(61.0f);
+  ASSERT_TRUE(zone.isInZONE);
+  ASSERT_EQ(ClientsThatLeft(), 0);
+  zone.currentTime = 0.0f;
+  if (c.askReachesTheOldMaster) {
+    zone.Leave();  // Asked now; the relay passes it on to the master before the master's leave.
+    bed_.relay().Advance(0.0);
+    bed_.client(0).LeaveRoom(false);
+  } else {
+    bed_.client(0).LeaveRoom(false);
+    zone.Leave();  // In the same frame: the relay hears the master leave first.
+  }
+  bed_.StepSeconds(1.0f);
+  ASSERT_TRUE(bed_.client(1).IsMasterClient());
+  for (int i : {1, 2}) {
+    SCOPED_TRACE(i);
+    const auto leaves = bed_.world(i).Local<MatchTrace>().Named("match_leave");
+    ASSERT_EQ(leaves.size(), 1u);
+    EXPECT_EQ(leaves.front()["actor"], Actor(c.asker));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Asks, EvacuationHandOverTest,
+                         ::testing::Values(AskCase{"AskerBecomesMaster", 1, false},
+                                           AskCase{"AskOnItsWayToTheMasterThatLeft", 2, true}),
+                         [](const ::testing::TestParamInfo<AskCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace hw::test
