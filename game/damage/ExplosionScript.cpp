@@ -45,6 +45,8 @@ void ExplosionScript::Explosion(bool isMyExplode) {
 void ExplosionScript::Explosion_RPC(bool isMyExplode) {
   // Every client shows the blast; the master's copy alone hurts.
   Blast(isMyExplode, RoleOf(world()) != NetRole::Other);
+  // What blew up hears it here, on every client at the master's moment.
+  gameObject()->SendMessage(kExplodedMessage);
 }
 
 void ExplosionScript::Blast(bool isMyExplode, bool applyDamage) {

@@ -30,6 +30,8 @@ class IsMinePottedPlantReward;
 
 class ExplosionScript : public RemoteReceiver {
  public:
+  /// Sent to the blast's own object on every client when the master's blast shows there.
+  static constexpr const char* kExplodedMessage = "Exploded";
   using ExplosionOp = RemoteOperation<"Explosion_RPC", RemoteSender::Master, RpcTarget::All, bool>;
   using RemoteOperations = RemoteOperationList<ExplosionOp>;
 

@@ -16,6 +16,12 @@ GremletAttackScript::~GremletAttackScript() = default;
 void GremletAttackScript::Awake() {
   if (!zombieHealth) zombieHealth = GetComponent<ZombieHealth>();
   RemoteOperations::ReceiveAll(GetComponent<NetworkView>(), this);
+  // In a room the master's blast ends the zombie on the other clients: their
+  // own wind-ups run for times of their own, and the master removes the
+  // zombie when its wind-up ends, often before theirs.
+  RegisterMessage("Exploded", [this](const MessageArgument&) {
+    if (RoleOf(world()) == NetRole::Other && zombieHealth) zombieHealth->DieOffline(dealerId());
+  });
   masterSwitch_ = std::make_unique<MasterSwitchHook>(world(), [this] {
     if (RoleOf(world()) != NetRole::Master) return;
     if (NetworkView* v = GetComponent<NetworkView>()) v->RequestOwnership();
@@ -52,6 +58,9 @@ Routine GremletAttackScript::AttackRoutine() {
   }
   PlayRandomClip(audioSource, attackSounds, world().random());
   co_await WaitForSeconds(world().random().Range(kMinWindUp, kMaxWindUp));
+  // Another client's copy ends with the master's blast (see Awake); one that
+  // has become master since carries the blast on itself.
+  if (RoleOf(world()) == NetRole::Other) co_return;
   // The blast is the zombie's ExplosionScript (game/damage), set off by this
   // message so that the zombies need not include the blasts: alone it blasts
   // here, in a room the master's copy spreads it and alone applies its damage.

@@ -51,6 +51,15 @@ class ZombieRoomTest : public ::testing::TestWithParam<RoomLink> {
     return v ? RigOf(v->gameObject()) : ZombieRig{};
   }
   MatchTrace& trace(int i) { return bed_.world(i).Local<MatchTrace>(); }
+  /// Steps until no client has the view `id` any more (5 s at most).
+  bool GoneEverywhere(int id) {
+    return bed_.StepUntil([&] {
+      for (int i = 0; i < bed_.size(); ++i) {
+        if (bed_.client(i).GetView(id)) return false;
+      }
+      return true;
+    }, 60 * 5);
+  }
   /// A view id of client `i`'s own block: a dealer that client may name.
   int OwnDealer(int i, int n = 1) { return net::MakeViewId(bed_.client(i).LocalPlayer()->ActorNumber(), n); }
 
@@ -247,12 +256,7 @@ TEST_P(ZombieRoomTest, AnExplodingZombiesBlastHurtsAHeroOnceAndAlikeOnEveryClien
   setup.blastDamage = 25.0f;
   const int id = SpawnForRoom(setup, "BlastZombie");
   Rig(master_, id).gremlet->Attack();
-  ASSERT_TRUE(bed_.StepUntil([&] {
-    for (int i = 0; i < 3; ++i) {
-      if (bed_.client(i).GetView(id)) return false;
-    }
-    return true;
-  }, 60 * 5));
+  ASSERT_TRUE(GoneEverywhere(id));
   bed_.Settle();
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(trace(i).Count("explosion"), 1) << "client " << i << " shows the blast once";
@@ -261,6 +265,33 @@ TEST_P(ZombieRoomTest, AnExplodingZombiesBlastHurtsAHeroOnceAndAlikeOnEveryClien
   EXPECT_EQ(trace(0).Count("death"), 1) << "the blast is the zombie's end";
   EXPECT_EQ(trace(0).Count("hero_damage"), 1) << "the master applied the blast's hit once";
   EXPECT_EQ(trace(1).Count("hero_damage") + trace(2).Count("hero_damage"), 0);
+}
+
+TEST_P(ZombieRoomTest, AnExplodingZombieThatBlowsItselfUpDiesOnEveryClientAsOnTheMaster) {
+  // Each client's copy winds up for its own random time; the master's blast
+  // ends the zombie for everybody, also where the copy's wind-up runs longer.
+  ZombieSetup setup{ZombieKind::Gremlet, {0, 0, 0}};
+  setup.blastDamage = 5.0f;
+  constexpr int kZombies = 6;
+  for (int n = 0; n < kZombies; ++n) {
+    const int id = SpawnForRoom(setup, "SelfBlastZombie");
+    Rig(master_, id).gremlet->Attack();
+    ASSERT_TRUE(GoneEverywhere(id));
+    bed_.Settle();
+  }
+  const auto onMasterDeaths = trace(master_).Named("death");
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(trace(i).Count("explosion"), kZombies) << "client " << i;
+    const auto deaths = trace(i).Named("death");
+    ASSERT_EQ(deaths.size(), static_cast<size_t>(kZombies)) << "client " << i;
+    for (size_t n = 0; n < deaths.size(); ++n) {
+      const auto& death = deaths[n];
+      const auto& onMaster = onMasterDeaths[n];
+      EXPECT_EQ(death["view"], onMaster["view"]) << "client " << i;
+      EXPECT_EQ(death["coins"], 0) << "a zombie's own blast pays nothing, client " << i;
+      EXPECT_EQ(death["dealer"], onMaster["dealer"]) << "client " << i;
+    }
+  }
 }
 
 TEST_P(ZombieRoomTest, ALaterJoinerLosesTheNewspaperAndThePartsThatCameLooseBeforeItJoined) {
