@@ -7,6 +7,9 @@
 //   before: 3.8-4.4 ms, 24.1 M instructions
 //   after:  2.8-2.9 ms, 18.2 M instructions (Detour's corner search along each
 //           agent's whole corridor is 40 % of it, inside the crowd's own update)
+//   re-measured on a machine at load 25-50 on 15 cores (CPU time, best / median of 5):
+//           18.2 M instructions, 2.38 / 2.60 ms; no crowd cut left that keeps every agent's
+//           steps as they are (engine/nav/README.md says what was weighed)
 #include <benchmark/benchmark.h>
 
 #include <memory>

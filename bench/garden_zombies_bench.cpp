@@ -8,6 +8,11 @@
 //   before: 4.9-8.0 ms, 29.3 M instructions (crowd 18.6 M, animators 5.4 M, physics 3.3 M, Update 2.0 M)
 //   after:  4.7-4.8 ms, 23.0 M instructions (crowd 15.0 M, animators 2.7 M, physics 3.4 M, Update 1.9 M)
 //   after the hit-test, physics-sync and animator-index round: 22.9 M (5.2-5.6 ms): the crowd decides here
+//   later, with every zombie carrying a screen-edge marker: 48.7 M (CPU time, best / median of 5 at load
+//   25-50: 10.1 / 12.3 ms): markers 20.2 M (UIMarkerManager::Update placing each through
+//   RectTransform::SetPosition), crowd 15.0 M, flag auras 4.6 M, physics step 3.6 M, animators 2.58 M
+//   animators turning away transitions on an unset flag or trigger first: 48.1 M (9.5 / 11.7 ms),
+//   animators 1.99 M, the crowd's count unchanged to the instruction
 #include <benchmark/benchmark.h>
 
 #include <memory>
