@@ -13,6 +13,7 @@
 #include "content/common/InterfaceParts.h"
 #include "content/heroes/ProjectileTemplates.h"
 #include "content/models/HeroModels.h"
+#include "content/models/Icons.h"
 #include "content/sounds/WorldSound.h"
 #include "content/zombies/ZombieTemplates.h"
 #include "engine/anim/Animator.h"
@@ -243,6 +244,7 @@ InterfaceParts BuildInterface(GameObject& root, Camera* camera) {
 void BuildJumpButton(GameObject& canvas, PlayerController* movement) {
   Image* image = UiImage(canvas, "JumpButton", {1.0f, 0.0f}, {-170.0f, 170.0f}, {130.0f, 130.0f},
                          Color(1.0f, 1.0f, 1.0f, 0.35f));
+  UiLabel(*image->gameObject(), "JumpButtonLabel", {0.5f, 0.5f}, {}, {130.0f, 40.0f}, "JUMP", 24.0f);
   Ref<PlayerController> target(movement);
   image->gameObject()->AddComponent<Button>()->onClick.AddPersistentListener([target] {
     if (target) target->Jump();
@@ -286,6 +288,22 @@ void AddPlanting(GameObject& root, Camera* heroCamera) {
   World& w = root.world();
   if (GameObject* button = w.FindIncludingInactive(kPlantGardenButtonName)) planting->interactButton = button->GetComponent<Button>();
   if (GameObject* bar = w.FindIncludingInactive(kPlantGardenProgressName)) planting->progressBar = bar->GetComponent<Image>();
+}
+
+/// The touch stick and buttons are round, as a thumb meets them; one disc per World.
+void RoundTouchControls(GameObject& canvas) {
+  struct TouchDisc {
+    std::shared_ptr<const Sprite> sprite;
+  };
+  auto& disc = canvas.world().Local<TouchDisc>();
+  if (!disc.sprite) disc.sprite = DiscIcon("TouchDisc", 128);
+  std::vector<std::string> names(std::begin(kTouchControlNames), std::end(kTouchControlNames));
+  names.push_back("JoystickHandle");
+  for (const std::string& name : names) {
+    for (Image* image : canvas.GetComponentsInChildren<Image>(true)) {
+      if (image->gameObject()->name() == name) image->sprite = disc.sprite;
+    }
+  }
 }
 
 /// Keys and the mouse do what the stick and the on-screen buttons do; on the
@@ -363,6 +381,7 @@ HeroRig BuildHero(GameObject& root, const HeroDefinition& hero) {
   // The interface stays on the interface layer, the camera's view on the default one.
   ui.canvas->SetLayerRecursively(Layers::UI);
   AddHeroCombat(rig, hero);
+  RoundTouchControls(*ui.canvas);
   if (IsPCControls::ReadFrom(w)) HideTouchControls(*ui.canvas);
   return rig;
 }

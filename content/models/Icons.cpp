@@ -53,4 +53,26 @@ std::shared_ptr<const Sprite> HeartIcon(const std::string& name, int size, Color
   return Sprite::Create(texture, Rect{0.0f, 0.0f, static_cast<float>(size), static_cast<float>(size)});
 }
 
+std::shared_ptr<const Sprite> DiscIcon(const std::string& name, int size) {
+  auto texture = std::make_shared<Texture2D>();
+  texture->name = name;
+  texture->width = size;
+  texture->height = size;
+  texture->rgba.assign(static_cast<size_t>(size) * static_cast<size_t>(size) * 4, 0);
+  const float radius = static_cast<float>(size) * 0.5f;
+  const float rim = std::max(2.0f, radius * 0.08f);
+  for (int py = 0; py < size; ++py) {
+    for (int px = 0; px < size; ++px) {
+      const float dx = static_cast<float>(px) + 0.5f - radius, dy = static_cast<float>(py) + 0.5f - radius;
+      const float d = std::sqrt(dx * dx + dy * dy);
+      const float alpha = std::clamp(radius - d, 0.0f, 1.0f);  // one pixel of soft edge
+      const float shade = d > radius - rim ? 0.72f : 1.0f;
+      const size_t i = (static_cast<size_t>(py) * static_cast<size_t>(size) + static_cast<size_t>(px)) * 4;
+      texture->rgba[i] = texture->rgba[i + 1] = texture->rgba[i + 2] = Byte(shade);
+      texture->rgba[i + 3] = Byte(alpha);
+    }
+  }
+  return Sprite::Create(texture, Rect{0.0f, 0.0f, static_cast<float>(size), static_cast<float>(size)});
+}
+
 }  // namespace hw
