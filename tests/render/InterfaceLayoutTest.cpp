@@ -118,6 +118,10 @@ TEST(InterfaceLayoutTest, TheDesktopSchemeShowsNoTouchControls) {
     SCOPED_TRACE(kTouchControlNames[i]);
     // The controls are pale translucent discs: where the touch scheme draws one, the desktop shows the world.
     EXPECT_GT(Brightness(shots[0], controls[i]) - Brightness(shots[1], controls[i]), 12.0);
+    // Round, not square: the corners of a control's box show the world on either scheme.
+    const Rect& r = controls[i];
+    const Rect corner(r.xMin() + 1.0f, r.yMax() - 4.0f, 3.0f, 3.0f);
+    EXPECT_LT(std::fabs(Brightness(shots[0], corner) - Brightness(shots[1], corner)), 6.0) << "a square corner";
   }
 }
 
