@@ -4,6 +4,7 @@
 #include "content/common/InterfaceParts.h"
 #include "content/common/MenuWidgets.h"
 #include "content/common/ScenePanels.h"
+#include "content/models/Icons.h"
 #include "content/startup/StartupScene.h"
 #include "engine/core/World.h"
 #include "engine/fx/VideoPlayer.h"
@@ -178,6 +179,7 @@ void BuildWalletLine(World& world, GameObject& canvas) {
   back->raycastTarget = false;
   Image* coin = UiImage(*line->gameObject(), "CoinIcon", {0.0f, 0.5f}, {44.0f, 0.0f}, {48.0f, 48.0f}, Color(1.0f, 0.82f, 0.2f));
   coin->raycastTarget = false;
+  coin->sprite = DiscIcon("Coin", 64);  // a coin, not a square
   Text* amount = UiLabel(*line->gameObject(), "CoinsText", kCentre, {30.0f, 0.0f}, {220.0f, 60.0f}, "???", 36.0f);
   amount->alignment = TextAlignment::Right;
   auto* wallet = line->gameObject()->AddComponent<UIManager>();
