@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/CastMemo.h"
 #include "engine/core/Message.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
@@ -91,6 +92,9 @@ class Component : public Object {
   bool awoken() const { return awoken_; }
   bool started() const { return started_; }
 
+  /// This component as a T (what dynamic_cast gives), remembered for its class in its World.
+  template <class T> T* As();
+
  private:
   friend class World;
   friend class GameObject;
@@ -101,8 +105,22 @@ class Component : public Object {
   bool enableNotified_ = false;  ///< OnEnable sent and OnDisable not yet.
   unsigned hooks_ = 0;           ///< Which of Update, FixedUpdate, LateUpdate the class overrides.
   std::int64_t order_ = 0;       ///< Creation order, for stable update order.
+  CastMemo* castMemo_ = nullptr; ///< Shared by every component of the same class in the World.
   std::vector<std::pair<std::string, MessageHandler>> messageHandlers_;
 };
+
+template <class T>
+T* Component::As() {
+  if (!castMemo_) return dynamic_cast<T*>(this);
+  std::ptrdiff_t offset = 0;
+  char* self = reinterpret_cast<char*>(this);
+  if (castMemo_->Find(&typeid(T), offset)) {
+    return offset == CastMemo::kNoCast ? nullptr : reinterpret_cast<T*>(self + offset);
+  }
+  T* cast = dynamic_cast<T*>(this);
+  castMemo_->Remember(&typeid(T), cast ? reinterpret_cast<char*>(cast) - self : CastMemo::kNoCast);
+  return cast;
+}
 
 template <class Arg>
 void Component::RegisterAnimationEvent(const std::string& functionName, std::function<void(Arg)> handler) {

@@ -110,7 +110,7 @@ T* GameObject::AddComponent(Args&&... args) {
 template <class T>
 T* GameObject::GetComponent() const {
   for (const auto& c : components_) {
-    if (c->IsAlive()) if (auto p = dynamic_cast<T*>(c.get())) return p;
+    if (c->IsAlive()) if (auto p = c->As<T>()) return p;
   }
   return nullptr;
 }
@@ -119,7 +119,7 @@ template <class T>
 std::vector<T*> GameObject::GetComponents() const {
   std::vector<T*> out;
   for (const auto& c : components_) {
-    if (c->IsAlive()) if (auto p = dynamic_cast<T*>(c.get())) out.push_back(p);
+    if (c->IsAlive()) if (auto p = c->As<T>()) out.push_back(p);
   }
   return out;
 }
@@ -129,7 +129,7 @@ void GameObject::CollectInChildren(std::vector<T*>& out, bool includeInactive, b
   if (!includeInactive && !activeInHierarchy_) return;
   for (const auto& c : components_) {
     if (!c->IsAlive()) continue;
-    if (auto p = dynamic_cast<T*>(c.get())) {
+    if (auto p = c->As<T>()) {
       out.push_back(p);
       if (firstOnly) return;
     }

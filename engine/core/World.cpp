@@ -160,6 +160,7 @@ GameObject* World::CreateGameObject(std::string name, Transform* parent) {
   if (parent) Reparent(tr, parent);
   else g->activeInHierarchy_ = true;
   TouchStructure(tr);
+  GiveCastMemo(tr);
   AddToTypeIndexes(tr);
   return g;
 }
@@ -173,6 +174,7 @@ void World::OnComponentAttached(GameObject* g, Component* c) {
   TouchStructure(g->transform_);
   c->instanceId_ = nextSequence_;
   c->order_ = nextSequence_++;
+  GiveCastMemo(c);
   AddToTypeIndexes(c);
   if (c->hooks_ & detail::kUpdate) updateList_.push_back(c);
   if (c->hooks_ & detail::kFixedUpdate) fixedList_.push_back(c);
@@ -610,6 +612,12 @@ const std::vector<World::TypeIndex*>& World::IndexesOf(const Component* c) const
     }
   }
   return it->second;
+}
+
+void World::GiveCastMemo(Component* c) {
+  auto& memo = castMemos_[std::type_index(typeid(*c))];
+  if (!memo) memo = std::make_unique<CastMemo>();
+  c->castMemo_ = memo.get();
 }
 
 void World::AddToTypeIndexes(Component* c) {

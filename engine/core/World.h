@@ -255,6 +255,8 @@ class World {
   Input input_;
   std::unique_ptr<PreferenceStore> prefs_;
 
+  /// One per component class; declared before the objects so that it outlives them.
+  std::unordered_map<std::type_index, std::unique_ptr<CastMemo>> castMemos_;
   std::vector<std::unique_ptr<GameObject>> objects_;  ///< Creation order.
   std::vector<Transform*> roots_;
   std::vector<Component*> updateList_, fixedList_, lateList_, pendingStart_;
@@ -275,6 +277,7 @@ class World {
   /// The indexes a component of `c`'s class belongs to (worked out once per class).
   const std::vector<TypeIndex*>& IndexesOf(const Component* c) const;
   void AddToTypeIndexes(Component* c);
+  void GiveCastMemo(Component* c);
   void MarkTypeIndexesOutOfOrder(const Transform* subtree);
   void MarkDeadInTypeIndexes(const Component* c);
   void DropDeadFromTypeIndexes();
@@ -353,7 +356,7 @@ const World::TypeIndex& World::IndexOfType() const {
   TypeIndex& index = it != typeIndexes_.end()
                          ? *it->second
                          : MakeTypeIndex(std::type_index(typeid(T)),
-                                         [](Component* c) -> void* { return dynamic_cast<T*>(c); });
+                                         [](Component* c) -> void* { return c->As<T>(); });
   if (index.outOfOrder) SortIntoSceneOrder(index);
   return index;
 }

@@ -88,6 +88,39 @@ TEST_F(WorldFixture, RepeatedTypeSearchFollowsEveryChangeInSceneOrder) {
   EXPECT_EQ(world().FindObjectsOfType<Eye>(), (Eyes{second, eyeC}));
 }
 
+// Lookups remember each class's casts; a class that reaches a type through a second base sits at
+// another address than its Component part, and the remembered answer must still point at it.
+TEST_F(WorldFixture, ComponentLookupsThroughBasesAndSecondBasesStayRightWhenRemembered) {
+  struct Aim {
+    virtual ~Aim() = default;
+    int range = 7;
+  };
+  struct Gun : Component {};
+  struct Rifle : Gun, Aim {};
+  struct Scope : Component, Aim {};
+  struct Wheel : Component {};
+  auto check = [](World& w) {
+    GameObject* a = w.CreateGameObject("a");
+    GameObject* b = w.CreateGameObject("b");
+    for (int round = 0; round < 3; ++round) {  // the first round casts, the later ones remember
+      auto* rifle = a->AddComponent<Rifle>();
+      auto* scope = b->AddComponent<Scope>();
+      EXPECT_EQ(a->GetComponents<Gun>().back(), rifle);
+      EXPECT_EQ(a->GetComponents<Aim>().back(), static_cast<Aim*>(rifle));
+      EXPECT_EQ(a->GetComponents<Aim>().back()->range, 7);
+      EXPECT_EQ(b->GetComponent<Aim>(), static_cast<Aim*>(b->GetComponent<Scope>()));
+      EXPECT_EQ(b->GetComponents<Aim>().back(), static_cast<Aim*>(scope));
+      EXPECT_EQ(b->GetComponent<Gun>(), nullptr);
+      EXPECT_EQ(a->GetComponent<Wheel>(), nullptr);
+      EXPECT_EQ(a->GetComponent<Transform>(), a->transform());
+      EXPECT_EQ(w.FindObjectsOfType<Aim>(true).size(), static_cast<size_t>(2 * (round + 1)));
+    }
+  };
+  check(world());
+  World other;
+  check(other);
+}
+
 // The search keeps its lists as components come and go; after any mix of hierarchy edits it must
 // give what a walk of the whole scene gives, in the same order. Edits are drawn from a seeded
 // generator so that a failure replays.
