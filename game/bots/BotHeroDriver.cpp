@@ -11,6 +11,8 @@
 #include "engine/nav/NavMeshSystem.h"
 #include "engine/physics/Physics.h"
 #include "engine/ui/RectTransform.h"
+#include "net/client/Player.h"
+#include "net/views/NetworkView.h"
 
 namespace hw {
 
@@ -27,6 +29,7 @@ bool IsFoe(const GameObject& g) {
 }
 const std::string kGardenTag = "Garden";
 const std::string kGardenPointTag = "GardenPos";
+const std::string kPlayerTag = "Player";
 
 constexpr float kArriveDistance = 0.8f;
 constexpr float kEvacuationArrive = 0.4f;
@@ -242,7 +245,7 @@ void BotHeroDriver::Play(GameObject& hero, double now) {
   LookAround(hero, view, now);
   if (mode_ == Mode::Defend && PlantBetweenWaves(hero, view, now)) return;
 
-  const bool planting = mode_ == Mode::Plant && HoldPlantButton(heroPos);
+  const bool planting = mode_ == Mode::Plant && HoldPlantButton(heroPos, now);
   if (!planting && hands_.fingerDown()) hands_.HoldTouch(false);
   const Vector3 moveDir = planting ? Vector3{} : ChooseMoveDirection(hero, view, now);
   if (!planting && mode_ == Mode::Defend) abilities_.Use(hero, target_.get(), gardenPosition_, gardenKnown_, now);
@@ -452,15 +455,43 @@ bool BotHeroDriver::PlantBetweenWaves(GameObject& hero, const View& view, double
   return true;
 }
 
-bool BotHeroDriver::HoldPlantButton(Vector3 heroPos) {
+bool BotHeroDriver::HoldPlantButton(Vector3 heroPos, double now) {
   RememberMapObjects();
   GameObject* button = plantButton_.get();
   if (!button || !button->activeInHierarchy()) return false;
   if (!route_.hasDestination() || route_.RemainingFrom(heroPos) > plantReach) return false;
+  // Two players holding at one garden point both fill their bars, and the master
+  // refuses the one that comes second: one of them plants, the other stands by.
+  // Each teammate ahead (of a lower actor number) gets its turn of
+  // plantYieldSeconds first: a player who only stands there holds nobody up for
+  // long, and two bots behind it still do not plant at once.
+  const GameObject* own = hero();
+  const int ahead = own ? TeammatesAheadAt(*own, route_.destination()) : 0;
+  if (ahead > 0) {
+    if (yieldingSince_ < 0.0) yieldingSince_ = now;
+    if (now - yieldingSince_ < plantYieldSeconds * static_cast<double>(ahead)) return false;
+  } else {
+    yieldingSince_ = -1.0;
+  }
   auto* rect = button->GetComponent<RectTransform>();
   if (!rect) return false;
   hands_.HoldTouch(true, rect->LocalToScreen(rect->rect().center()));
   return true;
+}
+
+int BotHeroDriver::TeammatesAheadAt(const GameObject& ownHero, Vector3 point) const {
+  const NetworkView* ownView = ownHero.GetComponent<NetworkView>();
+  const Player* me = ownView ? ownView->Owner() : nullptr;
+  if (!me) return 0;  // Alone: nobody else plants.
+  int ahead = 0;
+  for (GameObject* other : world_.FindGameObjectsWithTag(kPlayerTag)) {
+    const NetworkView* v = other->GetComponentInParent<NetworkView>();
+    if (!v || v == ownView) continue;
+    const Player* owner = v->Owner();
+    if (!owner || owner->ActorNumber() >= me->ActorNumber()) continue;
+    if (Flat(other->transform()->position() - point).magnitude() <= plantReach) ++ahead;
+  }
+  return ahead;
 }
 
 void BotHeroDriver::Walk(const View& view, Vector3 moveDir) {

@@ -68,6 +68,9 @@ class BotHeroDriver final : public WorldSystem {
   float huntAfter = 6.0f;           ///< Seconds without a target before the bot goes looking for zombies. [Limit: >= 0]
   float huntStride = 10.0f;         ///< How far ahead a hunting bot walks towards a marker before it looks again. [Limit: > 0]
   float plantReach = 2.0f;          ///< From this near a garden point the bot holds the button. [Limit: > 0]
+  /// Teammates of a lower actor number at the garden point plant it first: the bot leaves it
+  /// to each of them this long (a player who only stands there does not hold the garden up). [Limit: >= 0]
+  float plantYieldSeconds = 6.0f;
   float stuckSeconds = 1.0f;        ///< Walking this long without getting anywhere means a jump. [Limit: > 0]
   /// What the bot recognises on the map, by name.
   std::string plantButtonName = "PlantGardenButton";
@@ -132,7 +135,9 @@ class BotHeroDriver final : public WorldSystem {
   void Shoot(const View& view, Vector3 heroPos, double now);
   void ToggleAimFor(float targetDistance, double now);
   void ReloadWhenQuiet(double now);
-  bool HoldPlantButton(Vector3 heroPos);
+  bool HoldPlantButton(Vector3 heroPos, double now);
+  /// Other players' heroes at the garden point `point` with an earlier claim on it (a lower actor number).
+  int TeammatesAheadAt(const GameObject& ownHero, Vector3 point) const;
   /// Between waves, a potted plant into a free pot (BotPlanting); true while that has the hands.
   bool PlantBetweenWaves(GameObject& hero, const View& view, double now);
   void JumpWhenStuck(Vector3 heroPos, Vector3 moveDir, double now);
@@ -154,6 +159,7 @@ class BotHeroDriver final : public WorldSystem {
   Ref<GameObject> nearest_;      ///< The nearest zombie in range at the last look, seen or not.
   Ref<GameObject> tombstone_;        ///< A standing tombstone seen at the last look.
   double tombstoneSince_ = -1.0;     ///< When it was first seen; -1 while none stands.
+  double yieldingSince_ = -1.0;      ///< Since when it leaves the garden point to a teammate; -1 while not.
   Ref<GameObject> tracked_;      ///< The target whose walk is being watched.
   Vector3 trackedAt_;
   Vector3 trackedVelocity_;
