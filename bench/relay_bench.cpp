@@ -415,6 +415,7 @@ class LoadThread {
   }
 
   void OnConnected(Player& p) {
+    enet::KeepWholeWindow(*p.peer);  // as the game's client transport does
     if (kind_ == Kind::Enet) {
       SendReliable(p, Hello(p.number, p.room));
       p.stage = 3;

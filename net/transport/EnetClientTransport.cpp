@@ -30,6 +30,8 @@ struct EnetClientTransport::Impl {
   void Handle(ENetEvent& e) {
     switch (e.type) {
       case ENET_EVENT_TYPE_CONNECT:
+        // Only now: the handshake checks that both ends still hold the throttle settings it began with.
+        enet::KeepWholeWindow(*e.peer);
         connected = true;
         pending.push_back({TransportEvent::Type::Connected, {}, Delivery::Reliable, {}});
         break;

@@ -79,20 +79,6 @@ Result<std::uint16_t> FreePort(const std::string& bindAddress, std::uint16_t por
 // The transport being serviced on this thread, for ENet's intercept callback (which carries no user data).
 thread_local void* tServicing = nullptr;
 
-/// ENet shrinks a peer's window of reliable data in flight whenever a round
-/// trip comes back slower than the last, down to one datagram's worth. For a
-/// relay that only holds the messages back: they wait in the peer's outgoing
-/// queue, which ENet walks whole for every datagram it builds, so a moment of
-/// descheduling (every round trip slower at once) made each datagram cost
-/// the whole backlog, and the relay fell further behind until clients timed
-/// out. The window stays ENet's full one (64 KiB a peer); what may wait for a
-/// peer is bounded by maxQueuedBytesPerPeer. Set on our side only: the
-/// client keeps the parameters it proposed for its own sends.
-void KeepWholeWindow(ENetPeer& peer) {
-  peer.packetThrottleDeceleration = 0;
-  peer.packetThrottle = peer.packetThrottleLimit;
-}
-
 /// A slot of a host whose peer id another member of the group serves: ENet
 /// neither hands it to a new connection nor sends for it.
 void MakePlaceholder(ENetPeer& p) {
@@ -310,7 +296,7 @@ struct EnetServerTransport::Impl {
     nextId += options.connectionIdStep;
     e.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
     enet_peer_timeout(e.peer, 0, options.peerTimeoutMs, options.peerTimeoutMs);
-    KeepWholeWindow(*e.peer);
+    enet::KeepWholeWindow(*e.peer);
     peers[id] = PeerEntry{e.peer, 0};
     handler.OnConnected(id, enet::AddressText(e.peer->address));
   }

@@ -36,6 +36,19 @@ enum class DisconnectCode : std::uint32_t {
 };
 /// Text for a disconnect the peer was told about, or for a plain one.
 std::string DisconnectText(std::uint32_t code, bool wasConnected);
+/// ENet shrinks a peer's window of reliable data in flight whenever a round
+/// trip comes back slower than the last, down to one datagram's worth. For
+/// the game's messages that only holds them back: they wait in the peer's
+/// outgoing queue, which ENet walks whole for every datagram it builds, so a
+/// moment of descheduling (every round trip slower at once) made each
+/// datagram cost the whole backlog, and a relay fell further behind until
+/// its clients timed out (70 % of its time at 1,600 players on a loaded
+/// core). The window stays ENet's full one (64 KiB a peer); what may wait for
+/// a peer is bounded by its own caps. Set on each end for its own sends.
+inline void KeepWholeWindow(ENetPeer& peer) {
+  peer.packetThrottleDeceleration = 0;
+  peer.packetThrottle = peer.packetThrottleLimit;
+}
 /// Caps sizes so a peer cannot make the host buffer more than a few messages' worth.
 void LimitHost(ENetHost* host);
 /// Socket buffers of a server host: ENet's 256 KiB overflow within a few
