@@ -42,6 +42,8 @@ class DrawList {
   void AddEffects(const SceneObjects& objects, const Matrix4x4& view, unsigned layerMask = Layers::AllMask);
   /// Opaque batches first, each group in the order its mesh was first met.
   const std::vector<DrawBatch>& batches() const { return batches_; }
+  /// For passes that change the frame's items after they were gathered (look effects).
+  std::vector<DrawBatch>& mutableBatches() { return batches_; }
   int itemCount() const;
   /// World-space box around every item's mesh; false when nothing is drawn.
   bool Bounds(hw::Bounds& out) const;

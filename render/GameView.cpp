@@ -9,6 +9,7 @@
 #include "render/CameraView.h"
 #include "render/DrawList.h"
 #include "render/ImGuiLayer.h"
+#include "render/LookEffects.h"
 #include "render/SceneRenderer.h"
 #include "render/UiRenderer.h"
 #include "render/WireRenderer.h"
@@ -159,6 +160,7 @@ FrameStats GameView::Draw(World& world) {
   for (const CameraView& view : views) {
     drawList_->Build(objects, view.cullingMask);
     drawList_->AddEffects(objects, view.view, view.cullingMask);
+    ApplyLookEffects(*drawList_, objects.looks, world.time().timeAsDouble);
     CameraView target = view;
     if (scaled) {
       target.viewportX = static_cast<int>(static_cast<float>(view.viewportX) * sx);

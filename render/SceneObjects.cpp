@@ -2,6 +2,7 @@
 
 #include "engine/camera/Camera.h"
 #include "engine/fx/LineRenderer.h"
+#include "engine/fx/LookEffect.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/fx/TrailRenderer.h"
 #include "engine/mesh/MeshRenderer.h"
@@ -30,6 +31,7 @@ SceneObjects SceneObjects::Of(const World& world) {
       Keep<ParticleSystem>(c, s.particleSystems);
       Keep<TrailRenderer>(c, s.trails);
       Keep<LineRenderer>(c, s.lines);
+      Keep<LookEffect>(c, s.looks);
       Keep<Selectable>(c, s.selectables);
       Keep<Canvas>(c, s.canvases);
       Keep<Camera>(c, s.cameras);

@@ -1,7 +1,7 @@
 #pragma once
 // The components one drawn frame reads, found in one walk of the World's
 // hierarchy instead of one walk for each kind: every active object's mesh
-// renderers, particle systems, trails, lines, selectables, canvases and cameras, each
+// renderers, particle systems, trails, lines, look effects, selectables, canvases and cameras, each
 // list in scene order as World::FindObjectsOfType gives it. Valid while the
 // World is not changed, which drawing never does.
 #include <vector>
@@ -12,6 +12,7 @@ namespace hw {
 class Camera;
 class Canvas;
 class LineRenderer;
+class LookEffect;
 class MeshRenderer;
 class ParticleSystem;
 class Selectable;
@@ -25,6 +26,7 @@ struct SceneObjects {
   std::vector<const ParticleSystem*> particleSystems;
   std::vector<const TrailRenderer*> trails;
   std::vector<const LineRenderer*> lines;
+  std::vector<const LookEffect*> looks;
   std::vector<Selectable*> selectables;
   std::vector<Canvas*> canvases;
   std::vector<Camera*> cameras;

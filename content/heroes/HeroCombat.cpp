@@ -9,6 +9,7 @@
 #include "content/heroes/HeroCombatData.h"
 #include "content/heroes/ProjectileTemplates.h"
 #include "content/common/InterfaceParts.h"
+#include "content/models/EffectModels.h"
 #include "content/models/Icons.h"
 #include "content/sounds/WorldSound.h"
 #include "engine/anim/AnimationClip.h"
@@ -18,6 +19,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/camera/Camera.h"
 #include "engine/core/World.h"
+#include "engine/fx/LookEffect.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/mesh/MeshFilter.h"
 #include "engine/mesh/MeshRenderer.h"
@@ -46,6 +48,7 @@ namespace {
 //
 //   root: ShootController, PlayerHealth
 //   ├ .../FirePoint/MuzzleFlash         ParticleSystem, AudioSource (the shot's)
+//   ├ .../FirePoint/MuzzleFlash/Glare   the flash's flame, shown for a moment after each shot
 //   ├ .../FirePoint/ChargeGlow          the charge shot's growing glow (inactive)
 //   ├ CameraHolder/RecoilKick           turned by the recoil; the hero camera sits under it
 //   ├ OverheadHealth                    world-space bar the master sees over other heroes
@@ -142,6 +145,21 @@ void AddChargeGlow(GameObject& muzzle, ShootController& s, const HeroDefinition&
   s.plasmaEffectAudioClip = muzzle.world().Local<AudioClipLibrary>().Add(hero.templateName + "ChargeHum", 1.0f);
 }
 
+/// A burst of flame at the muzzle for the first moments of every shot, in the
+/// weapon's hue bleached towards white heat, turned a little each time.
+void AddMuzzleGlare(GameObject& flash, ShootController& s, Color accent) {
+  const Color hot{0.35f * accent.r + 0.9f, 0.35f * accent.g + 0.9f, 0.35f * accent.b + 0.8f};
+  GameObject* glare = ModelPart(flash, "Glare", MuzzleFlashMesh(flash.world()), {}, hot);
+  glare->GetComponent<MeshRenderer>()->unlit = true;
+  auto* look = glare->AddComponent<LookEffect>();
+  look->pulseSeconds = 0.07f;
+  look->pulseScaleFrom = 0.75f;
+  look->pulseScaleTo = 1.3f;
+  look->pulseAlphaTo = 0.35f;
+  look->pulseRollDegrees = 67.0f;
+  s.muzzleFlash = look;
+}
+
 ShootController* AddWeapon(HeroRig& rig, const HeroDefinition& hero, const HeroWeaponData& data) {
   World& w = rig.root->world();
   auto* s = rig.root->AddComponent<ShootController>();
@@ -165,6 +183,7 @@ ShootController* AddWeapon(HeroRig& rig, const HeroDefinition& hero, const HeroW
   particles->emission.rateOverTime = 0.0f;
   particles->emission.bursts = {{0.0f, 4}};
   s->shootEffect = particles;
+  AddMuzzleGlare(*flash, *s, hero.look.accentColor);
   auto* shot = AddWorldSound(*flash);
   AddWeaponSounds(w, hero.templateName, *s, *shot, *rig.audioSource);
   if (data.isArcshot) AddChargeGlow(*rig.firePoint->gameObject(), *s, hero);

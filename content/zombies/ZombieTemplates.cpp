@@ -3,14 +3,18 @@
 
 #include <memory>
 
+#include "content/common/ContentParts.h"
 #include "content/common/DataFile.h"
 #include "content/plants/PlantTemplates.h"
+#include "content/models/EffectModels.h"
 #include "content/models/ZombieModels.h"
 #include "content/zombies/ZombieAnimators.h"
 #include "content/zombies/ZombieData.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/core/World.h"
+#include "engine/fx/LookEffect.h"
+#include "engine/fx/ParticleSystem.h"
 #include "engine/mesh/MeshFilter.h"
 #include "engine/mesh/MeshRenderer.h"
 #include "engine/nav/NavMeshAgent.h"
@@ -19,6 +23,8 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "game/common/IsMinePottedPlantReward.h"
+#include "game/common/Presentation.h"
+#include "game/damage/ExplosionScript.h"
 #include "game/zombies/GremletAttackScript.h"
 #include "game/zombies/ScreenDoorScript.h"
 #include "game/zombies/ShambletZombie.h"
@@ -37,6 +43,11 @@ namespace {
 constexpr float kBodyHeight = 1.8f;
 constexpr float kBodyRadius = 0.35f;
 constexpr float kLoosePartLifetime = 5.0f;
+constexpr float kLoosePartFadeSeconds = 1.0f;
+constexpr float kBlastSeconds = 1.5f;
+constexpr float kBrokenShieldSeconds = 2.6f;
+/// A dead zombie darkens to this as it dissolves.
+constexpr Color kAsh{0.22f, 0.22f, 0.2f};
 
 /// The controllers and meshes of one registration, shared by every zombie made from it.
 struct Controllers {
@@ -105,6 +116,7 @@ void AddHeadgear(GameObject& root, ZombieHealth& health, const ZombieStages& hat
   auto* body = cone->AddComponent<Rigidbody>();
   body->isKinematic = true;
   body->mass = 0.5f;
+  cone->AddComponent<LookEffect>();  // fades once knocked off
   health.isHaveHat = true;
   health.hatObjectHealth = hat.stageHealth;
   health.hatObject = cone;
@@ -120,8 +132,8 @@ void AddHeadgear(GameObject& root, ZombieHealth& health, const ZombieStages& hat
 }
 
 /// A screen door held in front, on its own "Armour" collider.
-void AddShield(GameObject& root, const ZombieStages& shield, const Controllers& controllers, Animator* animator,
-               ShambletZombie* behaviour) {
+void AddShield(GameObject& root, const std::string& kindName, const ZombieStages& shield, const Controllers& controllers,
+               Animator* animator, ShambletZombie* behaviour) {
   GameObject* door = root.world().CreateGameObject("ScreenDoor", root.transform());
   door->SetTag("Armour");
   door->SetLayer(root.layer());
@@ -133,6 +145,7 @@ void AddShield(GameObject& root, const ZombieStages& shield, const Controllers& 
   script->shambletZombie = behaviour;
   script->standartZombieAnimator = controllers.plain;
   script->animator = animator;
+  script->destroyArmourParticles = kindName + kBrokenShieldSuffix;
   for (int i = 0; i < 3; ++i) {
     GameObject* look = Part(*door, "DoorStage" + std::to_string(i), ScreenDoorMesh(root.world()), {0, 0, 0},
                             {0.9f, 1.7f, 0.08f}, shield.stageColors[static_cast<size_t>(i)]);
@@ -182,6 +195,10 @@ void BuildZombie(GameObject& root, const ZombieKindData& kind, const Controllers
   root.SetTag("Zombie");
   root.SetLayer(kZombieLayer);
   root.transform()->SetLocalScale(Vector3::one() * kind.scale);
+  // Status tints and the dissolve of a death show through it.
+  auto* look = root.AddComponent<LookEffect>();
+  look->fadeColor = kAsh;
+  look->fadeColorShare = 0.6f;
   AddNetworking(root);
   auto* reward = root.AddComponent<IsMinePottedPlantReward>();
   auto* animator = root.AddComponent<Animator>(controllers.own);
@@ -213,11 +230,12 @@ void BuildZombie(GameObject& root, const ZombieKindData& kind, const Controllers
   health->shambletZombie = behaviour;
   AddAttack(root, kind, animator, behaviour, health, reward);
   if (kind.hat) AddHeadgear(root, *health, *kind.hat);
-  if (kind.shield) AddShield(root, *kind.shield, controllers, animator, behaviour);
+  if (kind.shield) AddShield(root, kind.templateName, *kind.shield, controllers, animator, behaviour);
   if (kind.flag) AddFlag(*health, *kind.flag, animator);
   root.AddComponent<ZombieActivator>();
   AddZombieMarker(root);
   AddZombieStatusEffects(root, kind.flag.has_value(), kind.gremlet, Layers::Mask(kZombieLayer));
+  if (auto* blast = root.GetComponent<ExplosionScript>()) blast->explosionEffect = kGremletBlastTemplate;
 }
 
 void RegisterLoosePart(World& world, const char* name, std::shared_ptr<const Mesh> mesh, Vector3 scale, Color color) {
@@ -226,9 +244,53 @@ void RegisterLoosePart(World& world, const char* name, std::shared_ptr<const Mes
     root.AddComponent<MeshFilter>()->sharedMesh = mesh;
     root.AddComponent<MeshRenderer>()->color = color;
     root.AddComponent<BoxCollider>();
-    root.AddComponent<Rigidbody>()->mass = 0.5f;
-    // Loose parts are scenery: they lie a while, then go.
+    // At a kilogram the throw hops a limb a metre or two off the body rather
+    // than launching it out of sight.
+    root.AddComponent<Rigidbody>()->mass = 1.0f;
+    // Loose parts are scenery: they lie a while, then fade and go.
+    root.AddComponent<LookEffect>();
+    FadeOutLook(&root, kLoosePartLifetime, kLoosePartFadeSeconds);
     root.world().Destroy(&root, kLoosePartLifetime);
+  });
+}
+
+/// A burst of glowing particles under `root`, falling (or, below 0, rising) by `gravity`.
+void Burst(GameObject& root, const std::string& name, int count, float seconds, float speed, float size, Color color,
+           float gravity) {
+  GameObject* g = root.world().CreateGameObject(name, root.transform());
+  g->SetLayer(root.layer());
+  ParticleBurst(*g, color, seconds, count, speed, size)->main.gravityModifier = gravity;
+}
+
+/// The small zombie's blast: a fireball swelling and fading over half a
+/// second, embers thrown out and smoke rising after them.
+void RegisterBlast(World& world) {
+  world.RegisterTemplate(kGremletBlastTemplate, [](GameObject& root) {
+    GameObject* ball = ModelPart(root, "Fireball", FireballMesh(root.world()), {0.0f, 0.7f, 0.0f});
+    ball->transform()->SetLocalScale(Vector3::one() * 4.2f);
+    ball->GetComponent<MeshRenderer>()->unlit = true;
+    auto* swell = ball->AddComponent<LookEffect>();
+    swell->pulseSeconds = 0.6f;
+    swell->pulseScaleFrom = 0.45f;
+    swell->pulseScaleTo = 1.0f;
+    swell->pulseAlphaTo = 0.0f;
+    swell->Pulse();
+    Burst(root, "Embers", 36, 0.8f, 7.5f, 0.32f, Color(1.0f, 0.62f, 0.18f), 0.9f);
+    Burst(root, "Smoke", 14, 1.3f, 1.6f, 1.2f, Color(0.3f, 0.27f, 0.24f, 0.7f), -0.15f);
+    root.world().Destroy(&root, kBlastSeconds);
+  });
+}
+
+/// A broken shield falls forward off its bearer, lands flat and fades.
+void RegisterBrokenShield(World& world, const std::string& kindName, const ZombieStages& shield) {
+  const Color battered = shield.stageColors[2];
+  world.RegisterTemplate(kindName + kBrokenShieldSuffix, [battered](GameObject& root) {
+    GameObject* door = ModelPart(root, "Door", ScreenDoorMesh(root.world()), {}, battered);
+    door->transform()->SetLocalScale({0.9f, 1.7f, 0.08f});
+    auto* look = root.AddComponent<LookEffect>();
+    look->Fall({0.0f, 1.2f, 1.4f}, Vector3::right(), 82.0f, 0.93f);
+    FadeOutLook(&root, kBrokenShieldSeconds, 0.8f);
+    root.world().Destroy(&root, kBrokenShieldSeconds);
   });
 }
 
@@ -244,7 +306,11 @@ std::vector<std::string> RegisterZombieTemplates(World& world, const std::string
   RegisterLoosePart(world, kLooseArmTemplate, ZombieArmMesh(world), Vector3::one(), Color::white());
   RegisterLoosePart(world, kLooseHeadTemplate, ZombieHeadMesh(world), Vector3::one(), Color::white());
   RegisterLoosePart(world, kLooseFlagTemplate, FlagClothMesh(world), {0.05f, 0.55f, 0.65f}, Color(0.8f, 0.1f, 0.1f));
+  RegisterBlast(world);
   const std::vector<ZombieKindData> kinds = LoadZombieKinds(dataPath, world.log());
+  for (const ZombieKindData& kind : kinds) {
+    if (kind.shield) RegisterBrokenShield(world, kind.templateName, *kind.shield);
+  }
   const auto plain = MakeZombieController("Zombie", kinds[0].windUp, false);
   std::vector<std::string> names;
   for (const ZombieKindData& kind : kinds) {

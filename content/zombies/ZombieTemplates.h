@@ -20,6 +20,10 @@ inline constexpr int kZombieLayer = 9;
 inline constexpr const char* kLooseArmTemplate = "LooseZombieArm";
 inline constexpr const char* kLooseHeadTemplate = "LooseZombieHead";
 inline constexpr const char* kLooseFlagTemplate = "LooseZombieFlag";
+/// The small zombie's blast as a player sees it: fireball, embers and smoke.
+inline constexpr const char* kGremletBlastTemplate = "GremletBlast";
+/// What falls when a shield breaks: the kind's template name with this after it.
+inline constexpr const char* kBrokenShieldSuffix = "BrokenShield";
 
 /// The template names in slot order, as the director spawns them.
 std::vector<std::string> ZombieSlotNames();

@@ -7,6 +7,8 @@
 //   PlayAudio(audioSource.get(), hitClip);
 #include <string>
 
+#include "engine/math/Vector3.h"
+
 namespace hw {
 
 class GameObject;
@@ -23,6 +25,15 @@ void SetLabel(Text* label, const std::string& text);
 void SetFillAmount(Image* image, float amount);
 class ParticleSystem;
 void PlayParticles(ParticleSystem* particles);
+class LookEffect;
+/// Shows a look effect's flash (a muzzle flash) from now.
+void PulseLook(LookEffect* look);
+/// A part that goes away in `secondsLeft` fades out over its last `fadeSeconds`
+/// (the LookEffect on `g`; nothing without one).
+void FadeOutLook(GameObject* g, float secondsLeft, float fadeSeconds);
+/// The LookEffect on `g` shows it thrown along `velocity` (world space), tumbling
+/// over, down to the ground at height `floorY`.
+void TumbleLook(GameObject* g, Vector3 velocity, float floorY);
 void SetAnimatorTrigger(Animator* animator, const std::string& name);
 void SetAnimatorBool(Animator* animator, const std::string& name, bool value);
 /// Seconds of the clip of the base-layer state `state` in the animator's

@@ -31,6 +31,11 @@ constexpr float kAfterShrinkSeconds = 0.33f;
 constexpr float kEatSeconds = 0.08f;
 constexpr float kEatDistance = 3.0f;
 constexpr float kHatLifetime = 3.0f;
+/// Seconds at the end of a death, and of a knocked-off hat, over which they fade away.
+constexpr float kDissolveSeconds = 1.6f;
+constexpr float kHatFadeSeconds = 0.8f;
+constexpr float kHatHopSpeed = 3.5f;    ///< Metres a second the knocked-off hat is seen to leave at.
+constexpr float kHatRestHeight = 0.2f;  ///< Its middle above the ground once it lies there.
 constexpr float kMinThrowLength = 0.00001f;
 const char* const kDeathSoundObject = "ShambletZombieSpawnManager";
 
@@ -250,6 +255,8 @@ void ZombieHealth::RunBodyDeath(int damageDealerID) {
   if (currentState == State::pottedPlant || killerHere) PlayDeathSound();
   StopBody();
   RetagHierarchy(gameObject(), Layers::DeadZombie, ZombieTags::Untagged);
+  // The body dissolves as it shrinks away rather than blinking out.
+  FadeOutLook(gameObject(), kDeathPoseSeconds + kShrinkSeconds, kDissolveSeconds);
   StartCoroutine(DieAnim());
   if (isHaveHead && canSpawnHead) LoseHead();
 }
@@ -352,7 +359,13 @@ void ZombieHealth::LoseHat(Vector3 hitPoint) {
   const Vector3 spin(r.Range(-10.0f, 10.0f), r.Range(-10.0f, 10.0f), r.Range(-10.0f, 10.0f));
   ThrowBody(hatRigid.get(), dir * hatForce, spin);
   hatRigid.reset();
-  if (hatObject) world().Destroy(hatObject.get(), kHatLifetime);
+  if (hatObject) {
+    // Shown hopping off and tumbling to the zombie's feet: the body thrown
+    // above is not moved by the physics steps once it leaves the zombie.
+    TumbleLook(hatObject.get(), dir * kHatHopSpeed, transform()->position().y + kHatRestHeight);
+    FadeOutLook(hatObject.get(), kHatLifetime, kHatFadeSeconds);
+    world().Destroy(hatObject.get(), kHatLifetime);
+  }
 }
 
 // ---------------------------------------------------------------- ragdoll

@@ -1,6 +1,8 @@
 // What the Garden's pictures must show a player, judged from offscreen frames:
 // each zombie kind in its own colours, a hero's shadow on the grass beside it,
-// and a shot drawn in flight between the hero and the zombie it flies at.
+// a shot drawn in flight between the hero and the zombie it flies at, the
+// flash at the muzzle as it leaves, fire, frost and goop on the zombies they
+// hold, a knocked-off cone on the ground and the small zombie's blast.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,6 +18,12 @@
 #include "engine/mesh/MeshRenderer.h"
 #include "game/heroes/weapon/ShootController.h"
 #include "game/projectiles/PeaProjectile.h"
+#include "game/zombies/ShambletZombie.h"
+#include "game/zombies/ZombieHealth.h"
+#include "game/zombies/effects/FireDebuffEffect.h"
+#include "game/zombies/effects/FrozenDebuffEffect.h"
+#include "game/zombies/effects/GoopDebuffScript.h"
+#include "game/damage/ExplosionScript.h"
 #include "render/SceneRenderer.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tests/support/WorldFixture.h"
@@ -31,6 +39,33 @@ bool HueOf(Color32 px, Color base, float tolerance) {
   const float rg = static_cast<float>(px.r) / px.g, bg = static_cast<float>(px.b) / px.g;
   return std::fabs(rg - base.r / base.g) < tolerance && std::fabs(bg - base.b / base.g) < tolerance;
 }
+
+/// Mean red, green and blue over `r`.
+Color MeanColour(const render::Picture& img, PixelRect r) {
+  double sum[3] = {0, 0, 0};
+  int n = 0;
+  for (int y = r.y0; y < r.y1; ++y)
+    for (int x = r.x0; x < r.x1; ++x) {
+      const Color32 c = img.At(x, y);
+      sum[0] += c.r;
+      sum[1] += c.g;
+      sum[2] += c.b;
+      ++n;
+    }
+  if (!n) return Color::black();
+  return Color(static_cast<float>(sum[0] / n), static_cast<float>(sum[1] / n), static_cast<float>(sum[2] / n));
+}
+
+/// How far `channel` (0 r, 1 g, 2 b) stands above the mean of the other two.
+float Lead(Color c, int channel) {
+  const float v[3] = {c.r, c.g, c.b};
+  return v[channel] - 0.5f * (v[(channel + 1) % 3] + v[(channel + 2) % 3]);
+}
+
+/// White-hot: what a flash or a fireball's core looks like, and nothing lit by the sun.
+bool WhiteHot(Color32 c) { return c.r > 225 && c.g > 200 && c.b > 120; }
+/// Fire: white heat to orange, brighter than anything the sun lights in the Garden.
+bool Fiery(Color32 c) { return c.r > 225 && c.g > 100 && c.b < 0.75 * c.g; }
 
 double Brightness(const render::Picture& img, PixelRect r) {
   double sum = 0;
@@ -197,6 +232,111 @@ TEST_F(ScenePictureTest, AShotInFlightIsDrawnBetweenTheHeroAndTheZombie) {
   const Ref<PeaProjectile> flying(const_cast<PeaProjectile*>(shot));
   for (int i = 0; i < 60 && flying; ++i) Frame();
   KeepForReview(Frame(), "hit.png");
+}
+
+TEST_F(ScenePictureTest, AShotFlashesAtTheMuzzleForAMomentAsItLeaves) {
+  GameObject* hero = world_->Instantiate(kDefaultHeroTemplate, {0.0f, 0.0f, 0.0f}, Quaternion::identity());
+  for (int i = 0; i < 5; ++i) Frame();
+  auto* weapon = hero->GetComponent<ShootController>();
+  ASSERT_NE(weapon, nullptr);
+  const Vector3 muzzle = weapon->firePoint->position();
+  const Vector3 ahead = weapon->firePoint->forward();
+  const Vector3 side = Vector3::Cross(Vector3::up(), ahead).normalized();
+  LookFrom(muzzle + side * 2.2f + ahead * 1.2f + Vector3{0.0f, 0.4f, 0.0f}, muzzle + ahead * 0.2f);
+  const render::Picture before = Frame();
+  weapon->OfflineShoot();
+  const render::Picture after = Frame();
+  KeepForReview(after, "muzzle-flash.png");
+  for (int i = 0; i < 12; ++i) Frame();
+  const render::Picture later = Frame();
+  const auto [mx, my] = PixelOf(muzzle + ahead * 0.15f);
+  const PixelRect around = Around(mx, my, 14);
+  EXPECT_LT(CountPixels(before, around, WhiteHot), 5) << "no flash before the shot";
+  EXPECT_GT(CountPixels(after, around, WhiteHot), 25) << "the flash at " << mx << "," << my;
+  EXPECT_LT(CountPixels(later, around, WhiteHot), 5) << "the flash is over a fifth of a second later";
+}
+
+TEST_F(ScenePictureTest, FireFrostAndGoopTintTheZombieTheyHoldAndNotItsNeighbour) {
+  struct Case {
+    const char* name;
+    int channel;  ///< The colour that must lead more on the held zombie.
+    std::function<void(GameObject&)> apply;
+  };
+  const Case cases[] = {
+      {"fire", 0, [](GameObject& z) { z.GetComponent<FireDebuffEffect>()->TakeFire_Offline(5.0f); }},
+      {"frost", 2, [](GameObject& z) { z.GetComponent<FrozenDebuffEffect>()->TakeFrozenBuff_Offline(85.0f); }},
+      {"goop", 1, [](GameObject& z) { z.GetComponent<GoopDebuffScript>()->ApplyGoopEffect_Offline(-1); }},
+  };
+  LookFrom({0.0f, 1.6f, 14.5f}, {0.0f, 1.0f, 20.0f});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject* plain = world_->Instantiate(ZombieSlotNames().front(), {-1.2f, 0.0f, 20.0f}, Quaternion::Euler(0, 180.0f, 0));
+    GameObject* held = world_->Instantiate(ZombieSlotNames().front(), {1.2f, 0.0f, 20.0f}, Quaternion::Euler(0, 180.0f, 0));
+    for (GameObject* z : {plain, held}) z->GetComponent<ZombieHealth>()->shambletZombie->SetEnabled(false);
+    for (int i = 0; i < 3; ++i) Frame();
+    c.apply(*held);
+    Frame();
+    const render::Picture img = Frame();
+    KeepForReview(img, std::string("tint-") + c.name + ".png");
+    auto chest = [&](GameObject* z) {
+      const auto [x, y] = PixelOf(z->transform()->position() + Vector3{0.0f, 1.1f, 0.0f});
+      return PixelRect{x - 10, y - 12, x + 11, y + 13};
+    };
+    const float plainLead = Lead(MeanColour(img, chest(plain)), c.channel);
+    const float heldLead = Lead(MeanColour(img, chest(held)), c.channel);
+    EXPECT_GT(heldLead, plainLead + 20.0f) << "held " << heldLead << " against " << plainLead;
+    world_->Destroy(plain);
+    world_->Destroy(held);
+    Frame();
+  }
+}
+
+TEST_F(ScenePictureTest, AKnockedOffConeIsDrawnOnTheGroundBelowItsZombiesHeadAMomentLater) {
+  const std::vector<std::string> slots = ZombieSlotNames();
+  const Vector3 at{0.0f, 0.0f, 20.0f};
+  GameObject* zombie = world_->Instantiate(slots[1], at, Quaternion::Euler(0, 180.0f, 0));
+  ASSERT_NE(zombie, nullptr);
+  zombie->GetComponent<ZombieHealth>()->shambletZombie->SetEnabled(false);
+  LookFrom(at + Vector3{0.0f, 4.0f, -9.0f}, at + Vector3{0.0f, 0.5f, 0.0f});
+  for (int i = 0; i < 3; ++i) Frame();
+  auto orange = [](Color32 c) { return c.r > 150 && c.g > 50 && c.g < c.r - 50 && c.b < 60; };
+  const auto [hx, hy] = PixelOf(at + Vector3{0.0f, 1.9f, 0.0f});
+  const int gx = PixelOf(at).first;
+  // The cone sits on the head; nothing orange lies below it, on the zombie or the grass around.
+  const PixelRect low{gx - 120, hy + 15, gx + 121, kHeight};
+  const render::Picture whole = Frame();
+  ASSERT_GT(CountPixels(whole, Around(hx, hy, 10), orange), 15) << "the cone is worn at " << hx << "," << hy;
+  ASSERT_EQ(CountPixels(whole, low, orange), 0);
+  // Struck from the front, so it flies back over the zombie and lands behind it, on the grass.
+  zombie->GetComponent<ZombieHealth>()->TakeDamage(1000.0f, at + Vector3{0.0f, 1.0f, -1.0f}, -1);
+  int landedFrame = -1;
+  for (int i = 0; i < 90 && landedFrame < 0; ++i) {
+    const render::Picture img = Frame();
+    if (CountPixels(img, low, orange) > 10) landedFrame = i;
+  }
+  EXPECT_GE(landedFrame, 0) << "the cone never came down within a second and a half";
+  KeepForReview(Frame(), "cone-fallen.png");
+}
+
+TEST_F(ScenePictureTest, TheSmallZombiesBlastIsDrawnAsAFireballWhereItStood) {
+  const std::vector<std::string> slots = ZombieSlotNames();
+  const Vector3 at{0.0f, 0.0f, 20.0f};
+  GameObject* gremlet = world_->Instantiate(slots[4], at, Quaternion::Euler(0, 180.0f, 0));
+  ASSERT_NE(gremlet, nullptr);
+  LookFrom(at + Vector3{0.0f, 3.0f, -12.0f}, at + Vector3{0.0f, 1.0f, 0.0f});
+  for (int i = 0; i < 3; ++i) Frame();
+  const auto [bx, by] = PixelOf(at + Vector3{0.0f, 0.9f, 0.0f});
+  const PixelRect around = Around(bx, by, 30);
+  EXPECT_LT(CountPixels(Frame(), around, Fiery), 30) << "before the blast (the fuse glows)";
+  auto* blast = gremlet->GetComponent<ExplosionScript>();
+  ASSERT_NE(blast, nullptr);
+  blast->Explosion(false);
+  for (int i = 0; i < 6; ++i) Frame();
+  const render::Picture img = Frame();
+  KeepForReview(img, "blast.png");
+  EXPECT_GT(CountPixels(img, around, Fiery), 600) << "the fireball at " << bx << "," << by;
+  for (int i = 0; i < 100; ++i) Frame();
+  EXPECT_LT(CountPixels(Frame(), around, Fiery), 30) << "gone in under two seconds";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/camera/Camera.h"
 #include "engine/core/World.h"
+#include "engine/fx/LookEffect.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/math/Mathf.h"
 #include "engine/physics/Physics.h"
@@ -269,6 +270,7 @@ void ShootController::Shoot_RPC(Vector3 position, Vector3 direction, const Netwo
   Random& random = world().random();
   PlayOneShotRandom(shotAudioSource.get(), shotAudioClip, random);
   PlayParticles(shootEffect.get());
+  PulseLook(muzzleFlash.get());
   PlayAudio(shotAudioSource.get());
   PeaProjectile* pea = MakeProjectile(bulletPrefab, position, direction);
   if (mine) {
@@ -313,6 +315,7 @@ void ShootController::OfflineShoot() {
     PlayOneShotRandom(shotAudioSourceDistant.get(), shotAudioClipDistant, random);
   }
   PlayParticles(shootEffect.get());
+  PulseLook(muzzleFlash.get());
   PlayAudio(shotAudioSource.get());
   const Vector3 dir = AimDirection();
   PeaProjectile* pea = MakeProjectile(bulletPrefab, firePoint->position(), dir);
@@ -329,6 +332,7 @@ void ShootController::OfflinePlasmaShoot(float plasmaPercent) {
   if (!firePoint) return;
   const float p = Mathf::Clamp01(plasmaPercent);
   PlayParticles(shootEffect.get());
+  PulseLook(muzzleFlash.get());
   PlayOneShotRandom(shotAudioSource.get(), shotAudioClip, world().random());
   PlayAudio(shotAudioSource.get());
   const Vector3 dir = AimDirection();

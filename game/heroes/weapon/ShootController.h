@@ -29,6 +29,7 @@ class Camera;
 class CameraController;
 class MultiplierCrosshairController;
 class NetworkView;
+class LookEffect;
 class ParticleSystem;
 class PeaProjectile;
 class Text;
@@ -105,6 +106,7 @@ class ShootController : public RemoteReceiver {
   Ref<AudioSource> shotAudioSourceDistant;
   std::vector<const AudioClip*> shotAudioClipDistant;
   Ref<ParticleSystem> shootEffect;
+  Ref<LookEffect> muzzleFlash;          ///< The flash at the muzzle, pulsed with each shot.
   bool isHaveAimSource = false;
   std::vector<const AudioClip*> aimAudioClip;
   std::vector<const AudioClip*> unAimAudioClip;

@@ -3,12 +3,14 @@
 #include <algorithm>
 
 #include "engine/core/World.h"
+#include "engine/fx/LookEffect.h"
 #include "engine/fx/ParticleSystem.h"
 #include "game/common/NetRole.h"
 #include "game/common/ViewIdOf.h"
 #include "game/common/DamageReceiver.h"
 #include "game/trace/MatchTrace.h"
 #include "game/zombies/ZombieHealth.h"
+#include "game/zombies/effects/StatusLook.h"
 #include "net/views/NetworkView.h"
 
 namespace hw {
@@ -16,6 +18,7 @@ namespace hw {
 void FireDebuffEffect::Awake() {
   if (fireParticleSystem) fireParticleSystem->main.loop = true;
   if (!zombieHealth) zombieHealth = GetComponent<ZombieHealth>();
+  if (!look) look = GetComponent<LookEffect>();
   if (!zombieHealth && !heroHealth) heroHealth = DamageReceiverOf(gameObject());
   RemoteOperations::ReceiveAll(GetComponent<NetworkView>(), this);
 }
@@ -41,9 +44,11 @@ void FireDebuffEffect::Update() {
     currentFireTime = 0.0f;
     tickTimer_ = 0.0f;
     if (fireParticleSystem && fireParticleSystem->isPlaying()) fireParticleSystem->Stop();
+    ShowBurning(look.get(), false);
     return;
   }
   if (fireParticleSystem && !fireParticleSystem->isPlaying()) fireParticleSystem->Play();
+  ShowBurning(look.get(), true);
   const float dt = world().time().deltaTime;
   currentFireTime -= dt;
   tickTimer_ += dt;

@@ -13,6 +13,7 @@
 
 namespace hw {
 
+class LookEffect;
 class ParticleSystem;
 class DamageReceiver;
 class ZombieHealth;
@@ -29,6 +30,7 @@ class FireDebuffEffect : public RemoteReceiver, public FireEffectEntry {
   int maxFireTime = 5;             ///< Longest burn, seconds.
   float currentFireTime = 0.0f;    ///< Seconds of burning left.
   Ref<ParticleSystem> fireParticleSystem;
+  Ref<LookEffect> look;            ///< Tinted while it burns; the object's own when empty.
   State _currentState = State::Shamblet;
   Ref<ZombieHealth> zombieHealth;
   /// A burning hero's health, reached through its damage entry so that zombies

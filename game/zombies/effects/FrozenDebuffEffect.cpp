@@ -3,12 +3,14 @@
 #include <algorithm>
 
 #include "engine/core/World.h"
+#include "engine/fx/LookEffect.h"
 #include "engine/math/Mathf.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "game/common/NetRole.h"
 #include "game/common/ViewIdOf.h"
 #include "game/trace/MatchTrace.h"
 #include "game/zombies/ShambletZombie.h"
+#include "game/zombies/effects/StatusLook.h"
 #include "net/views/NetworkView.h"
 
 namespace hw {
@@ -21,6 +23,7 @@ float FrozenDebuffEffect::SpeedFactorFor(float chill, float maxChill) {
 void FrozenDebuffEffect::Awake() {
   if (!shambletZombie) shambletZombie = GetComponent<ShambletZombie>();
   if (!agent) agent = GetComponent<NavMeshAgent>();
+  if (!look) look = GetComponent<LookEffect>();
   RemoteOperations::ReceiveAll(GetComponent<NetworkView>(), this);
 }
 
@@ -61,6 +64,7 @@ void FrozenDebuffEffect::Update() {
     currentBuffProcent = std::max(0.0f, currentBuffProcent - world().time().deltaTime);
     freezeSpeedModifer = SpeedFactorFor(currentBuffProcent, static_cast<float>(maxBuffProcent));
   }
+  ShowChill(look.get(), maxBuffProcent > 0 ? currentBuffProcent / static_cast<float>(maxBuffProcent) : 0.0f, isFullyFrozen);
   SetSpeed();
 }
 

@@ -16,6 +16,7 @@
 namespace hw {
 
 class GameObject;
+class LookEffect;
 class NavMeshAgent;
 class ShambletZombie;
 struct NetworkMessageInfo;
@@ -38,6 +39,7 @@ class FrozenDebuffEffect : public RemoteReceiver, public FrostEffectEntry {
   Ref<NavMeshAgent> agent;
   State _currentState = State::Shamblet;
   Ref<ShambletZombie> shambletZombie;
+  Ref<LookEffect> look;            ///< Tinted by the chill; the object's own when empty.
 
   /// The speed factor for a chill of `chill` out of `maxChill`.
   static float SpeedFactorFor(float chill, float maxChill);

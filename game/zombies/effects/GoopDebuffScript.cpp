@@ -1,6 +1,7 @@
 #include "game/zombies/effects/GoopDebuffScript.h"
 
 #include "engine/core/World.h"
+#include "engine/fx/LookEffect.h"
 #include "engine/fx/VisualEffect.h"
 #include "engine/mesh/MeshRenderer.h"
 #include "game/common/NetRole.h"
@@ -8,6 +9,7 @@
 #include "game/trace/MatchTrace.h"
 #include "game/zombies/ShambletZombie.h"
 #include "game/zombies/ZombieHealth.h"
+#include "game/zombies/effects/StatusLook.h"
 #include "net/views/NetworkView.h"
 
 namespace hw {
@@ -19,6 +21,7 @@ constexpr float kTickSeconds = 1.0f;
 void GoopDebuffScript::Awake() {
   if (!zombieHealth) zombieHealth = GetComponent<ZombieHealth>();
   if (!shambletZombie) shambletZombie = GetComponent<ShambletZombie>();
+  if (!look) look = GetComponent<LookEffect>();
   for (const auto& r : zombieRenderers) plainColors_.push_back(r ? r->color : Color::white());
   RemoteOperations::ReceiveAll(GetComponent<NetworkView>(), this);
 }
@@ -87,6 +90,7 @@ void GoopDebuffScript::SetSpeed_Def() {
 }
 
 void GoopDebuffScript::ShowGoop(bool on) {
+  ShowGooped(look.get(), on);
   for (const auto& g : goopEffectObjs) {
     if (g) g->SetActive(on);
   }

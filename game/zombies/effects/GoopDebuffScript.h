@@ -19,6 +19,7 @@
 namespace hw {
 
 class GameObject;
+class LookEffect;
 class MeshRenderer;
 class ShambletZombie;
 class VisualEffect;
@@ -35,6 +36,7 @@ class GoopDebuffScript : public RemoteReceiver, public GoopEffectEntry {
   std::vector<Ref<MeshRenderer>> zombieRenderers;  ///< Tinted while gooped (the goop shader's offset stand-in).
   Color goopTint{0.45f, 0.85f, 0.2f};
   Ref<VisualEffect> goopParticles;                 ///< Takes "OnPlay" and "OnStop".
+  Ref<LookEffect> look;                            ///< Tinted while gooped; the object's own when empty.
   float damagePerSecond = 5.0f;
   float goopDuration = 3.0f;
   bool isGooped = false;
