@@ -17,6 +17,8 @@ namespace hw::render {
   X(PFNGLVIEWPORTPROC, Viewport)                                        \
   X(PFNGLENABLEPROC, Enable)                                            \
   X(PFNGLDISABLEPROC, Disable)                                          \
+  X(PFNGLCULLFACEPROC, CullFace)                                        \
+  X(PFNGLFRONTFACEPROC, FrontFace)                                      \
   X(PFNGLDEPTHFUNCPROC, DepthFunc)                                      \
   X(PFNGLDEPTHMASKPROC, DepthMask)                                      \
   X(PFNGLBLENDFUNCPROC, BlendFunc)                                      \

@@ -1,6 +1,8 @@
 #include "render/MeshCache.h"
 
 #include <algorithm>
+#include <cmath>
+#include <unordered_map>
 
 #include "engine/core/StateHasher.h"
 
@@ -53,6 +55,44 @@ void InstanceAttribute(GlApi& gl, GLuint location, GLint size, size_t offsetFloa
 
 }  // namespace
 
+bool MeshCache::ClosedFromOutside(const Mesh& mesh) {
+  const std::vector<std::uint32_t> indices = ValidIndices(mesh);
+  if (indices.empty()) return false;
+  // Vertices split for their normals or colours are one corner where they share a place.
+  const Bounds box = mesh.bounds();
+  const float size = std::max({box.extents.x, box.extents.y, box.extents.z, 1e-6f});
+  const float cell = size * 1e-5f;
+  std::unordered_map<std::uint64_t, std::uint32_t> cornerOf;
+  std::vector<std::uint32_t> corner(mesh.vertices.size());
+  for (size_t i = 0; i < mesh.vertices.size(); ++i) {
+    const Vector3 p = mesh.vertices[i];
+    auto q = [&](float v) { return static_cast<std::uint64_t>(static_cast<std::int64_t>(std::lround(v / cell)) & 0x1fffff); };
+    const std::uint64_t key = q(p.x) | q(p.y) << 21 | q(p.z) << 42;
+    corner[i] = cornerOf.try_emplace(key, static_cast<std::uint32_t>(cornerOf.size())).first->second;
+  }
+  // Each directed edge must be matched by as many running the other way.
+  std::unordered_map<std::uint64_t, int> edges;
+  auto edge = [](std::uint32_t a, std::uint32_t b) { return static_cast<std::uint64_t>(a) << 32 | b; };
+  double volume = 0.0;
+  for (size_t t = 0; t < indices.size(); t += 3) {
+    const std::uint32_t c[3] = {corner[indices[t]], corner[indices[t + 1]], corner[indices[t + 2]]};
+    for (int e = 0; e < 3; ++e) {
+      const std::uint32_t a = c[e], b = c[(e + 1) % 3];
+      if (a == b) continue;  // a degenerate triangle's collapsed edge (a sphere's pole)
+      if (a < b) ++edges[edge(a, b)];
+      else --edges[edge(b, a)];
+    }
+    const Vector3 p0 = mesh.vertices[indices[t]] - box.center, p1 = mesh.vertices[indices[t + 1]] - box.center,
+                  p2 = mesh.vertices[indices[t + 2]] - box.center;
+    volume += static_cast<double>(Vector3::Dot(p0, Vector3::Cross(p1, p2)));
+  }
+  for (const auto& [key, balance] : edges) {
+    if (balance != 0) return false;
+  }
+  // Six times the enclosed volume; a two-sided sheet (each face doubled the other way) encloses none.
+  return volume > 1e-4 * static_cast<double>(size) * size * size;
+}
+
 MeshCache::~MeshCache() {
   for (auto& [key, gpu] : byContent_) Release(gpu);
 }
@@ -96,6 +136,7 @@ GpuMesh MeshCache::Upload(const Mesh& mesh) {
   const std::vector<std::uint32_t> indices = ValidIndices(mesh);
   gpu.indexCount = static_cast<GLsizei>(indices.size());
   gpu.bounds = mesh.bounds();
+  gpu.closed = ClosedFromOutside(mesh);
   gl_.GenVertexArrays(1, &gpu.vertexArray);
   gl_.GenBuffers(1, &gpu.vertexBuffer);
   gl_.GenBuffers(1, &gpu.indexBuffer);

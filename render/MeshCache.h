@@ -23,6 +23,7 @@ struct GpuMesh {
   GLsizei indexCount = 0;
   size_t instanceCapacity = 0;  ///< Instances the instance buffer holds now.
   Bounds bounds;                ///< The mesh's own box, for culling instances without walking its vertices.
+  bool closed = false;          ///< Its back faces never show (MeshCache::ClosedFromOutside).
   int users = 0;                ///< Live Mesh objects that map here.
 };
 
@@ -39,6 +40,12 @@ class MeshCache {
   void UploadInstances(GpuMesh& gpu, const std::vector<float>& data);
   /// Frees uploads whose meshes are all gone.
   void Collect();
+
+  /// True when `mesh` is closed and wound counter-clockwise seen from outside:
+  /// every edge of a triangle (by position) is run the other way by another,
+  /// and the enclosed volume is positive. Such a mesh shows only its front faces
+  /// from outside, so its back faces can be left out before they are rasterised.
+  static bool ClosedFromOutside(const Mesh& mesh);
 
   int uploads() const { return uploads_; }          ///< Uploads made so far.
   int resident() const { return static_cast<int>(byContent_.size()); }

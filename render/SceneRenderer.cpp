@@ -97,33 +97,38 @@ const char* kShadowFragmentShader = R"(#version 330 core
 void main() {}
 )";
 
-// One triangle over the whole view; each pixel finds its direction through the
-// inverse view-projection, so the horizon sits where the camera puts it.
+// One triangle over the whole view. Its corners carry the way the eye looks
+// through them (the far plane's points are linear in the screen, so the
+// directions interpolate exactly); each pixel only normalises it. The sky shows
+// over much of the screen, so its pixels take no powers but the sun's disc.
 const char* kSkyVertexShader = R"(#version 330 core
-out vec2 vNdc;
+uniform mat4 uInverseViewProjection;
+uniform vec3 uEye;
+out vec3 vDirection;
 void main() {
   vec2 p = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
-  vNdc = p;
+  vec4 far = uInverseViewProjection * vec4(p, 1.0, 1.0);
+  vDirection = (far.xyz - uEye * far.w) * sign(far.w);
   gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFragmentShader = R"(#version 330 core
-in vec2 vNdc;
-uniform mat4 uInverseViewProjection;
-uniform vec3 uEye;
+in vec3 vDirection;
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
 uniform vec3 uToLight;
 out vec4 fragColor;
 void main() {
-  vec4 far = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
-  vec3 dir = normalize(far.xyz / far.w - uEye);
-  float up = clamp(dir.y, 0.0, 1.0);
-  vec3 sky = mix(uHorizon, uZenith, pow(up, 0.55));
+  vec3 dir = normalize(vDirection);
+  vec3 sky = mix(uHorizon, uZenith, sqrt(clamp(dir.y, 0.0, 1.0)));
   sky = mix(sky, uHorizon * 0.9, clamp(-dir.y * 4.0, 0.0, 1.0));
   float sun = max(dot(dir, uToLight), 0.0);
-  sky += vec3(1.0, 0.95, 0.8) * (pow(sun, 900.0) * 2.0 + pow(sun, 12.0) * 0.18);
+  float sun4 = sun * sun;
+  sun4 *= sun4;
+  // The glow round the sun falls off as its twelfth power; the disc is a sharp one.
+  sky += vec3(1.0, 0.95, 0.8) * (sun4 * sun4 * sun4 * 0.18);
+  if (sun > 0.99) sky += vec3(1.0, 0.95, 0.8) * (pow(sun, 900.0) * 2.0);
   fragColor = vec4(sky, 1.0);
 }
 )";
@@ -183,6 +188,12 @@ void WorldBox(const Matrix4x4& model, const Bounds& local, Vector3& centre, Vect
 /// out of the shadow pass, where their many texels cost the most.
 bool LiesFlat(Vector3 extents) {
   return extents.y <= 0.3f && extents.y <= 0.03f * std::min(extents.x, extents.z);
+}
+
+bool Mirrors(const Matrix4x4& m) {
+  const float det = m(0, 0) * (m(1, 1) * m(2, 2) - m(1, 2) * m(2, 1)) - m(0, 1) * (m(1, 0) * m(2, 2) - m(1, 2) * m(2, 0)) +
+                    m(0, 2) * (m(1, 0) * m(2, 1) - m(1, 1) * m(2, 0));
+  return det < 0.0f;
 }
 
 void SetColor(GlApi& gl, GLint location, Color c) {
@@ -309,7 +320,9 @@ Matrix4x4 SceneRenderer::FitLight(const CameraView& view) {
   centre = lightView.inverse().MultiplyPoint3x4(inLight);
   const float depth = radius + 60.0f;  // room for tall casters up-light of the sphere
   const Matrix4x4 projection = Matrix4x4::Ortho(-radius, radius, -radius, radius, 0.0f, depth + radius);
-  return projection * LightView(light.direction, centre - light.direction.normalized() * depth);
+  const Matrix4x4 fitted = LightView(light.direction, centre - light.direction.normalized() * depth);
+  lightFrontFace_ = Mirrors(fitted) ? GL_CW : GL_CCW;
+  return projection * fitted;
 }
 
 SceneStats SceneRenderer::Draw(const DrawList& list, const CameraView& view, int width, int height) {
@@ -319,7 +332,11 @@ SceneStats SceneRenderer::Draw(const DrawList& list, const CameraView& view, int
   if (shadowed) lightViewProjection_ = FitLight(view);
   GatherInstances(list, view, shadowed);
   OrderForDrawing();
-  if (shadowed) DrawShadows(stats);
+  if (shadowed) {
+    frontFace_ = lightFrontFace_;
+    DrawShadows(stats);
+  }
+  frontFace_ = Mirrors(view.view) ? GL_CW : GL_CCW;
 
   const bool partial = view.viewportWidth > 0 && view.viewportHeight > 0;
   if (partial) gl_.Viewport(view.viewportX, view.viewportY, view.viewportWidth, view.viewportHeight);
@@ -350,6 +367,8 @@ SceneStats SceneRenderer::Draw(const DrawList& list, const CameraView& view, int
     DrawInstances(pending, stats);
   }
   if (skyPending) DrawSky(view);
+  gl_.Disable(GL_CULL_FACE);
+  gl_.FrontFace(GL_CCW);
   gl_.DepthMask(GL_TRUE);
   gl_.Disable(GL_BLEND);
   gl_.BindVertexArray(0);
@@ -385,6 +404,7 @@ void SceneRenderer::SetUniforms(const CameraView& view, bool shadowed) {
 
 void SceneRenderer::DrawSky(const CameraView& view) {
   // The triangle lies on the far plane: it passes only where nothing was drawn.
+  gl_.Disable(GL_CULL_FACE);
   gl_.DepthMask(GL_FALSE);
   gl_.DepthFunc(GL_LEQUAL);
   skyProgram_.Use();
@@ -418,11 +438,14 @@ void SceneRenderer::DrawShadows(SceneStats& stats) {
     const auto count = static_cast<GLsizei>(pending.casters.size() / kInstanceFloats);
     if (count == 0) continue;
     meshes_.UploadInstances(*pending.gpu, pending.casters);
+    // A closed caster's nearest surface to the light is a front face: its back faces change no depth.
+    SetFaceCulling(pending);
     gl_.BindVertexArray(pending.gpu->vertexArray);
     gl_.DrawElementsInstanced(GL_TRIANGLES, pending.gpu->indexCount, GL_UNSIGNED_INT, nullptr, count);
     stats.shadowCasters += count;
   }
   gl_.Disable(GL_POLYGON_OFFSET_FILL);
+  gl_.Disable(GL_CULL_FACE);
   gl_.BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
 }
 
@@ -479,12 +502,15 @@ void SceneRenderer::GatherInstances(const DrawList& list, const CameraView& view
       pending_[used].transparent = batch.transparent;
       pending_[used].castShadows = batch.castShadows;
       pending_[used].lyingFlat = true;
+      pending_[used].cullBackFaces = gpu->closed && !batch.transparent;
       ++used;
     }
     PendingDraw& pending = pending_[slot];
     const float glow = batch.unlit ? 1.0f : 0.0f;
     const bool mayCast = shadowed && batch.castShadows && !batch.transparent;
     for (const auto& item : batch.items) {
+      // A mirroring transform turns the winding over: its front faces would be culled.
+      if (pending.cullBackFaces && Mirrors(item.model)) pending.cullBackFaces = false;
       Vector3 centre, extents;
       WorldBox(item.model, gpu->bounds, centre, extents);
       const bool flat = LiesFlat(extents);
@@ -523,10 +549,21 @@ void SceneRenderer::OrderForDrawing() {
   });
 }
 
+void SceneRenderer::SetFaceCulling(const PendingDraw& pending) {
+  if (!pending.cullBackFaces) {
+    gl_.Disable(GL_CULL_FACE);
+    return;
+  }
+  gl_.Enable(GL_CULL_FACE);
+  gl_.CullFace(GL_BACK);
+  gl_.FrontFace(frontFace_);
+}
+
 void SceneRenderer::DrawInstances(PendingDraw& pending, SceneStats& stats) {
   const auto count = static_cast<GLsizei>(pending.data.size() / kInstanceFloats);
   if (count == 0) return;
   meshes_.UploadInstances(*pending.gpu, pending.data);
+  SetFaceCulling(pending);
   gl_.BindVertexArray(pending.gpu->vertexArray);
   gl_.DrawElementsInstanced(GL_TRIANGLES, pending.gpu->indexCount, GL_UNSIGNED_INT, nullptr, count);
   stats.objects += count;

@@ -73,6 +73,7 @@ class SceneRenderer {
     bool transparent = false;
     bool castShadows = true;
     bool lyingFlat = false;      ///< Ground-like: drawn after the other opaque batches, where it is mostly hidden.
+    bool cullBackFaces = false;  ///< A closed mesh, no instance mirrored: its back faces are never seen.
     float nearest = 0.0f;        ///< Depth of its nearest instance in the view.
     std::vector<float> data;     ///< kInstanceFloats per instance seen by the camera, nearest first.
     std::vector<float> casters;  ///< The same for instances in the light's box.
@@ -91,6 +92,7 @@ class SceneRenderer {
   Matrix4x4 FitLight(const CameraView& view);
   void DrawShadows(SceneStats& stats);
   void DrawInstances(PendingDraw& pending, SceneStats& stats);
+  void SetFaceCulling(const PendingDraw& pending);
   void SetUniforms(const CameraView& view, bool shadowed);
 
   GlApi& gl_;
@@ -109,6 +111,11 @@ class SceneRenderer {
   int shadowSize_ = 0;
   Matrix4x4 lightViewProjection_;
   float shadowTexelMetres_ = 0.02f;  ///< World size of one shadow-map texel in the last fit.
+  /// The winding of front faces on the target of the pass being drawn: the
+  /// meshes are wound counter-clockwise seen from outside, which a view that
+  /// mirrors (as cameras and the light's view do, turning +z around) shows clockwise.
+  GLenum frontFace_ = GL_CCW;
+  GLenum lightFrontFace_ = GL_CCW;
   std::vector<PendingDraw> pending_;  ///< Kept between frames to reuse their buffers.
   std::vector<std::vector<Seen>> seen_;  ///< Per pending draw, this frame.
   int framesSinceCollect_ = 0;
