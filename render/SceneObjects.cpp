@@ -8,33 +8,46 @@
 #include "engine/mesh/MeshRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Selectable.h"
+#include "render/ComponentKinds.h"
 
 namespace hw::render {
 
 namespace {
 
+using FrameKinds = ComponentKinds<MeshRenderer, ParticleSystem, TrailRenderer, LineRenderer, LookEffect, Selectable,
+                                  Canvas, Camera>;
+
+/// The walk asks every component of the World what it is, each frame.
+FrameKinds& Kinds() {
+  thread_local FrameKinds kinds;
+  return kinds;
+}
+
 template <class T, class Out>
-void Keep(Component* c, std::vector<Out*>& out) {
-  if (auto* found = dynamic_cast<T*>(c)) out.push_back(found);
+void Keep(Component* c, unsigned kinds, std::vector<Out*>& out) {
+  if (auto* found = FrameKinds::As<T>(*c, kinds)) out.push_back(found);
 }
 
 }  // namespace
 
 SceneObjects SceneObjects::Of(const World& world) {
   SceneObjects s;
+  FrameKinds& kinds = Kinds();
   world.ForEachObject([&](GameObject* g) {
     if (!g->activeInHierarchy()) return;
     for (const auto& component : g->components()) {
       Component* c = component.get();
       if (!c->IsAlive()) continue;
-      Keep<MeshRenderer>(c, s.meshRenderers);
-      Keep<ParticleSystem>(c, s.particleSystems);
-      Keep<TrailRenderer>(c, s.trails);
-      Keep<LineRenderer>(c, s.lines);
-      Keep<LookEffect>(c, s.looks);
-      Keep<Selectable>(c, s.selectables);
-      Keep<Canvas>(c, s.canvases);
-      Keep<Camera>(c, s.cameras);
+      const unsigned k = kinds.Of(*c);
+      if (k == 0) continue;
+      Keep<MeshRenderer>(c, k, s.meshRenderers);
+      Keep<ParticleSystem>(c, k, s.particleSystems);
+      Keep<TrailRenderer>(c, k, s.trails);
+      Keep<LineRenderer>(c, k, s.lines);
+      Keep<LookEffect>(c, k, s.looks);
+      Keep<Selectable>(c, k, s.selectables);
+      Keep<Canvas>(c, k, s.canvases);
+      Keep<Camera>(c, k, s.cameras);
     }
   });
   return s;
