@@ -18,6 +18,7 @@
 #include "engine/mesh/MeshRenderer.h"
 #include "game/heroes/weapon/ShootController.h"
 #include "game/projectiles/PeaProjectile.h"
+#include "game/zombies/ScreenDoorScript.h"
 #include "game/zombies/ShambletZombie.h"
 #include "game/zombies/ZombieHealth.h"
 #include "game/zombies/effects/FireDebuffEffect.h"
@@ -316,6 +317,30 @@ TEST_F(ScenePictureTest, AKnockedOffConeIsDrawnOnTheGroundBelowItsZombiesHeadAMo
   }
   EXPECT_GE(landedFrame, 0) << "the cone never came down within a second and a half";
   KeepForReview(Frame(), "cone-fallen.png");
+  for (int i = 0; i < 220; ++i) Frame();
+  KeepForReview(Frame(), "dissolve.png");
+}
+
+TEST_F(ScenePictureTest, ABrokenShieldFallsFlatInFrontOfItsZombieInsteadOfVanishing) {
+  const std::vector<ZombieKindData> kinds = LoadZombieKinds(ContentDataPath("zombies/zombies.json"), world_->log());
+  const Vector3 at{0.0f, 0.0f, 20.0f};
+  GameObject* zombie = world_->Instantiate(kinds[2].templateName, at, Quaternion::Euler(0, 180.0f, 0));
+  ASSERT_NE(zombie, nullptr);
+  ASSERT_TRUE(kinds[2].shield.has_value());
+  zombie->GetComponent<ZombieHealth>()->shambletZombie->SetEnabled(false);
+  LookFrom(at + Vector3{4.0f, 3.0f, -6.0f}, at + Vector3{0.0f, 0.4f, -0.6f});
+  for (int i = 0; i < 3; ++i) Frame();
+  auto* door = zombie->GetComponentInChildren<ScreenDoorScript>();
+  ASSERT_NE(door, nullptr);
+  door->TakeDamage(10000.0f);
+  for (int i = 0; i < 50; ++i) Frame();
+  const render::Picture img = Frame();
+  KeepForReview(img, "shield-fallen.png");
+  // It lies on the grass before the zombie's feet, in its battered colour.
+  const Color battered = kinds[2].shield->stageColors[2];
+  const auto [fx, fy] = PixelOf(at + Vector3{0.0f, 0.05f, -1.3f});
+  EXPECT_GT(CountPixels(img, Around(fx, fy, 14), [&](Color32 c) { return HueOf(c, battered, 0.15f); }), 20)
+      << "the door at " << fx << "," << fy;
 }
 
 TEST_F(ScenePictureTest, TheSmallZombiesBlastIsDrawnAsAFireballWhereItStood) {
