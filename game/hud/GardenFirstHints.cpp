@@ -21,10 +21,15 @@ bool InSight(const Component* c) { return c && c->gameObject()->activeInHierarch
 }  // namespace
 
 PlantAGarden* GardenFirstHints::OwnPlanter() const {
-  for (PlantAGarden* p : world().FindObjectsOfType<PlantAGarden>(true)) {
-    if (p->isOwnHero()) return p;
+  const int frame = world().time().frameCount;
+  if (frame != planterFrame_) {
+    planterFrame_ = frame;
+    planter_ = nullptr;
+    for (PlantAGarden* p : world().FindObjectsOfType<PlantAGarden>(true)) {
+      if (!planter_ && p->isOwnHero()) planter_ = p;
+    }
   }
-  return nullptr;
+  return planter_.get();
 }
 
 bool GardenFirstHints::GardenPlanted() const { return world().FindObjectOfType<SpawnGarden>(true) != nullptr; }

@@ -4,11 +4,10 @@
 // garden (done with the player's first kill); and what the garden's bar, the
 // countdown, the heart and the magazine's count show, each once in sight.
 // Only the local player's own hero counts.
+#include "game/garden/PlantAGarden.h"
 #include "game/hud/FirstMatchHints.h"
 
 namespace hw {
-
-class PlantAGarden;
 
 class GardenFirstHints : public FirstMatchHints {
  public:
@@ -30,6 +29,9 @@ class GardenFirstHints : public FirstMatchHints {
   PlantAGarden* OwnPlanter() const;
   bool GardenPlanted() const;
 
+  // The own hero's planter, looked up once a frame: every hint asks for it.
+  mutable Ref<PlantAGarden> planter_;
+  mutable int planterFrame_ = -1;
   int killListener_ = -1;
   bool hasKilled_ = false;
 };
