@@ -10,6 +10,7 @@
 #include "engine/core/World.h"
 #include "engine/fx/LookEffect.h"
 #include "engine/fx/ParticleSystem.h"
+#include "engine/math/Finite.h"
 #include "engine/math/Mathf.h"
 #include "engine/physics/Physics.h"
 #include "engine/ui/Button.h"
@@ -37,8 +38,6 @@ void PlayOneShotRandom(AudioSource* source, const std::vector<const AudioClip*>&
   if (!source || clips.empty()) return;
   source->PlayOneShot(clips[static_cast<size_t>(random.Index(static_cast<int>(clips.size())))]);
 }
-
-bool Finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 }  // namespace
 
