@@ -3,8 +3,10 @@
 #include <memory>
 
 #include "content/common/DataFile.h"
+#include "content/models/EffectModels.h"
 #include "content/zombies/ZombieTemplates.h"
 #include "engine/core/World.h"
+#include "engine/fx/LookEffect.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/fx/TrailRenderer.h"
 #include "engine/mesh/MeshFilter.h"
@@ -20,6 +22,7 @@ using Json = nlohmann::json;
 
 constexpr float kTrailSeconds = 0.25f;
 constexpr float kSplashSeconds = 0.35f;
+constexpr float kSparkSeconds = 0.12f;
 
 void ReadProjectile(DataSectionReader& r, ProjectileDefinition& p) {
   r.Number("radius", p.radius, kPositive);
@@ -90,6 +93,15 @@ void BuildSplash(GameObject& root) {
   burst->main.stopAction = ParticleSystemStopAction::Destroy;
   burst->emission.rateOverTime = 0.0f;
   burst->emission.bursts = {{0.0f, 12}};
+  // A white-hot spark where it struck, for the first tenth of a second.
+  GameObject* spark = ModelPart(root, "Spark", FireballMesh(root.world()));
+  spark->transform()->SetLocalScale(Vector3::one() * 0.8f);
+  spark->GetComponent<MeshRenderer>()->unlit = true;
+  auto* flash = spark->AddComponent<LookEffect>();
+  flash->pulseSeconds = kSparkSeconds;
+  flash->pulseScaleFrom = 0.5f;
+  flash->pulseAlphaTo = 0.3f;
+  flash->Pulse();
 }
 
 }  // namespace

@@ -229,10 +229,18 @@ TEST_F(ScenePictureTest, AShotInFlightIsDrawnBetweenTheHeroAndTheZombie) {
   auto glowing = [&](Color32 c) { return c.g > 200 && HueOf(c, pea, 0.15f); };
   EXPECT_GT(CountPixels(img, Around(px, py, 12), glowing), 12) << "the pea and its trail at " << px << "," << py;
   KeepForReview(img, "shot-in-flight.png");
-  // The hit: the pea bursts into a splash on the zombie.
+  // The hit: the pea bursts into a splash around a hot spark on the zombie.
   const Ref<PeaProjectile> flying(const_cast<PeaProjectile*>(shot));
-  for (int i = 0; i < 60 && flying; ++i) Frame();
-  KeepForReview(Frame(), "hit.png");
+  Vector3 last = shot->transform()->position();
+  for (int i = 0; i < 60 && flying; ++i) {
+    last = flying->transform()->position();
+    Frame();
+  }
+  ASSERT_FALSE(flying) << "the shot never landed";
+  const render::Picture hit = Frame();
+  KeepForReview(hit, "hit.png");
+  const auto [hx, hy] = PixelOf(last);
+  EXPECT_GT(CountPixels(hit, Around(hx, hy, 16), Fiery), 4) << "the spark at " << hx << "," << hy;
 }
 
 TEST_F(ScenePictureTest, AShotFlashesAtTheMuzzleForAMomentAsItLeaves) {
