@@ -244,9 +244,7 @@ void RegisterLoosePart(World& world, const char* name, std::shared_ptr<const Mes
     root.AddComponent<MeshFilter>()->sharedMesh = mesh;
     root.AddComponent<MeshRenderer>()->color = color;
     root.AddComponent<BoxCollider>();
-    // At a kilogram the throw hops a limb a metre or two off the body rather
-    // than launching it out of sight.
-    root.AddComponent<Rigidbody>()->mass = 1.0f;
+    root.AddComponent<Rigidbody>()->mass = 0.5f;
     // Loose parts are scenery: they lie a while, then fade and go.
     root.AddComponent<LookEffect>();
     FadeOutLook(&root, kLoosePartLifetime, kLoosePartFadeSeconds);
