@@ -36,7 +36,8 @@ class RelayServer {
   std::size_t workerCount() const { return workers_.size(); }
   /// The worker whose thread serves a connection now (a connection moves to its room's worker when seated).
   std::size_t workerOf(ConnectionId id) const;
-  /// The worker serving a signed-in user's connection; empty when the user is not connected. Safe while Run runs.
+  /// The worker serving a signed-in user's connection; empty when the user is not connected. With several
+  /// workers it may be asked while Run runs (it takes the room lock); with one, only between rounds.
   std::optional<std::size_t> WorkerServing(std::string_view userId) const;
   RoomServer& rooms() { return *rooms_; }
   Log& log() { return rooms_->log(); }
