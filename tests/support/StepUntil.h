@@ -9,10 +9,11 @@
 
 namespace hw::test {
 
-/// Steps `world` until `done` or 10 s of real time (a bound on a broken client, not a measure).
+/// Steps `world` until `done` or 60 s of real time (a bound on a broken client, not a measure: a loaded
+/// two-core machine runs a sanitizer build's frames many times slower than a quiet one).
 template <class Pred>
 bool StepUntil(World& world, Pred done) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!done()) {
     if (std::chrono::steady_clock::now() > until) return false;
     world.Step(kFrame);

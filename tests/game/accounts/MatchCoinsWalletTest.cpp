@@ -11,6 +11,7 @@
 #include "game/common/RewardEvents.h"
 #include "game/progression/OfflineCoinsInGameplay.h"
 #include "game/progression/PendingMatchCoins.h"
+#include "game/garden/end/EvocuationScript.h"
 #include "game/trace/MatchTrace.h"
 #include "tests/game/accounts/AccountsKit.h"
 #include "tests/game/garden/end/EndOfMatchKit.h"
@@ -38,7 +39,9 @@ class MatchCoinsWalletTest : public AccountsFixture {
   void PlayToTheEnd(int coins) {
     world_->Local<RewardEvents>().OnZombieDied.Invoke(coins, "Vanquished Zombie", kNoDamageDealer);
     rig_.OpenZone();
-    ASSERT_TRUE(StepUntil(*world_, [&] { return trace().Count("match_leave") > 0; }));
+    // The hero waits in the zone: it leaves when the zone's arrival time has run out, in game time.
+    world_->StepSeconds(rig_.zone->timeToLeave + 0.5f, kFrame);
+    ASSERT_GT(trace().Count("match_leave"), 0);
     world_->StepSeconds(7.0f + 0.7f + 0.1f, kFrame);
   }
   int Stored(const std::string& uid) {
