@@ -74,6 +74,20 @@ TEST_F(MarkersTest, AMarkerOnScreenSitsOverItsObjectOneOffScreenIsPinnedFiftyPix
   EXPECT_FLOAT_EQ(Ui(ahead)->GetComponent<Image>()->color.g, 0.2f);
 }
 
+// Nothing moves, so the markers' interface must not change from frame to frame: a marker behind
+// the camera switched on and off again each frame made the hit test rebuild its lists.
+TEST_F(MarkersTest, StillMarkersLeaveTheirInterfaceUnchangedFrameToFrame) {
+  WorldObjectMarker* ahead = Marked({0.0f, 0.0f, 10.0f});
+  WorldObjectMarker* behind = Marked({0.0f, 0.0f, -10.0f});
+  StepFrames(2);
+  const Transform* top = Ui(ahead)->transform()->root();
+  const std::uint64_t settled = top->structureStamp();
+  StepFrames(3);
+  EXPECT_EQ(top->structureStamp(), settled);
+  EXPECT_TRUE(Ui(ahead)->activeSelf());
+  EXPECT_FALSE(Ui(behind)->activeSelf());
+}
+
 TEST_F(MarkersTest, MarkersOfATypeWithoutSettingsOrSwitchedOffOrFailingTheirConditionAreNotShown) {
   WorldObjectMarker* chest = Marked({0.0f, 0.0f, 10.0f}, WorldObjectMarker::MarkerType::Chest);
   WorldObjectMarker* custom = Marked({0.0f, 0.0f, 10.0f}, WorldObjectMarker::MarkerType::Custom);
