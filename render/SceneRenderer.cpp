@@ -227,16 +227,18 @@ Matrix4x4 LightView(Vector3 direction, Vector3 centre) {
 }  // namespace
 
 RenderQuality RenderQuality::Preset(int level) {
+  // The scene stays at the window's resolution: on the CPU rasteriser stretching a
+  // smaller picture onto the window is a pass over every pixel of it, which cost
+  // more than the smaller scene saved at 1280x720 (a horde in the Garden).
   RenderQuality q;
   if (level <= 0) return q;
   if (level == 1) {
     q.shadowDistance = 25.0f;
-    q.shadowMapSize = 1024;
-    q.resolutionScale = 0.85f;
+    q.shadowMapSize = 512;
     return q;
   }
   q.shadows = false;
-  q.resolutionScale = 0.7f;
+  q.skyGradient = false;
   return q;
 }
 
@@ -352,7 +354,7 @@ SceneStats SceneRenderer::Draw(const DrawList& list, const CameraView& view, int
 
   // The sky goes behind the opaque surfaces, where the depth is still the
   // cleared far plane: drawn after them, it is shaded only where it shows.
-  bool skyPending = view.sky && view.clear == ClearMode::ColorAndDepth;
+  bool skyPending = view.sky && view.clear == ClearMode::ColorAndDepth && quality.skyGradient;
   bool blending = false;
   for (auto& pending : pending_) {
     if (pending.transparent && !blending) {

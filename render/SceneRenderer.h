@@ -36,6 +36,9 @@ struct RenderQuality {
   float shadowDistance = 40.0f;  ///< Metres ahead of the camera that cast and receive shadows. [Limit: > 0]
   int shadowMapSize = 2048;      ///< Pixels a side. [Limit: 256..8192]
   float resolutionScale = 1.0f;  ///< Share of the window's pixels the scene is drawn at. [Limit: 0.25..1]
+  /// The sky's gradient and sun behind sky cameras; off, they clear to the horizon colour,
+  /// which spares the CPU rasteriser a pass over every pixel the sky shows.
+  bool skyGradient = true;
 
   /// The graphics settings' steps: 0 high, 1 medium, 2 low (and below: the lowest).
   static RenderQuality Preset(int level);

@@ -176,15 +176,18 @@ TEST_F(ScenePictureTest, AHerosShadowDarkensTheGroundOnTheFarSideFromTheSun) {
   const Vector3 shade = chest + sun * (chest.y / -sun.y);
   const Vector3 lit = at - (shade - at);
   LookFrom(at + Vector3{0.0f, 9.0f, -7.0f}, at);
-  // The default look, and the graphics settings' high and medium steps (a
-  // smaller map over a shorter reach, the scene drawn smaller and stretched).
+  // The default look, the graphics settings' high and medium steps (a smaller
+  // map over a shorter reach), and the scene drawn smaller and stretched.
   struct Case {
     const char* name;
     render::RenderQuality quality;
   };
+  render::RenderQuality stretched;
+  stretched.resolutionScale = 0.6f;
   const Case cases[] = {{"default", render::RenderQuality{}},
                         {"high", render::RenderQuality::Preset(0)},
-                        {"medium", render::RenderQuality::Preset(1)}};
+                        {"medium", render::RenderQuality::Preset(1)},
+                        {"drawn smaller and stretched", stretched}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     view_->quality = c.quality;
