@@ -22,6 +22,8 @@
 //   type searches kept per World (FindObjectsOfType walked and cast every component
 //   for the billboards' and markers' camera): seeds 1-5 x 1, same core, load 13-24:
 //     before 122-216x, median 136x; after 270-297x, median 294x
+//   type searches kept up to date as components come and go, casts remembered per class,
+//   markers behind the camera left off: 16.85 G -> 11.28 G instructions; see README.md
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
