@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -454,8 +455,11 @@ Result<std::vector<std::unique_ptr<EnetServerTransport>>> EnetServerTransport::L
     return Error{"max peers must be 1 to " + std::to_string(kMaxEnetConnections)};
   }
   // One id space over the group, its slots dealt out in turn; a moved connection takes its slot along.
+  // Twice the connections (at most all of ENet's ids): the kernel's spread of clients over the
+  // members is uneven, and a handshake a member hands on costs a hop for every later datagram of its
+  // client. The connection limit is the room server's; a walk over unused slots checks each one's state.
   auto shared = std::make_shared<Group>();
-  shared->slots = options.maxPeers + kFullAnswerPeers;
+  shared->slots = std::min(2 * (options.maxPeers + kFullAnswerPeers), kMaxEnetConnections + kFullAnswerPeers);
   shared->owner = std::make_unique<std::atomic<std::uint16_t>[]>(shared->slots);
   shared->freeSlots = std::make_unique<std::atomic<std::int32_t>[]>(count);
   for (std::size_t i = 0; i < shared->slots; ++i) shared->owner[i].store(static_cast<std::uint16_t>(i % count));

@@ -218,16 +218,17 @@ TEST(RelayWorkers, RoomsSpanningWorkersCarryEachSendersCallsInOrder) {
 }
 
 // The group's peer slots are dealt out to its members, but the kernel picks
-// a member by the client's address: 64 clients on 65 slots over three members
-// all connect only if a member out of slots hands a handshake to one with some.
+// a member by the client's address: 128 clients on 130 slots over three
+// members all connect only if a member out of slots hands a handshake to one with some.
 TEST(RelayWorkers, AMemberOutOfPeerSlotsHandsNewHandshakesToOneWithSome) {
   EnetServerOptions options = ManyClientsFromOneAddress();
-  options.maxPeers = 1;  // with the slots for ServerFull answers: 65 over the group
+  options.maxConnectionsPerAddress = options.maxHandshakesPerAddress = 200;
+  options.maxPeers = 1;  // with the slots for ServerFull answers, twice over: 130 over the group
   auto made = EnetServerTransport::ListenGroup(options, 3);
   ASSERT_TRUE(made.ok()) << made.error();
   auto& group = *made;
   std::vector<Recorder> members(3);
-  constexpr std::size_t kClients = 64;
+  constexpr std::size_t kClients = 128;
   std::vector<std::unique_ptr<EnetClientTransport>> clients;
   for (std::size_t i = 0; i < kClients; ++i) {
     clients.push_back(std::make_unique<EnetClientTransport>(EnetClientOptions{"127.0.0.1", group[0]->port(), 8000}));
