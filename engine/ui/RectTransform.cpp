@@ -230,4 +230,11 @@ void RectTransform::SetPosition(Vector3 p) {
   anchoredPosition += Vector2{delta.x / parentScale.x, delta.y / parentScale.y};
 }
 
+void RectTransform::SetScreenPositionIn(const Layout& parent, Vector2 p) {
+  const Vector2 parentScale = parent.toTop.scale;
+  if (parentScale.x == 0.0f || parentScale.y == 0.0f) return;
+  const Vector2 delta = p - LayoutChild(parent).toTop.offset;
+  anchoredPosition += Vector2{delta.x / parentScale.x, delta.y / parentScale.y};
+}
+
 }  // namespace hw

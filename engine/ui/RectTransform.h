@@ -95,6 +95,10 @@ class RectTransform : public Component {
   Layout WorldRootLayout() const;
   /// The screen rectangle of a layout in screen space.
   static Rect ScreenRectOf(const Layout& l);
+  /// As SetPosition under a screen-space canvas, for a rectangle that is not a root canvas and whose
+  /// parent rectangle's layout is `parent` (ComputeLayout of parentRect(), or the bare screen without
+  /// one): a caller placing many siblings works the parent out once instead of once per sibling.
+  void SetScreenPositionIn(const Layout& parent, Vector2 p);
 
  private:
   Layout RootLayout() const;

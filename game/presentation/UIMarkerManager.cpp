@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <unordered_set>
 
 #include "engine/camera/Camera.h"
 #include "engine/camera/Screen.h"
 #include "engine/core/World.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "game/presentation/AdvancedBillboardCanvas.h"
@@ -37,6 +39,7 @@ void UIMarkerManager::BuildLookup() {
   // A later entry of the same name replaces an earlier one.
   for (const MarkerSettings& s : _markerSettings) lookup_[Lower(s.markerType)] = s;
   lookupBuilt_ = true;
+  ++lookupVersion_;
 }
 
 const MarkerSettings* UIMarkerManager::SettingsFor(const std::string& type) const {
@@ -88,7 +91,16 @@ void UIMarkerManager::RefreshAllMarkers() {
 }
 
 void UIMarkerManager::FindNewMarkers() {
-  for (WorldObjectMarker* m : world().FindObjectsOfType<WorldObjectMarker>()) RegisterMarker(m);
+  // Nearly every marker a search finds is held already: asking RegisterMarker about each walked
+  // the whole list once per marker.
+  std::unordered_set<const WorldObjectMarker*> held;
+  held.reserve(markers_.size());
+  for (const Entry& e : markers_) {
+    if (e.worldMarker) held.insert(e.key);
+  }
+  for (WorldObjectMarker* m : world().FindObjectsOfType<WorldObjectMarker>()) {
+    if (!held.contains(m)) RegisterMarker(m);
+  }
 }
 
 void UIMarkerManager::Update() {
@@ -97,30 +109,59 @@ void UIMarkerManager::Update() {
     _updateTimer = 0.0f;
     FindNewMarkers();
   }
-  const Camera* cam = _camera && _camera->isActiveAndEnabled() ? _camera.get() : PlayerViewCamera(world());
-  for (Entry& e : markers_) Place(e, cam);
+  if (markers_.empty()) return;
+  Placement placement;
+  placement.cam = _camera && _camera->isActiveAndEnabled() ? _camera.get() : PlayerViewCamera(world());
+  const Screen& screen = world().Local<Screen>();
+  placement.screen = {static_cast<float>(screen.width), static_cast<float>(screen.height)};
+  for (Entry& e : markers_) Place(e, placement);
 }
 
-void UIMarkerManager::Place(Entry& e, const Camera* cam) {
+bool UIMarkerManager::HasSettings(Entry& e, const WorldObjectMarker& marker) const {
+  const bool custom = marker._markerType == WorldObjectMarker::MarkerType::Custom;
+  if (e.lookupVersion != lookupVersion_ || e.type != marker._markerType || (custom && e.customType != marker._customMarkerType)) {
+    e.hasSettings = SettingsFor(marker.GetMarkerType()) != nullptr;
+    e.type = marker._markerType;
+    e.customType = custom ? marker._customMarkerType : std::string();
+    e.lookupVersion = lookupVersion_;
+  }
+  return e.hasSettings;
+}
+
+void UIMarkerManager::Place(Entry& e, Placement& placement) {
   GameObject* ui = e.uiMarker.get();
   if (!ui) return;
   const WorldObjectMarker* marker = e.worldMarker.get();
-  if (!marker || !marker->ShouldShowMarker() || !cam) {
+  if (!marker || !marker->ShouldShowMarker() || !placement.cam) {
     ui->SetActive(false);
     return;
   }
-  if (!SettingsFor(marker->GetMarkerType())) {
+  if (!HasSettings(e, *marker)) {
     ui->SetActive(true);
     return;
   }
   // Decided before switching: a marker behind the camera switched on and off again every frame
   // sent its components OnEnable and OnDisable and made the interface's hit test rebuild its lists.
-  const Vector3 p = cam->WorldToScreenPoint(marker->GetMarkerWorldPosition());
+  const Vector3 p = placement.cam->WorldToScreenPoint(marker->GetMarkerWorldPosition());
   ui->SetActive(p.z > 0.0f);
   if (p.z <= 0.0f) return;
-  const Screen& screen = world().Local<Screen>();
-  const Vector2 at = PinInsideScreen(p, static_cast<float>(screen.width), static_cast<float>(screen.height), _margin);
-  if (auto* rect = ui->GetComponent<RectTransform>()) rect->SetPosition({at.x, at.y, 0.0f});
+  MoveTo(*ui, PinInsideScreen(p, placement.screen.x, placement.screen.y, _margin), placement);
+}
+
+void UIMarkerManager::MoveTo(GameObject& ui, Vector2 at, Placement& placement) {
+  auto* rect = ui.GetComponent<RectTransform>();
+  if (!rect) return;
+  // Markers share their parent, which placing them does not move: it is laid out once, not twice
+  // for every marker up the whole chain of rectangles.
+  const Transform* parent = ui.transform()->parent();
+  if (parent != placement.parent) {
+    placement.parent = parent;
+    const RectTransform* parentRect = parent ? parent->gameObject()->GetComponent<RectTransform>() : nullptr;
+    placement.direct = parentRect && parentRect->inScreenSpace();
+    if (placement.direct) placement.layout = parentRect->ComputeLayout();
+  }
+  if (placement.direct && !ui.GetComponent<Canvas>()) rect->SetScreenPositionIn(placement.layout, at);
+  else rect->SetPosition({at.x, at.y, 0.0f});
 }
 
 }  // namespace hw

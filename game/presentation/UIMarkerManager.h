@@ -4,6 +4,7 @@
 // most, hidden when its object is behind the camera, not shown, or of a type
 // without settings. New world markers are searched for every
 // `_updateInterval` seconds, not every frame.
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,11 +14,12 @@
 #include "engine/math/Color.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
+#include "engine/ui/RectTransform.h"
+#include "game/presentation/WorldObjectMarker.h"
 
 namespace hw {
 
 class Camera;
-class WorldObjectMarker;
 
 struct MarkerSettings {
   std::string markerType;      ///< Type name, matched without regard to case.
@@ -54,13 +56,31 @@ class UIMarkerManager : public Component {
     WorldObjectMarker* key = nullptr;
     Ref<WorldObjectMarker> worldMarker;
     Ref<GameObject> uiMarker;
+    // Whether the world marker's type has settings, as found for `type` (and `customType`) under
+    // lookup `lookupVersion`: found again only when one of them changes.
+    bool hasSettings = false;
+    WorldObjectMarker::MarkerType type = WorldObjectMarker::MarkerType::Zombie;
+    std::string customType;
+    std::uint64_t lookupVersion = 0;
+  };
+  /// What every marker of a frame is placed by, found once a frame: the camera, the screen, and the
+  /// parent rectangle the markers sit in, laid out once for all of them.
+  struct Placement {
+    const Camera* cam = nullptr;
+    Vector2 screen;
+    const Transform* parent = nullptr;
+    bool direct = false;  ///< `parent` has a rectangle under a screen-space canvas, laid out in `layout`.
+    RectTransform::Layout layout;
   };
   const MarkerSettings* SettingsFor(const std::string& type) const;
+  bool HasSettings(Entry& entry, const WorldObjectMarker& marker) const;
   void BuildLookup();
   void FindNewMarkers();
-  void Place(Entry& entry, const Camera* cam);
+  void Place(Entry& entry, Placement& placement);
+  static void MoveTo(GameObject& ui, Vector2 at, Placement& placement);
 
   std::map<std::string, MarkerSettings> lookup_;  ///< By lower-case type name.
+  std::uint64_t lookupVersion_ = 0;               ///< Changes whenever lookup_ is built.
   std::vector<Entry> markers_;                    ///< In registration order.
   float _updateTimer = 0.0f;
   bool lookupBuilt_ = false;

@@ -25,9 +25,10 @@ std::string WorldObjectMarker::GetMarkerType() const {
 bool WorldObjectMarker::ShouldShowMarker() const {
   if (!_showMarker) return false;
   if (_useCustomCondition && _conditionObject) {
-    const auto* conditions = world().TryLocal<MarkerConditions>();
+    if (!conditions_) conditions_ = world().TryLocal<MarkerConditions>();
     const std::optional<bool> value =
-        conditions ? conditions->Read(*_conditionObject, _conditionComponentName, _conditionFieldName) : std::nullopt;
+        conditions_ ? conditions_->Read(*_conditionObject, _conditionComponentName, _conditionFieldName, conditionLookup_)
+                    : std::nullopt;
     return value.value_or(false);
   }
   return true;

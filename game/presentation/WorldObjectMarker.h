@@ -8,6 +8,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/math/Vector3.h"
+#include "game/presentation/MarkerConditions.h"
 
 namespace hw {
 
@@ -40,6 +41,12 @@ class WorldObjectMarker : public Component {
 
   void Start() override;
   void OnDestroy() override;
+
+ private:
+  // The condition's reader, looked up once rather than on every frame's read (a World's locals stay
+  // for its life, so the pointer is kept once found).
+  mutable const MarkerConditions* conditions_ = nullptr;
+  mutable MarkerConditions::Lookup conditionLookup_;
 };
 
 }  // namespace hw

@@ -1,6 +1,6 @@
 #include "game/zombies/effects/FlagZombieBuff.h"
 
-#include <algorithm>
+#include <unordered_set>
 
 #include "engine/core/World.h"
 #include "engine/physics/Physics.h"
@@ -22,15 +22,18 @@ void FlagZombieBuff::OnDisable() {
 void FlagZombieBuff::OnDestroy() { ReleaseAll(); }
 
 void FlagZombieBuff::CheckAura() {
-  std::vector<SpeedBuffEffect*> inRange;
+  // Sets for the lookups: in a horde the sphere holds hundreds of zombies, and searching the lists
+  // for each of them cost more than the rest of the look around.
+  std::unordered_set<const SpeedBuffEffect*> inRange;
+  std::unordered_set<const SpeedBuffEffect*> known;
+  known.reserve(affectedZombies.size());
+  for (const Ref<SpeedBuffEffect>& a : affectedZombies) {
+    if (a) known.insert(a.get());
+  }
   for (Collider* c : Physics::OverlapSphere(world(), transform()->position(), auraRadius, zombieLayer)) {
     auto* buff = c->gameObject()->GetComponentInParent<SpeedBuffEffect>();
     if (!buff || buff->gameObject() == gameObject()) continue;
-    if (std::find(inRange.begin(), inRange.end(), buff) != inRange.end()) continue;
-    inRange.push_back(buff);
-    const bool known = std::any_of(affectedZombies.begin(), affectedZombies.end(),
-                                   [buff](const Ref<SpeedBuffEffect>& a) { return a.get() == buff; });
-    if (known) continue;
+    if (!inRange.insert(buff).second || known.contains(buff)) continue;
     buff->isHaveBuff = true;
     buff->currentSpeedFlagBuffPercent = speedMultiplier;
     buff->Recalculate();
@@ -40,7 +43,7 @@ void FlagZombieBuff::CheckAura() {
   std::vector<Ref<SpeedBuffEffect>> kept;
   for (const Ref<SpeedBuffEffect>& a : affectedZombies) {
     if (!a) continue;
-    if (std::find(inRange.begin(), inRange.end(), a.get()) != inRange.end()) {
+    if (inRange.contains(a.get())) {
       kept.push_back(a);
       continue;
     }

@@ -121,6 +121,64 @@ TEST_F(MarkersTest, MarkersOfATypeWithoutSettingsOrSwitchedOffOrFailingTheirCond
   EXPECT_FALSE(Ui(conditional)->activeSelf());
 }
 
+// What a marker looked up once (its type's settings, its condition's reader) is looked up again
+// when the type, the condition's names or the registered readers change after the first frames.
+TEST_F(MarkersTest, ChangesAfterTheFirstFramesReachTypesAndConditionsLookedUpBefore) {
+  WorldObjectMarker* retyped = Marked({0.0f, 0.0f, 10.0f});
+  WorldObjectMarker* custom = Marked({0.0f, 0.0f, 10.0f}, WorldObjectMarker::MarkerType::Custom);
+  custom->SetCustomMarkerType("garden");
+  WorldObjectMarker* conditional = Marked({0.0f, 0.0f, 10.0f});
+  conditional->_useCustomCondition = true;
+  conditional->_conditionObject = conditional->gameObject();
+  conditional->_conditionComponentName = "Life";
+  conditional->_conditionFieldName = "isAlive";
+  StepFrames(2);
+  ASSERT_NE(Ui(conditional), nullptr);
+  EXPECT_FALSE(Ui(conditional)->activeSelf());  // No reader of that name yet.
+  auto* rect = Ui(retyped)->GetComponent<RectTransform>();
+  auto* customRect = Ui(custom)->GetComponent<RectTransform>();
+  const Vector2 placed = rect->anchoredPosition;
+
+  world().Local<MarkerConditions>().Register("Life", "isAlive", [](const GameObject&) -> std::optional<bool> { return true; });
+  world().Local<MarkerConditions>().Register("Life", "isDead", [](const GameObject&) -> std::optional<bool> { return false; });
+  retyped->SetMarkerType(WorldObjectMarker::MarkerType::Chest);  // No settings: shown where it was, not placed.
+  custom->SetCustomMarkerType("Chest");
+  retyped->transform()->SetPosition({3.0f, 0.0f, 10.0f});
+  custom->transform()->SetPosition({3.0f, 0.0f, 10.0f});
+  StepFrames(1);
+  EXPECT_TRUE(Ui(conditional)->activeSelf());
+  EXPECT_EQ(rect->anchoredPosition.x, placed.x);
+  EXPECT_EQ(customRect->anchoredPosition.x, placed.x);
+
+  conditional->_conditionFieldName = "isDead";
+  retyped->SetMarkerType(WorldObjectMarker::MarkerType::Zombie);
+  custom->SetCustomMarkerType("GARDEN");
+  StepFrames(1);
+  EXPECT_FALSE(Ui(conditional)->activeSelf());
+  EXPECT_GT(rect->anchoredPosition.x, placed.x);
+  EXPECT_GT(customRect->anchoredPosition.x, placed.x);
+}
+
+// Markers are placed through their container's layout, worked out once a frame: under a scaled
+// canvas and a container moved off the canvas's middle they still land on their object's pixel.
+TEST_F(MarkersTest, MarkersLandOnTheirPixelUnderAScaledCanvasAndAMovedContainer) {
+  const Screen& screen = world().Local<Screen>();
+  Transform* container = manager_->_markersContainer.get();
+  container->parent()->gameObject()->GetComponent<Canvas>()->SetScaleFactor(2.0f);
+  auto* containerRect = container->gameObject()->GetComponent<RectTransform>();
+  containerRect->anchorMin = {0.0f, 0.0f};
+  containerRect->anchorMax = {0.5f, 0.5f};
+  containerRect->anchoredPosition = {37.0f, -21.0f};
+  container->SetLocalScale({1.5f, 0.5f, 1.0f});
+  WorldObjectMarker* ahead = Marked({0.0f, -1.0f, 10.0f});
+  WorldObjectMarker* farRight = Marked({60.0f, -1.0f, 10.0f});
+  StepFrames(3);
+  EXPECT_NEAR(ScreenAt(ahead).x, screen.width * 0.5f, 0.5f);
+  EXPECT_NEAR(ScreenAt(ahead).y, screen.height * 0.5f, 0.5f);
+  EXPECT_NEAR(ScreenAt(farRight).x, screen.width - 50.0f, 0.5f);
+  EXPECT_NEAR(ScreenAt(farRight).y, screen.height * 0.5f, 0.5f);
+}
+
 TEST_F(MarkersTest, MarkersMadeLaterAreFoundByTheSearchAndADestroyedObjectTakesItsMarkerAlong) {
   StepFrames(2);
   GameObject* late = Make("Late");
