@@ -7,7 +7,6 @@
 #include "engine/camera/Camera.h"
 #include "engine/camera/Screen.h"
 #include "engine/core/World.h"
-#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "game/presentation/AdvancedBillboardCanvas.h"
@@ -145,11 +144,12 @@ void UIMarkerManager::Place(Entry& e, Placement& placement) {
   const Vector3 p = placement.cam->WorldToScreenPoint(marker->GetMarkerWorldPosition());
   ui->SetActive(p.z > 0.0f);
   if (p.z <= 0.0f) return;
-  MoveTo(*ui, PinInsideScreen(p, placement.screen.x, placement.screen.y, _margin), placement);
+  MoveTo(e, *ui, PinInsideScreen(p, placement.screen.x, placement.screen.y, _margin), placement);
 }
 
-void UIMarkerManager::MoveTo(GameObject& ui, Vector2 at, Placement& placement) {
-  auto* rect = ui.GetComponent<RectTransform>();
+void UIMarkerManager::MoveTo(Entry& e, GameObject& ui, Vector2 at, Placement& placement) {
+  if (!e.rect) e.rect = ui.GetComponent<RectTransform>();
+  RectTransform* rect = e.rect.get();
   if (!rect) return;
   // Markers share their parent, which placing them does not move: it is laid out once, not twice
   // for every marker up the whole chain of rectangles.
@@ -157,10 +157,11 @@ void UIMarkerManager::MoveTo(GameObject& ui, Vector2 at, Placement& placement) {
   if (parent != placement.parent) {
     placement.parent = parent;
     const RectTransform* parentRect = parent ? parent->gameObject()->GetComponent<RectTransform>() : nullptr;
-    placement.direct = parentRect && parentRect->inScreenSpace();
+    // Under a canvas a marker is no root canvas, whatever it carries, so its parent places it.
+    placement.direct = parentRect && parentRect->canvas() && parentRect->inScreenSpace();
     if (placement.direct) placement.layout = parentRect->ComputeLayout();
   }
-  if (placement.direct && !ui.GetComponent<Canvas>()) rect->SetScreenPositionIn(placement.layout, at);
+  if (placement.direct) rect->SetScreenPositionIn(placement.layout, at);
   else rect->SetPosition({at.x, at.y, 0.0f});
 }
 

@@ -56,6 +56,7 @@ class UIMarkerManager : public Component {
     WorldObjectMarker* key = nullptr;
     Ref<WorldObjectMarker> worldMarker;
     Ref<GameObject> uiMarker;
+    Ref<RectTransform> rect;  ///< The interface marker's, found when first placed.
     // Whether the world marker's type has settings, as found for `type` (and `customType`) under
     // lookup `lookupVersion`: found again only when one of them changes.
     bool hasSettings = false;
@@ -77,7 +78,7 @@ class UIMarkerManager : public Component {
   void BuildLookup();
   void FindNewMarkers();
   void Place(Entry& entry, Placement& placement);
-  static void MoveTo(GameObject& ui, Vector2 at, Placement& placement);
+  static void MoveTo(Entry& entry, GameObject& ui, Vector2 at, Placement& placement);
 
   std::map<std::string, MarkerSettings> lookup_;  ///< By lower-case type name.
   std::uint64_t lookupVersion_ = 0;               ///< Changes whenever lookup_ is built.

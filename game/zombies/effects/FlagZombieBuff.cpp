@@ -1,6 +1,6 @@
 #include "game/zombies/effects/FlagZombieBuff.h"
 
-#include <unordered_set>
+#include <algorithm>
 
 #include "engine/core/World.h"
 #include "engine/physics/Physics.h"
@@ -22,18 +22,28 @@ void FlagZombieBuff::OnDisable() {
 void FlagZombieBuff::OnDestroy() { ReleaseAll(); }
 
 void FlagZombieBuff::CheckAura() {
-  // Sets for the lookups: in a horde the sphere holds hundreds of zombies, and searching the lists
-  // for each of them cost more than the rest of the look around.
-  std::unordered_set<const SpeedBuffEffect*> inRange;
-  std::unordered_set<const SpeedBuffEffect*> known;
-  known.reserve(affectedZombies.size());
-  for (const Ref<SpeedBuffEffect>& a : affectedZombies) {
-    if (a) known.insert(a.get());
-  }
+  // In a horde the sphere holds hundreds of zombies: whether one is in range or affected already is
+  // asked of sorted copies rather than by searching the lists once per zombie.
+  std::vector<SpeedBuffEffect*> found;  // In the sphere's order, repeats and all.
   for (Collider* c : Physics::OverlapSphere(world(), transform()->position(), auraRadius, zombieLayer)) {
     auto* buff = c->gameObject()->GetComponentInParent<SpeedBuffEffect>();
-    if (!buff || buff->gameObject() == gameObject()) continue;
-    if (!inRange.insert(buff).second || known.contains(buff)) continue;
+    if (buff && buff->gameObject() != gameObject()) found.push_back(buff);
+  }
+  std::vector<const SpeedBuffEffect*> inRange(found.begin(), found.end());
+  std::sort(inRange.begin(), inRange.end());
+  std::vector<const SpeedBuffEffect*> known;
+  known.reserve(affectedZombies.size());
+  for (const Ref<SpeedBuffEffect>& a : affectedZombies) {
+    if (a) known.push_back(a.get());
+  }
+  std::sort(known.begin(), known.end());
+  const auto contains = [](const std::vector<const SpeedBuffEffect*>& sorted, const SpeedBuffEffect* b) {
+    return std::binary_search(sorted.begin(), sorted.end(), b);
+  };
+  std::vector<const SpeedBuffEffect*> entered;  // Few a look: a list is quicker than anything sorted.
+  for (SpeedBuffEffect* buff : found) {
+    if (contains(known, buff) || std::find(entered.begin(), entered.end(), buff) != entered.end()) continue;
+    entered.push_back(buff);
     buff->isHaveBuff = true;
     buff->currentSpeedFlagBuffPercent = speedMultiplier;
     buff->Recalculate();
@@ -43,7 +53,7 @@ void FlagZombieBuff::CheckAura() {
   std::vector<Ref<SpeedBuffEffect>> kept;
   for (const Ref<SpeedBuffEffect>& a : affectedZombies) {
     if (!a) continue;
-    if (inRange.contains(a.get())) {
+    if (contains(inRange, a.get())) {
       kept.push_back(a);
       continue;
     }
