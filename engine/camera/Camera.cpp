@@ -51,19 +51,31 @@ Matrix4x4 Camera::projectionMatrix() const {
   return Matrix4x4::Ortho(-w, w, -h, h, NearPlane(), FarPlane());
 }
 
-Vector3 Camera::WorldToViewportPoint(Vector3 p) const {
-  const Vector3 local = Quaternion::Inverse(transform()->rotation()) * (p - transform()->position());
+Camera::ScreenProjection Camera::Projection() const {
+  return {Quaternion::Inverse(transform()->rotation()), transform()->position(), orthographic, orthographicSize, aspect(),
+          TanHalfFov(), pixelRect()};
+}
+
+Vector3 Camera::ScreenProjection::WorldToViewportPoint(Vector3 p) const {
+  const Vector3 local = toLocal * (p - origin);
   if (orthographic) {
     const float h = 2.0f * orthographicSize;
-    return {0.5f + local.x / (h * aspect()), 0.5f + local.y / h, local.z};
+    return {0.5f + local.x / (h * aspect), 0.5f + local.y / h, local.z};
   }
   // Dividing by the depth mirrors points behind the camera, as a projection does; keep it off zero.
   float w = local.z;
   constexpr float kTiny = 1e-7f;
   if (std::fabs(w) < kTiny) w = std::signbit(w) ? -kTiny : kTiny;
-  const float t = TanHalfFov();
-  return {0.5f + 0.5f * local.x / (w * t * aspect()), 0.5f + 0.5f * local.y / (w * t), local.z};
+  const float t = tanHalfFov;
+  return {0.5f + 0.5f * local.x / (w * t * aspect), 0.5f + 0.5f * local.y / (w * t), local.z};
 }
+
+Vector3 Camera::ScreenProjection::WorldToScreenPoint(Vector3 p) const {
+  const Vector3 v = WorldToViewportPoint(p);
+  return {pixels.x + v.x * pixels.width, pixels.y + v.y * pixels.height, v.z};
+}
+
+Vector3 Camera::WorldToViewportPoint(Vector3 p) const { return Projection().WorldToViewportPoint(p); }
 
 Vector3 Camera::ViewportToScreenPoint(Vector3 v) const {
   const Rect r = pixelRect();

@@ -53,6 +53,20 @@ class Camera : public Component {
 
   Vector3 WorldToViewportPoint(Vector3 world) const;
   Vector3 WorldToScreenPoint(Vector3 world) const;
+  /// The camera's pose and projection as they stand, for projecting many points in one go: found
+  /// once, it projects each as the camera's own calls do while nothing about the camera changes.
+  struct ScreenProjection {
+    Quaternion toLocal;
+    Vector3 origin;
+    bool orthographic = false;
+    float orthographicSize = 0.0f;
+    float aspect = 1.0f;
+    float tanHalfFov = 0.0f;
+    Rect pixels;
+    Vector3 WorldToViewportPoint(Vector3 world) const;
+    Vector3 WorldToScreenPoint(Vector3 world) const;
+  };
+  ScreenProjection Projection() const;
   /// `viewport.z` is the distance in front of the camera.
   Vector3 ViewportToWorldPoint(Vector3 viewport) const;
   Vector3 ScreenToWorldPoint(Vector3 screen) const;

@@ -111,6 +111,8 @@ void UIMarkerManager::Update() {
   if (markers_.empty()) return;
   Placement placement;
   placement.cam = _camera && _camera->isActiveAndEnabled() ? _camera.get() : PlayerViewCamera(world());
+  // Found once: the camera's pose is read up its chain of parents on every projection otherwise.
+  if (placement.cam) placement.projection = placement.cam->Projection();
   const Screen& screen = world().Local<Screen>();
   placement.screen = {static_cast<float>(screen.width), static_cast<float>(screen.height)};
   for (Entry& e : markers_) Place(e, placement);
@@ -141,7 +143,7 @@ void UIMarkerManager::Place(Entry& e, Placement& placement) {
   }
   // Decided before switching: a marker behind the camera switched on and off again every frame
   // sent its components OnEnable and OnDisable and made the interface's hit test rebuild its lists.
-  const Vector3 p = placement.cam->WorldToScreenPoint(marker->GetMarkerWorldPosition());
+  const Vector3 p = placement.projection.WorldToScreenPoint(marker->GetMarkerWorldPosition());
   ui->SetActive(p.z > 0.0f);
   if (p.z <= 0.0f) return;
   MoveTo(e, *ui, PinInsideScreen(p, placement.screen.x, placement.screen.y, _margin), placement);

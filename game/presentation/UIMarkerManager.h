@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/camera/Camera.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/math/Color.h"
@@ -18,8 +19,6 @@
 #include "game/presentation/WorldObjectMarker.h"
 
 namespace hw {
-
-class Camera;
 
 struct MarkerSettings {
   std::string markerType;      ///< Type name, matched without regard to case.
@@ -68,6 +67,7 @@ class UIMarkerManager : public Component {
   /// parent rectangle the markers sit in, laid out once for all of them.
   struct Placement {
     const Camera* cam = nullptr;
+    Camera::ScreenProjection projection;  ///< `cam`'s, when there is one.
     Vector2 screen;
     const Transform* parent = nullptr;
     bool direct = false;  ///< `parent` has a rectangle under a screen-space canvas, laid out in `layout`.
