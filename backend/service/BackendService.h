@@ -65,6 +65,7 @@ class BackendService {
 
   /// Ends waiting push polls; call before stopping the server.
   void Stop() { push_.Stop(); }
+  int waitingPushPolls() { return push_.waitingPolls(); }
   const ServiceSettings& settings() const { return settings_; }
   Store& store() { return *store_; }
 

@@ -32,6 +32,11 @@ class PushHub {
   Outcome<std::string> RegisterDevice(const std::string& uid);
   /// Ends every waiting poll (the server is stopping).
   void Stop();
+  /// Polls waiting now, each holding one of the `maxWaiting` slots.
+  int waitingPolls() {
+    std::lock_guard lock(mutex_);
+    return waiting_;
+  }
 
  private:
   Store& store_;

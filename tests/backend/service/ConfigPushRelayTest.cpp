@@ -69,7 +69,12 @@ TEST(PushSlotsTest, PollsPastTheWaitingLimitAnswerAtOnce) {
   backend::BackendService service(std::move(*store), settings);
   const std::string token = service.Handle({"auth/register", {{"email", "a@b.co"}, {"password", "secret1"}}, "", "x"}).body["token"];
   std::thread waiting([&] { service.Handle({"push/poll", {{"after", 0}, {"waitMillis", 30000}}, token, "x"}); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // A fixed pause let a descheduled thread start its poll after the second one, which then took the slot.
+  const auto slotTaken = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (service.waitingPushPolls() < 1 && std::chrono::steady_clock::now() < slotTaken) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(service.waitingPushPolls(), 1) << "the first poll waits";
   const auto started = std::chrono::steady_clock::now();
   auto r = service.Handle({"push/poll", {{"after", 0}, {"waitMillis", 30000}}, token, "x"});
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15)) << "no slot: answered without its 30 s wait";
