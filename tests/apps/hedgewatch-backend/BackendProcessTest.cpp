@@ -12,6 +12,7 @@
 #include "backend/client/BackendClient.h"
 #include "tests/apps/hedgewatch-backend/BackendProcess.h"
 #include "tests/backend/PostgresCluster.h"
+#include "tests/support/StepUntil.h"
 #include "tests/support/WorldFixture.h"
 
 namespace hw::test {
@@ -123,14 +124,15 @@ TEST_F(BackendProcessTest, AttacksAreRefusedAndChangeNothing) {
 }
 
 TEST_F(BackendProcessTest, ExpiredSessionsAndSignInFloodsAreRefused) {
-  std::ofstream(dir_.path() + "/short.json") << R"({"sessionDays": 0.00002})";  // under two seconds
+  // About five seconds: long enough that a descheduled test still makes its second call in time.
+  std::ofstream(dir_.path() + "/short.json") << R"({"sessionDays": 0.00006})";
   BackendProcess server(ServerArgs(Database(), {"--config", dir_.path() + "/short.json"}));
   const int port = server.WaitForPort();
   ASSERT_NE(port, 0) << server.Output();
   Caller alice(port);
   ASSERT_EQ(alice.SignUp("alice@example.com").status, 200);
   EXPECT_EQ(alice.Call("auth/user").status, 200);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1900));
+  std::this_thread::sleep_for(std::chrono::milliseconds(5300));
   EXPECT_EQ(alice.Call("auth/user").code(), 18);
 
   Caller flood(port);
@@ -146,17 +148,18 @@ TEST_F(BackendProcessTest, ExpiredSessionsAndSignInFloodsAreRefused) {
 }
 
 TEST_F(BackendProcessTest, OperatorCommandsReachTheRunningServer) {
-  std::ofstream(dir_.path() + "/long-polls.json") << R"({"limits": {"longPollSeconds": 30}})";
+  std::ofstream(dir_.path() + "/long-polls.json") << R"({"limits": {"longPollSeconds": 60}})";
   BackendProcess server(ServerArgs(Database(), {"--config-value", "coin_multiplier=1", "--config", dir_.path() + "/long-polls.json"}));
   const int port = server.WaitForPort();
   ASSERT_NE(port, 0) << server.Output();
 
-  // Polls wait 30 s, longer than the patience below: a push sent by another process must end the waiting poll.
+  // Polls wait 60 s, the most the server allows, longer than the 45 s the push is given below (a bound on a
+  // broken server, not a measure): a push sent by another process must end the waiting poll.
   auto world = MakeWorld(1, "player", dir_.path() + "/player");
   auto& client = world->Local<backend::BackendClient>();
   backend::BackendOptions options;
   options.serverUrl = "http://127.0.0.1:" + std::to_string(port);
-  options.pushPollMillis = 30000;
+  options.pushPollMillis = 60000;
   ASSERT_TRUE(client.Configure(options));
   std::optional<backend::AuthResult> signedUp;
   client.CreateUserWithEmailAndPassword("player@example.com", "secret1", [&](const backend::AuthResult& r) { signedUp = r; });
@@ -165,20 +168,17 @@ TEST_F(BackendProcessTest, OperatorCommandsReachTheRunningServer) {
   client.pushTokenReceived.Add([&](const std::string&) { registered = true; });
   client.pushMessageReceived.Add([&](const backend::PushMessage& m) { pushes.push_back(m); });
   client.StartPush();
-  auto stepUntil = [&](auto done) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done() && std::chrono::steady_clock::now() < until) {
-      world->Step(kFrame);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return done();
-  };
-  ASSERT_TRUE(stepUntil([&] { return signedUp.has_value() && registered; }));
+  ASSERT_TRUE(StepUntil(*world, [&] { return signedUp.has_value() && registered; }));
   const std::string uid = signedUp->user.uid;
 
   auto [pushCode, pushOut] = RunBackend({"--database", Database(), "admin", "push", uid, "Новый ивент!"});
   EXPECT_EQ(pushCode, 0) << pushOut;
-  ASSERT_TRUE(stepUntil([&] { return !pushes.empty(); }));
+  const auto pushPatience = std::chrono::steady_clock::now() + std::chrono::seconds(45);
+  while (pushes.empty() && std::chrono::steady_clock::now() < pushPatience) {
+    world->Step(kFrame);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_FALSE(pushes.empty());
   EXPECT_EQ(pushes[0].title, "Новый ивент!");
 
   EXPECT_EQ(RunBackend({"--database", Database(), "admin", "set-config", "coin_multiplier", "2.5"}).first, 0);
@@ -247,12 +247,7 @@ TEST_F(BackendProcessTest, ServesHttpsWithACertificateAndKey) {
   ASSERT_TRUE(client.Configure(options));
   std::optional<backend::AuthResult> result;
   client.CreateUserWithEmailAndPassword("tls@example.com", "secret1", [&](const backend::AuthResult& r) { result = r; });
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!result && std::chrono::steady_clock::now() < until) {
-    world->Step(kFrame);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  ASSERT_TRUE(result.has_value());
+  ASSERT_TRUE(StepUntil(*world, [&] { return result.has_value(); }));
   EXPECT_TRUE(result->ok()) << result->message;
   // Plain HTTP to the TLS port gets nowhere.
   EXPECT_EQ(Caller(port).Call("config/fetch").status, 0);
@@ -317,7 +312,8 @@ void KillDuringWritesAndCheck(const std::string& database) {
       users.emplace_back(c.uid, c.token);
     }
     WriteLoad load(port, users);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    // A bound on a stuck server, not a measure: a loaded machine may take far longer than a quiet one.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (load.acked() < 200 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(server.Signal(SIGKILL), -1);
     load.Stop();
