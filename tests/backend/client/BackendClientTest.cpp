@@ -243,10 +243,10 @@ TEST_F(BackendClientTest, RemoteConfigurationDefaultsFetchAndActivate) {
 TEST_F(BackendClientTest, PushReachesTheRunningClientAndRelayTokensNameItsUid) {
   auto settings = CheapSettings();
   settings.relayTokenSecret = "a-relay-secret-of-some-length";
-  settings.longPollMillis = 30000;
+  settings.longPollMillis = 120000;
   LocalServer server(dir_.path() + "/server.sqlite", 0, settings);
-  // Polls wait 30 s, longer than StepUntil's patience: the message must wake the waiting poll.
-  auto world = ServerWorld("push", server.url(), 30000);
+  // Polls wait 120 s, longer than StepUntil's patience (60 s): the message must wake the waiting poll.
+  auto world = ServerWorld("push", server.url(), 120000);
   auto& client = world->Local<BackendClient>();
   const std::string uid = Auth(*world, true, "push@example.com").user.uid;
   std::string deviceToken;
