@@ -61,6 +61,19 @@ class SignInFlowTest : public ::testing::Test {
     }
     return done();
   }
+  /// Steps until `done`, for an answer worked out on the backend's thread: bounded by 60 s of real time,
+  /// not by frames, since a loaded machine may leave that thread without a core for hundreds of frames.
+  template <class Pred>
+  static bool StepUntilAnswered(app::PlayFlow& flow, Pred done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      flow.BeforeStep();
+      flow.Step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  }
   static void Click(app::PlayFlow& flow, GameObject* g) {
     World& w = flow.world();
     w.input().SetMousePosition(g->GetComponent<RectTransform>()->screenPosition());
@@ -96,14 +109,14 @@ TEST_F(SignInFlowTest, ANewPlayerRegistersOnTheWayToTheMenuAndABanLaterKeepsThem
     EXPECT_EQ(auth->passwordInput->textComponent->text, "******");
     Click(*flow, w.Find("RegisterButton"));
     ASSERT_TRUE(auth->busy()) << auth->statusText->text;
-    ASSERT_TRUE(StepUntil(*flow, 5.0f, [&] { return !auth->busy(); }));
+    ASSERT_TRUE(StepUntilAnswered(*flow, [&] { return !auth->busy(); }));
     EXPECT_EQ(auth->statusText->text, "Вход выполнен: player@example.com");
 
     ASSERT_TRUE(StepUntil(*flow, 20.0f, [&] { return w.activeSceneName() == "MenuScene"; }));
     auto* guard = w.FindObjectOfType<MainMenuBanCheck>();
     ASSERT_NE(guard, nullptr);
     Text* coins = w.Find("CoinsText")->GetComponent<Text>();
-    ASSERT_TRUE(StepUntil(*flow, 5.0f, [&] { return coins->text == "0"; })) << coins->text;
+    ASSERT_TRUE(StepUntilAnswered(*flow, [&] { return coins->text == "0"; })) << coins->text;
     EXPECT_FALSE(guard->panelShown());
   }
   {
@@ -135,14 +148,14 @@ TEST_F(SignInFlowTest, APlayerTypingSlowlyKeepsTheStartUpScreenUntilTheFormIsSen
   auto* intro = w.FindObjectOfType<LogInController>();
   ASSERT_TRUE(StepUntil(*flow, 40.0f, [&] { return intro->finished(); }));
   auto* auth = w.FindObjectOfType<AuthManager>();
-  ASSERT_TRUE(StepUntil(*flow, 5.0f, [&] { return auth->backendReady(); }));
+  ASSERT_TRUE(StepUntilAnswered(*flow, [&] { return auth->backendReady(); }));
   Type(*flow, "EmailInput", "slow@example.com");
   EXPECT_FALSE(StepUntil(*flow, 40.0f, [&] { return w.activeSceneName() != "MainLoad"; }))
       << "the screen left while the player was typing";
   Type(*flow, "PasswordInput", "grow-1");
   EXPECT_FALSE(StepUntil(*flow, 20.0f, [&] { return w.activeSceneName() != "MainLoad"; }));
   Click(*flow, w.Find("RegisterButton"));
-  ASSERT_TRUE(StepUntil(*flow, 5.0f, [&] { return !auth->busy(); }));
+  ASSERT_TRUE(StepUntilAnswered(*flow, [&] { return !auth->busy(); }));
   EXPECT_EQ(auth->statusText->text, "Вход выполнен: slow@example.com");
   ASSERT_TRUE(StepUntil(*flow, 20.0f, [&] { return w.activeSceneName() == "MenuScene"; }));
   EXPECT_TRUE(w.Local<backend::BackendClient>().CurrentUser().has_value());
@@ -178,11 +191,11 @@ TEST_F(SignInFlowTest, APlayerWhoSkippedTheFormSignsInFromTheMenu) {
   Click(*flow, open);
   auto* auth = w.FindObjectOfType<AuthManager>();
   ASSERT_NE(auth, nullptr);
-  ASSERT_TRUE(StepUntil(*flow, 5.0f, [&] { return auth->backendReady(); }));
+  ASSERT_TRUE(StepUntilAnswered(*flow, [&] { return auth->backendReady(); }));
   Type(*flow, "EmailInput", "late@example.com");
   Type(*flow, "PasswordInput", "grow-1");
   Click(*flow, w.Find("RegisterButton"));
-  ASSERT_TRUE(StepUntil(*flow, 5.0f, [&] { return w.Local<backend::BackendClient>().CurrentUser().has_value(); }))
+  ASSERT_TRUE(StepUntilAnswered(*flow, [&] { return w.Local<backend::BackendClient>().CurrentUser().has_value(); }))
       << auth->statusText->text;
   flow->Step();
   EXPECT_EQ(w.Find(kMenuSignInButtonName), nullptr) << "signed in, the button goes";
