@@ -171,10 +171,11 @@ TEST(SimOverRelayProcessTest, ThreePlayersMatchmakeSurviveTheMastersDeathAndACut
   auto [third, thirdTrace] = player("third", proxy.port(), 3);
   ASSERT_EQ(third->WaitForNumberAfter("players "), 3) << third->seen();
 
-  // A stuck run must not hold the test: every process is stopped after two minutes.
+  // A stuck run must not hold the test: every process is stopped after four minutes, inside ctest's five
+  // (a loaded two-core machine plays a sanitizer build's match many times slower than a quiet one).
   std::atomic<bool> done{false};
   std::thread guard([&] {
-    const auto end = Clock::now() + std::chrono::seconds(120);
+    const auto end = Clock::now() + std::chrono::seconds(240);
     while (!done && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     if (!done) {
       for (ServerProcess* p : {master.get(), second.get(), third.get()}) kill(p->pid(), SIGKILL);
