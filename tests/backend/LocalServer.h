@@ -26,7 +26,7 @@ class LocalServer {
     port_ = server_->Bind(error);
     if (port_ == 0) return;
     thread_ = std::thread([this] { server_->Run(); });
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!server_->isRunning() && std::chrono::steady_clock::now() < until) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }

@@ -204,10 +204,11 @@ TEST(RegionManagerTest, PlayersWithoutAnAccountAreGuestsUnderTheirProfileName) {
   EXPECT_EQ(net.client(1).AuthValues->UserId, net.client(1).LocalPlayer()->UserId());
 }
 
-/// Steps the testbed until `done`, with real time passing for the backend's own thread; 10 s at most.
+/// Steps the testbed until `done`, with real time passing for the backend's own thread; 60 s at most (a
+/// bound on a broken client: on a loaded machine the backend's thread may wait seconds for a core).
 template <class Pred>
 bool StepWhileBackendWorks(NetTestbed& net, Pred done) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!done()) {
     if (std::chrono::steady_clock::now() > until) return false;
     net.Step();

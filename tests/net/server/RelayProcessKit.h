@@ -19,7 +19,7 @@ namespace hw::net::test {
 
 using Clock = std::chrono::steady_clock;
 // Generous: this bounds how long a broken relay can stall the suite, it does not measure speed.
-constexpr auto kPatience = std::chrono::milliseconds(10000);
+constexpr auto kPatience = std::chrono::milliseconds(60000);
 
 /// The relay as a child process; its stderr is read to learn the port it bound.
 class RelayProcess : public hw::test::ServerProcess {
