@@ -132,6 +132,7 @@ TEST_F(MarkersTest, ChangesAfterTheFirstFramesReachTypesAndConditionsLookedUpBef
   conditional->_conditionObject = conditional->gameObject();
   conditional->_conditionComponentName = "Life";
   conditional->_conditionFieldName = "isAlive";
+  world().Local<MarkerConditions>().Register("Life", "isDead", [](const GameObject&) -> std::optional<bool> { return false; });
   StepFrames(2);
   ASSERT_NE(Ui(conditional), nullptr);
   EXPECT_FALSE(Ui(conditional)->activeSelf());  // No reader of that name yet.
@@ -140,7 +141,6 @@ TEST_F(MarkersTest, ChangesAfterTheFirstFramesReachTypesAndConditionsLookedUpBef
   const Vector2 placed = rect->anchoredPosition;
 
   world().Local<MarkerConditions>().Register("Life", "isAlive", [](const GameObject&) -> std::optional<bool> { return true; });
-  world().Local<MarkerConditions>().Register("Life", "isDead", [](const GameObject&) -> std::optional<bool> { return false; });
   retyped->SetMarkerType(WorldObjectMarker::MarkerType::Chest);  // No settings: shown where it was, not placed.
   custom->SetCustomMarkerType("Chest");
   retyped->transform()->SetPosition({3.0f, 0.0f, 10.0f});
