@@ -47,7 +47,8 @@ class UdpTestClient {
     if (!Open()) return false;
     return SignIn() == ErrorCode::Ok;
   }
-  /// Sends Connect and gives the result's code (Kicked's when the relay refused outright).
+  /// Sends Connect and gives the result's code (Kicked's when the relay refused outright); NotConnected
+  /// when the link went down without an answer, which ends the wait (no answer can come any more).
   ErrorCode SignIn() {
     Send(ConnectMsg{appId_, version_, "", user_, "", user_});
     std::optional<ErrorCode> code;
@@ -57,7 +58,7 @@ class UdpTestClient {
         if (auto* r = std::get_if<ConnectResultMsg>(&m)) code = r->code;
         if (auto* k = std::get_if<KickedMsg>(&m)) code = k->code;
       }
-      return code.has_value();
+      return code.has_value() || !disconnectReason_.empty();
     });
     return code.value_or(ErrorCode::NotConnected);
   }
