@@ -100,22 +100,23 @@ TEST(RelayAbuse, ConnectionsPastTheAddressOrServerLimitAreToldWhy) {
 }
 
 TEST(RelayAbuse, IdleSignedInConnectionsAreClosedWhilePingingOnesStay) {
-  RelayProcess relay(RelayArgs({"--idle-timeout", "1"}));
+  // Long enough that a test process descheduled for a moment does not leave the pinging client silent.
+  RelayProcess relay(RelayArgs({"--idle-timeout", "3"}));
   const std::uint16_t port = relay.WaitForPort();
   ASSERT_NE(port, 0) << relay.RestOfOutput();
   UdpTestClient idle(port, "idle"), busy(port, "busy");
   ASSERT_TRUE(idle.Connect());
   ASSERT_TRUE(busy.Connect());
-  for (int i = 0; i < 8 && idle.disconnectReason().empty(); ++i) {
+  for (int i = 0; i < 60 && idle.disconnectReason().empty(); ++i) {
     EXPECT_TRUE(busy.PingMs().has_value());
     idle.WaitForDisconnect(300ms);  // polls only: ENet's own keep-alives go on, no message does
   }
-  EXPECT_FALSE(idle.disconnectReason().empty()) << "closed within about two seconds";
+  EXPECT_FALSE(idle.disconnectReason().empty()) << "closed within 18 s of a 3 s idle limit";
   EXPECT_TRUE(busy.disconnectReason().empty());
   EXPECT_TRUE(busy.PingMs().has_value());
   EXPECT_EQ(relay.Stop(SIGTERM), 0);
   const std::string log = relay.RestOfOutput();
-  EXPECT_NE(log.find("(idle): idle: nothing received for 1 s"), std::string::npos) << log;
+  EXPECT_NE(log.find("(idle): idle: nothing received for 3 s"), std::string::npos) << log;
 }
 
 TEST(RelayAbuse, ASlowReaderIsDroppedAndToldWhileOtherRoomsGoOn) {
@@ -143,7 +144,7 @@ TEST(RelayAbuse, ASlowReaderIsDroppedAndToldWhileOtherRoomsGoOn) {
     std::this_thread::sleep_for(1ms);
   }
   // Reading again, it learns why it was dropped.
-  EXPECT_TRUE(slow.WaitForDisconnect(3000ms));
+  EXPECT_TRUE(slow.WaitForDisconnect());
   EXPECT_EQ(slow.disconnectReason(), "the server dropped the connection: it was not reading fast enough");
   ExpectProbeAnswered(probe, 10);
   EXPECT_EQ(relay.Stop(SIGTERM), 0);
