@@ -112,15 +112,16 @@ class SceneFlowTest : public ::testing::Test {
     ClickAt(static_cast<int>(c.x), kH - 1 - static_cast<int>(c.y), false);
   }
 
-  void Key(SDL_Scancode key) {
+  /// Presses and releases `key`, a frame each; `drawn` draws those frames as the window would.
+  void Key(SDL_Scancode key, bool drawn = false) {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.keysym.scancode = key;
     Push(e);
-    Step();
+    drawn ? DrawnStep() : Step();
     e.type = SDL_KEYUP;
     Push(e);
-    Step();
+    drawn ? DrawnStep() : Step();
   }
 
   std::string Label(const std::string& name) {
@@ -343,16 +344,7 @@ TEST_F(SceneFlowTest, ThePauseMenuWorksFromTheKeyboard) {
   view_->canLeaveMatch = [&](World&) { return flow_->CanLeaveMatch(); };
   view_->leaveMatch = [&](World&) { flow_->LeaveMatch(); };
   DrawnStep();
-  auto press = [&](SDL_Scancode key) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.keysym.scancode = key;
-    Push(e);
-    DrawnStep();
-    e.type = SDL_KEYUP;
-    Push(e);
-    DrawnStep();
-  };
+  auto press = [&](SDL_Scancode key) { Key(key, true); };
   press(SDL_SCANCODE_ESCAPE);
   ASSERT_TRUE(view_->pauseMenu().isOpen());
   press(SDL_SCANCODE_DOWN);

@@ -85,6 +85,15 @@ class PropRoomTest : public ::testing::Test {
     for (int i = 0; i < bed_.size(); ++i) bed_.world(i).LoadSceneNow("Props");
     bed_.Step(3);
   }
+  /// A client that joins the room now and loads the props' scene; its index, or -1 when it could not join.
+  int JoinLate() {
+    const int late = bed_.size();
+    bed_.AddWorld();
+    if (!bed_.Connect(late) || !bed_.JoinRoom(late, "room")) return -1;
+    bed_.world(late).LoadSceneNow("Props");
+    bed_.Step(10);
+    return late;
+  }
   ObjectHPScript* Prop(int client, const std::string& name) {
     GameObject* g = bed_.world(client).FindIncludingInactive(name);
     return g ? g->GetComponent<ObjectHPScript>() : nullptr;
@@ -116,12 +125,8 @@ TEST_F(PropRoomTest, APlayerWhoJoinsLaterSeesTheBrokenPropsEvenAfterTheirBreaker
   // The master who broke them leaves; its buffered calls go with it.
   bed_.client(0).LeaveRoom(false);
   bed_.Step(20);
-  const int late = bed_.size();
-  bed_.AddWorld();
-  ASSERT_TRUE(bed_.Connect(late));
-  ASSERT_TRUE(bed_.JoinRoom(late, "room"));
-  bed_.world(late).LoadSceneNow("Props");
-  bed_.Step(10);
+  const int late = JoinLate();
+  ASSERT_GE(late, 0);
   ObjectHPScript* urn = Prop(late, "Urn");
   ASSERT_NE(urn, nullptr);
   EXPECT_TRUE(urn->isDieObject);
@@ -138,12 +143,8 @@ TEST_F(PropRoomTest, NoClientButTheMasterMarksAPropBrokenForThoseWhoJoinLater) {
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(bed_.client(i).CurrentRoom()->CustomProperties().count(ObjectHPScript::BrokenKey(urnView)), 0u) << "client " << i;
   }
-  const int late = bed_.size();
-  bed_.AddWorld();
-  ASSERT_TRUE(bed_.Connect(late));
-  ASSERT_TRUE(bed_.JoinRoom(late, "room"));
-  bed_.world(late).LoadSceneNow("Props");
-  bed_.Step(10);
+  const int late = JoinLate();
+  ASSERT_GE(late, 0);
   EXPECT_FALSE(Prop(late, "Urn")->isDieObject);
   EXPECT_TRUE(Prop(late, "Urn")->AbleStandart->activeSelf());
 

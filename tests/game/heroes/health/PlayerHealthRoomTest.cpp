@@ -60,6 +60,15 @@ class PlayerHealthRoomTest : public ::testing::TestWithParam<RoomLink> {
   int Count(int client, const char* event) { return bed_.world(client).Local<MatchTrace>().Count(event); }
   const Log& LogOf(int client) { return bed_.world(client).log(); }
   /// A view id of `client`'s own block: a dealer that client may name.
+  /// A client that joins the room now and has the owner's hero; its index, or -1 when it never got it.
+  int JoinLate() {
+    PrepareForCombat(bed_.AddWorld());
+    const int joiner = bed_.size() - 1;
+    if (!bed_.Connect(joiner) || !bed_.JoinRoom(joiner, "room")) return -1;
+    if (!bed_.StepUntil([&] { return Health(joiner) != nullptr; })) return -1;
+    bed_.Settle();
+    return joiner;
+  }
   int OwnDealer(int client) { return net::MakeViewId(bed_.client(client).LocalPlayer()->ActorNumber(), 1); }
 
   struct Reward {
@@ -144,13 +153,8 @@ TEST_P(PlayerHealthRoomTest, ALethalHitKillsOnEveryClientOnceAndTheOwnerRemovesT
 TEST_P(PlayerHealthRoomTest, ALaterJoinerTakesAHurtHerosHealthFromTheRoom) {
   Health(kOther)->TakeDamage(40.0f, OwnDealer(kOther));
   bed_.Settle();
-  World& late = bed_.AddWorld();
-  PrepareForCombat(late);
-  const int joiner = bed_.size() - 1;
-  ASSERT_TRUE(bed_.Connect(joiner));
-  ASSERT_TRUE(bed_.JoinRoom(joiner, "room"));
-  ASSERT_TRUE(bed_.StepUntil([&] { return Health(joiner) != nullptr; }));
-  bed_.Settle();
+  const int joiner = JoinLate();
+  ASSERT_GE(joiner, 0);
   EXPECT_EQ(Health(joiner)->playerHealth, 60.0f);
   Health(kOwner)->TakeDamage(10.0f, OwnDealer(kOwner));
   bed_.Settle();
@@ -164,13 +168,8 @@ TEST_P(PlayerHealthRoomTest, TheOwnerCannotHealItsHeroInTheRoomsCopy) {
   bed_.client(kOwner).LocalPlayer()->SetCustomProperties({{"HP", NetValue(100.0f)}});
   bed_.Settle();
   for (int i = 0; i < bed_.size(); ++i) EXPECT_EQ(OwnerProperties(i).at("HP").as<float>(), 60.0f) << "client " << i;
-  World& late = bed_.AddWorld();
-  PrepareForCombat(late);
-  const int joiner = bed_.size() - 1;
-  ASSERT_TRUE(bed_.Connect(joiner));
-  ASSERT_TRUE(bed_.JoinRoom(joiner, "room"));
-  ASSERT_TRUE(bed_.StepUntil([&] { return Health(joiner) != nullptr; }));
-  bed_.Settle();
+  const int joiner = JoinLate();
+  ASSERT_GE(joiner, 0);
   EXPECT_EQ(Health(joiner)->playerHealth, 60.0f);
   // Its side and hero stay its own to write.
   bed_.client(kOwner).LocalPlayer()->SetCustomProperties({{"Team", NetValue(std::string("Zombies"))}});
